@@ -1,6 +1,7 @@
 // The one place that knows which class serves each engine name.
 #include "ai/AssessmentEngine.h"
 #include "ai/ComputerPlayer.h"
+#include "ai/InferenceEngine.h"
 #include "ai/StandInEngines.h"
 #include "model/Unit.h"
 
@@ -11,7 +12,7 @@ std::unique_ptr<CAIEngine> CreateEngine(const std::wstring& name, CComputerPlaye
     CUnit& unit = brain.GetOwner();
     CBoard* board = unit.GetBoard();
     CResultManager* results = &unit.GetResultManager();
-    if (name == L"inference") return std::make_unique<CStandInInference>(&unit, board, results);
+    if (name == L"inference") return std::make_unique<CInferenceEngine>(&unit, board, results);
     if (name == L"assessment") return std::make_unique<CAssessmentEngine>(&unit, board, results);
     if (name == L"decision")
         return std::make_unique<CStandInDecision>(&unit, board, results, brain.GetFallback());
