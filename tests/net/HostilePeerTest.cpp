@@ -1,0 +1,283 @@
+// Hostile peers on loopback while the host admits sides: whatever one peer
+// does, every poll and Accept returns at once (the host never waits for a
+// peer), only that peer's connection ends, and a legitimate client that
+// connects meanwhile is admitted.
+#include "net/PosixSocket.h"
+#include "tests/net/TcpLoopback.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <ostream>
+#include <random>
+#include <thread>
+#include <vector>
+
+using namespace Marevane;
+using namespace Marevane::Testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::uint64_t LegitimateId = 500;
+// Short deadlines keep the tests quick; the behaviour is the same at 3 s.
+constexpr auto PacketDeadlineInTests = 300ms;
+constexpr auto EntryDeadlineInTests = 400ms;
+// What "returns at once" means here, with room for a loaded machine.
+constexpr auto MostPerCall = 20ms;
+
+// A raw connection from its own loopback address that can do anything.
+struct Peer {
+    int Handle = -1;
+    Peer(std::uint16_t port, const std::string& from)
+    {
+        std::string error;
+        Handle = OpenConnection("127.0.0.1", port, from, error);
+    }
+    ~Peer() { Close(); }
+    void Write(const std::string& bytes) const { SendAll(Handle, bytes.data(), bytes.size(), 1000ms); }
+    void Close()
+    {
+        CloseSocket(Handle);
+        Handle = -1;
+    }
+};
+
+std::string EntryPacket(std::uint64_t hostId)
+{
+    return CPacketConverter::GetInstance().Encode(MakeEntry(hostId, UnitManual));
+}
+
+std::string Head(std::uint64_t total)
+{
+    std::string head(64, 'h');
+    head[0] = 1;
+    for (int i = 0; i < 8; ++i) head[1 + i] = static_cast<char>(total >> (8 * i));
+    head[9] = 1;
+    head[10] = 41;
+    for (int i = 11; i < 18; ++i) head[i] = 0;
+    return head;
+}
+
+// What a hostile peer does while the host admits sides; it runs on a
+// thread of its own and stops when `stop` turns true.
+struct Behaviour {
+    const char* Name;
+    std::function<void(std::uint16_t port, const std::atomic<bool>& stop)> Act;
+    // Connections it opens that must all end.
+    int Connections = 1;
+};
+
+void SleepUnless(const std::atomic<bool>& stop, std::chrono::milliseconds duration)
+{
+    const auto end = Clock::now() + duration;
+    while (!stop && Clock::now() < end) std::this_thread::sleep_for(1ms);
+}
+
+std::vector<Behaviour> Behaviours()
+{
+    return {
+        {"slow peer, one byte per 150 ms",
+         [](std::uint16_t port, const std::atomic<bool>& stop) {
+             Peer peer(port, "127.0.0.9");
+             const std::string packet = EntryPacket(901);
+             for (std::size_t i = 0; i < packet.size() && !stop; ++i) {
+                 peer.Write(packet.substr(i, 1));
+                 SleepUnless(stop, 150ms);
+             }
+         }},
+        {"silent peer",
+         [](std::uint16_t port, const std::atomic<bool>& stop) {
+             Peer peer(port, "127.0.0.9");
+             SleepUnless(stop, 5000ms);
+         }},
+        {"oversized length, then silence",
+         [](std::uint16_t port, const std::atomic<bool>& stop) {
+             Peer peer(port, "127.0.0.9");
+             peer.Write(Head(MaxPacketSize));
+             SleepUnless(stop, 5000ms);
+         }},
+        {"length beyond any packet",
+         [](std::uint16_t port, const std::atomic<bool>& stop) {
+             Peer peer(port, "127.0.0.9");
+             peer.Write(Head(~0ull));
+             SleepUnless(stop, 5000ms);
+         }},
+        {"garbage bytes",
+         [](std::uint16_t port, const std::atomic<bool>& stop) {
+             Peer peer(port, "127.0.0.9");
+             std::mt19937 random(7);
+             std::string garbage(5000, '\0');
+             for (char& c : garbage) c = static_cast<char>(random());
+             peer.Write(garbage);
+             SleepUnless(stop, 5000ms);
+         }},
+        {"well-framed packet with garbage content",
+         [](std::uint16_t port, const std::atomic<bool>& stop) {
+             Peer peer(port, "127.0.0.9");
+             std::string packet = EntryPacket(902);
+             std::mt19937 random(11);
+             for (std::size_t i = 18; i < packet.size(); ++i) packet[i] = static_cast<char>(random());
+             peer.Write(packet);
+             SleepUnless(stop, 5000ms);
+         }},
+        {"peer that closes mid-packet",
+         [](std::uint16_t port, const std::atomic<bool>& stop) {
+             Peer peer(port, "127.0.0.9");
+             const std::string packet = EntryPacket(903);
+             peer.Write(packet.substr(0, packet.size() / 2));
+             SleepUnless(stop, 50ms);
+             peer.Close();
+             SleepUnless(stop, 5000ms);
+         }},
+        {"200 connections opened and dropped at once",
+         [](std::uint16_t port, const std::atomic<bool>& stop) {
+             std::vector<std::unique_ptr<Peer>> peers;
+             for (int i = 0; i < 200; ++i) {
+                 peers.push_back(std::make_unique<Peer>(port, "127.0.1." + std::to_string(i + 1)));
+             }
+             peers.clear();
+             SleepUnless(stop, 5000ms);
+         },
+         200},
+    };
+}
+
+struct Measured {
+    Clock::duration LongestPoll{};
+    Clock::duration LongestAccept{};
+    bool Admitted = false;
+    std::size_t LeftWaiting = 0;
+    std::size_t LeftConnections = 0;
+    std::vector<std::uint64_t> Entered;
+};
+
+// One run: the admission task polls entries on a thread of its own under
+// the server's lock, as the set-up task does; this thread accepts and asks
+// whether the host is closing, as the screens do; the hostile peer acts;
+// meanwhile a legitimate client joins.
+Measured RunAmidHostility(const Behaviour& behaviour)
+{
+    CSocketTcpServer server;
+    server.SetDeadlines(PacketDeadlineInTests, EntryDeadlineInTests);
+    const std::uint16_t port = ListenOnLoopback(server);
+
+    std::atomic<bool> stop{false};
+    std::mutex measuredMutex;
+    Measured measured;
+    auto longest = [&measuredMutex](Clock::duration& slot, Clock::duration spent) {
+        std::lock_guard<std::mutex> lock(measuredMutex);
+        slot = std::max(slot, spent);
+    };
+
+    std::thread admission([&] {
+        while (!stop) {
+            const auto start = Clock::now();
+            {
+                std::lock_guard<std::recursive_mutex> lock(server.GetMutex());
+                if (server.ReceiveEntry() == 14) {
+                    EntryMessage answer = server.GetWaitingEntryMessage();
+                    try {
+                        server.AcceptEntry(answer);
+                    } catch (const std::exception&) {
+                    }
+                }
+            }
+            longest(measured.LongestPoll, Clock::now() - start);
+            std::this_thread::sleep_for(1ms);
+        }
+    });
+    std::thread hostile([&] { behaviour.Act(port, stop); });
+
+    CSocketTcpClient client;
+    client.SetAddress("127.0.0.1");
+    client.SetPort(port);
+    client.SetLocalAddress("127.0.0.2");
+    bool connected = false;
+    bool entered = false;
+    const auto begun = Clock::now();
+    const auto giveUp = begun + 8s;
+    // After the admission, long enough for every hostile connection to
+    // have met its deadline.
+    const auto settle = PacketDeadlineInTests + EntryDeadlineInTests + 300ms;
+    auto admittedAt = giveUp;
+    while (Clock::now() < giveUp && (!measured.Admitted || Clock::now() < admittedAt + settle)) {
+        auto start = Clock::now();
+        server.Accept();
+        longest(measured.LongestAccept, Clock::now() - start);
+        start = Clock::now();
+        (void)server.IsClosing();
+        longest(measured.LongestAccept, Clock::now() - start);
+
+        // The legitimate client joins once the hostile peer has begun.
+        if (!connected && Clock::now() > begun + 50ms) connected = client.Connect();
+        if (connected && !measured.Admitted) {
+            const MessageCode read = client.Receive();
+            if (read == ReadComplete && client.GetReceivedData().Code == 1 && !entered) {
+                entered = client.Send(EntryPacket(LegitimateId));
+            } else if (read == ReadComplete && client.GetReceivedData().Code == 15) {
+                measured.Admitted = true;
+                admittedAt = Clock::now();
+            }
+        }
+        std::this_thread::sleep_for(1ms);
+    }
+    stop = true;
+    admission.join();
+    hostile.join();
+    measured.LeftWaiting = server.CountWaitingConnections();
+    measured.LeftConnections = server.CountConnections();
+    if (server.FindSocket(LegitimateId) != InvalidSocket) measured.Entered.push_back(LegitimateId);
+    return measured;
+}
+
+class HostilePeer : public ::testing::TestWithParam<Behaviour> {};
+
+void PrintTo(const Behaviour& behaviour, std::ostream* out)
+{
+    *out << behaviour.Name;
+}
+
+std::string TestName(const ::testing::TestParamInfo<Behaviour>& info)
+{
+    std::string name;
+    for (const char* c = info.param.Name; *c; ++c) {
+        if (std::isalnum(static_cast<unsigned char>(*c)))
+            name += *c;
+        else if (!name.empty() && name.back() != '_')
+            name += '_';
+    }
+    while (!name.empty() && name.back() == '_') name.pop_back();
+    return name;
+}
+
+} // namespace
+
+TEST_P(HostilePeer, LeavesTheHostResponsiveEndsOnlyItsConnectionAndAdmitsOthers)
+{
+    // The scheduler of a busy machine can hold up a run now and then; a host
+    // that really waits for a peer is slow in every run.
+    Measured measured = RunAmidHostility(GetParam());
+    for (int retry = 0;
+         retry < 2 && (measured.LongestPoll >= MostPerCall || measured.LongestAccept >= MostPerCall);
+         ++retry) {
+        measured = RunAmidHostility(GetParam());
+    }
+    EXPECT_LT(measured.LongestPoll, MostPerCall);
+    EXPECT_LT(measured.LongestAccept, MostPerCall);
+    EXPECT_TRUE(measured.Admitted);
+    EXPECT_EQ(measured.Entered, std::vector<std::uint64_t>{LegitimateId});
+    // The hostile connections are gone; the legitimate side alone is left.
+    EXPECT_EQ(measured.LeftWaiting, 0u);
+    EXPECT_EQ(measured.LeftConnections, 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, HostilePeer, ::testing::ValuesIn(Behaviours()), TestName);
