@@ -1,0 +1,149 @@
+// The tag team screen: the local side's line with "Select at Random" and,
+// under it, one row for every other side, on which this side picks its team
+// mate. A choice disables the whole screen; on a client it is first sent to
+// the server.
+#pragma once
+
+#include "app/GameScene.h"
+#include "app/GameView.h"
+#include "model/Messages.h"
+
+#include <QGraphicsRectItem>
+#include <QObject>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class QGraphicsProxyWidget;
+
+namespace Marevane {
+
+class CGameEdit;
+class CNotificationBar;
+class CPushButton;
+class CSimpleTextItem;
+class CTcpClient;
+class CTcpServer;
+class CUnit;
+class CUnitFactory;
+
+// A side's host id; 0 in a choice means "at random".
+using UnitHash = std::uint64_t;
+
+// One side of the unit table as a framed block of texts (player, host,
+// command mode, address and port) with a "Select" button that runs the
+// row's callback once.
+class CTeamMateRow : public QObject, public QGraphicsRectItem {
+    Q_OBJECT
+  public:
+    CTeamMateRow(CGameEdit* pGameEdit, const CUnit& unit, QGraphicsItem* parent = nullptr);
+
+    const UnitProfile& GetProfile() const { return m_profile; }
+    UnitHash GetHash() const { return m_profile.HostId; }
+    // The message the row stands for; its codes are the row's.
+    const EntryMessage& GetEntryMessage() const { return m_entry; }
+    CPushButton* GetSelectButton() const { return m_button; }
+    bool IsSelectable() const;
+
+  public slots:
+    void SetCode(Marevane::MessageCode code);
+    void SetCode(Marevane::MessageCode code, Marevane::MessageCode detail);
+    // The button is enabled only with a callback; the texts grey when it is not.
+    void SetSelectable(bool isSelectable);
+    // A callback shows the button and makes the row selectable.
+    void SetCallbackOnSelecting(std::function<void()> callback);
+
+  protected:
+    // A selectable row lights up under the pointer.
+    void hoverEnterEvent(QGraphicsSceneHoverEvent* event) override;
+    void hoverLeaveEvent(QGraphicsSceneHoverEvent* event) override;
+
+  private slots:
+    void Select();
+
+  private:
+    void CreateItems();
+    // The rectangle around the texts, and the button under them while it shows.
+    void Layout();
+
+    CGameEdit* m_gameEdit;
+    EntryMessage m_entry;
+    UnitProfile m_profile;
+    CPushButton* m_button;
+    QGraphicsProxyWidget* m_buttonItem = nullptr;
+    std::vector<CSimpleTextItem*> m_texts;
+    std::function<void()> m_callback;
+};
+
+class CTagTeamSelectionScene : public CGameScene {
+    Q_OBJECT
+  public:
+    explicit CTagTeamSelectionScene(QObject* parent = nullptr);
+
+    CPushButton* GetRandomButton() const { return m_randomButton; }
+    const std::vector<CTeamMateRow*>& GetRows() const { return m_rows; }
+    CNotificationBar* GetMessageBar() const { return m_bar; }
+    QGraphicsRectItem* GetLocalBlock() const { return m_block; }
+    // The widget that takes the keyboard focus when the screen opens: the
+    // random button, or none while nothing can be chosen.
+    QWidget* GetFirstFocus() const;
+
+  signals:
+    // On a server the chosen row's hash (0 at random); on a client always
+    // 0, once the choice has gone to the server.
+    void ItemSelected(Marevane::UnitHash hash);
+    // A client's choice could not be sent; its connection is closed.
+    void Canceled();
+
+  public slots:
+    void SetUnitFactory(Marevane::CUnitFactory* pUnitFactory) { m_unitFactory = pUnitFactory; }
+    void SetGameEdit(Marevane::CGameEdit* pGameEdit) { m_gameEdit = pGameEdit; }
+    void SetTcpServer(Marevane::CTcpServer* pServer) { m_server = pServer; }
+    void SetTcpClient(Marevane::CTcpClient* pClient) { m_client = pClient; }
+    void SetSelectable(bool isSelectable);
+    // Builds the screen anew from the unit table.
+    void CreateItems();
+    // Removes and deletes every row.
+    void Clear();
+    void ShowMessage(QString text, int millisec);
+    void ShowMessage(QString text);
+    void AdjustViewPosition(const QSize& size) override;
+
+  private:
+    void AddRow(const CUnit& unit);
+    void ArrangeRows();
+    void ChooseRow(CTeamMateRow* pRow);
+    void ChooseAtRandom();
+    bool IsClient() const;
+    // Sends a client's choice; false (after closing the connection) when it failed.
+    bool SendChoice(const EntryMessage& message);
+    void SetTabOrder();
+
+    CUnitFactory* m_unitFactory = nullptr;
+    CGameEdit* m_gameEdit = nullptr;
+    CTcpServer* m_server = nullptr;
+    CTcpClient* m_client = nullptr;
+    QGraphicsPixmapItem* m_title = nullptr;
+    QGraphicsRectItem* m_block = nullptr;
+    CPushButton* m_randomButton = nullptr;
+    std::vector<CTeamMateRow*> m_rows;
+    CNotificationBar* m_bar = nullptr;
+};
+
+// The view of the tag team screen: the width of the window, scrolling
+// when the rows do not fit.
+class CTagTeamSelectionView : public CGameView {
+    Q_OBJECT
+  public:
+    explicit CTagTeamSelectionView(QGraphicsScene* pScene, QWidget* parent = nullptr);
+
+  public slots:
+    void Show() override;
+    void Hide() override;
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+};
+
+} // namespace Marevane
