@@ -4,11 +4,11 @@
 # and for the LAN layer's packet decoder:
 #   make fuzz  builds the packet fuzzer (clang, libFuzzer, ASan, UBSan) in
 #              FUZZ_DIR and runs it for FUZZ_SECONDS on FUZZ_JOBS workers
-# and two more runs of the tests that CI makes:
-#   make test-shuffle  every test program run whole, in its written order
-#                      and shuffled
+# and the second run of the tests that CI makes:
 #   make test-asan     every test under AddressSanitizer and UBSan, built
 #                      in a folder of its own
+# Each test program runs whole with its tests shuffled (tools/run-test-program);
+# the run ends with the counts and the ten slowest tests (tools/test-report).
 BUILD_DIR ?= build
 ASAN_DIR ?= build-asan
 BUILD_TYPE ?= RelWithDebInfo
@@ -18,7 +18,7 @@ ifeq ($(CI),true)
 CMAKE_FLAGS += -DMAREVANE_WERROR=ON
 endif
 
-.PHONY: all deps configure build test test-shuffle test-asan run clean fuzz
+.PHONY: all deps configure build test test-asan run clean fuzz
 
 all: build
 
@@ -37,16 +37,16 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
-# Tests labelled "xvfb" need a display with OpenGL; the rest run offscreen.
+# Tests labelled "xvfb" get an X server each, with OpenGL; the rest run
+# offscreen. Longest first (the times ctest kept from the last run), so the
+# slow programs do not start last on a machine with few cores.
 test: build
-	@cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) -LE xvfb
-	@cd $(BUILD_DIR) && if ctest -N -L xvfb | grep -q 'Total Tests: [1-9]'; then \
-		xvfb-run -a ctest --output-on-failure -L xvfb; fi
-
-# CTest runs each test in a process of its own; run whole, in order and
-# shuffled, a test that leans on another's leftovers fails.
-test-shuffle: build
-	@tools/run-shuffled $(BUILD_DIR)
+	@rm -rf $(BUILD_DIR)/test-results
+	@cd $(BUILD_DIR) && status=0; \
+		QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) \
+			--output-junit test-results/ctest.xml || status=$$?; \
+		$(CURDIR)/tools/test-report test-results || status=1; \
+		exit $$status
 
 # The options are set for the build too: it runs the test programs to list
 # their tests.

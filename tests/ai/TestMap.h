@@ -108,4 +108,7 @@ inline CVirtualBoard ResetBoard(const TestMap& map)
     return board;
 }
 
+// An open 5x5 sea, as rows for TestMap.
+inline const std::vector<std::string> Open5{".....", ".....", ".....", ".....", "....."};
+
 } // namespace Marevane::ComputerAI::Testing

@@ -16,7 +16,6 @@ using namespace Marevane::ComputerAI::Testing;
 namespace {
 
 using Rows = std::vector<std::string>;
-const Rows Open5{".....", ".....", ".....", ".....", "....."};
 
 struct FlagCase {
     const char* Name;

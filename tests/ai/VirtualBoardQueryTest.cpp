@@ -13,7 +13,6 @@ using namespace Marevane::ComputerAI::Testing;
 namespace {
 
 using Rows = std::vector<std::string>;
-const Rows Open5{".....", ".....", ".....", ".....", "....."};
 
 TEST(VirtualBoardQueries, SumsAndCountsAroundAPanel)
 {

@@ -239,7 +239,7 @@ TEST_F(EngineTest, SuspendTwiceThenResumeOnceLeavesTheEngineRunning)
     EXPECT_TRUE(linesAt(kCkLog_Error).empty());
 }
 
-struct Recorder : CommandObject {
+struct CommandRecorder : CommandObject {
     std::vector<int> seen;
     void execute(int command, CommandArg, CommandArg) override { seen.push_back(command); }
 };
@@ -254,7 +254,7 @@ TEST_F(EngineTest, UpdateSuspendAndShutdownCarryOutQueuedCommands)
 {
     CkConfig config = capturedConfig();
     ASSERT_NE(0, CkInit(&config));
-    Recorder recorder;
+    CommandRecorder recorder;
     CommandQueue::get()->postCommand(&recorder, 1);
     CkUpdate();
     CommandQueue::get()->postCommand(&recorder, 2);

@@ -13,7 +13,7 @@ namespace {
 
 const std::wstring Blank = L"\u3000";
 
-std::vector<std::wstring> SplitLines(const std::wstring& text)
+std::vector<std::wstring> SplitSideLines(const std::wstring& text)
 {
     std::vector<std::wstring> lines;
     std::size_t start = 0;
@@ -126,7 +126,7 @@ TEST_F(BoardTextSides, FleetSetupBoardShowsTheSideAndItsShipBox)
 
     std::wstring text;
     board.ToFleetSetupText(text, &unit);
-    const std::vector<std::wstring> lines = SplitLines(text);
+    const std::vector<std::wstring> lines = SplitSideLines(text);
     ASSERT_EQ(lines.size(), 12u + 2 + 1 + 3);
 
     EXPECT_EQ(RowCells(lines, 1, 5), (std::vector<std::wstring>{L"B1≡", L" 　 ", L" 　 ", L" 　 ", L"B12 "}));
@@ -157,7 +157,7 @@ TEST_F(BoardTextSides, ShipBoxLinesKeepTheFrameWidth)
 
     std::wstring text;
     board.ToFleetSetupText(text, &unit);
-    const std::vector<std::wstring> lines = SplitLines(text);
+    const std::vector<std::wstring> lines = SplitSideLines(text);
     ASSERT_EQ(lines.size(), 12u + 2 + 1 + 3);
     EXPECT_EQ(lines[13], L"   │■ Player: あいうえおかきくけこさしすせそたち │");
     EXPECT_EQ(lines[14], L"   │D1  [D] HP: 2 / 2  FP: - / - " + std::wstring(15, L' ') + L"  │");
@@ -190,7 +190,7 @@ TEST_F(BoardTextSides, TurnBoardShowsEverySideAndTheStatusBox)
 
     std::wstring text;
     board.ToTurnText(text, All(), &first);
-    const std::vector<std::wstring> lines = SplitLines(text);
+    const std::vector<std::wstring> lines = SplitSideLines(text);
 
     // Every ship carries its side's number, so numbers repeated across
     // sides stay apart; the ship comes before the panel effect.

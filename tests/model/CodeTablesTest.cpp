@@ -9,7 +9,7 @@
 using namespace Marevane;
 
 namespace {
-const std::wstring Blank = L"\u3000";
+const std::wstring FullWidthBlank = L"\u3000";
 }
 
 TEST(CodeTables, CommandLetters)
@@ -34,16 +34,11 @@ TEST(CodeTables, CommandLetters)
 TEST(CodeTables, WeaponGlyphs)
 {
     const auto& table = CWeaponCodes::GetInstance();
-    const std::pair<CommandCode, std::wstring> rows[] = {{CommandAttack, L"\uFF06"},
-                                                         {CommandMove, L"\uFF0D"},
-                                                         {CommandMine, L"\uFF0A"},
-                                                         {CommandTorpedo, L"\uFF04"},
-                                                         {CommandReinforce, L"\uFF01"},
-                                                         {CommandRefuel, L"\uFF0B"},
-                                                         {CommandChangeFlagship, L"\uFF03"},
-                                                         {CommandResign, Blank},
-                                                         {CommandPass, Blank},
-                                                         {CommandNone, Blank}};
+    const std::pair<CommandCode, std::wstring> rows[] = {
+        {CommandAttack, L"\uFF06"},         {CommandMove, L"\uFF0D"},        {CommandMine, L"\uFF0A"},
+        {CommandTorpedo, L"\uFF04"},        {CommandReinforce, L"\uFF01"},   {CommandRefuel, L"\uFF0B"},
+        {CommandChangeFlagship, L"\uFF03"}, {CommandResign, FullWidthBlank}, {CommandPass, FullWidthBlank},
+        {CommandNone, FullWidthBlank}};
     for (const auto& [key, value] : rows) {
         EXPECT_EQ(table.Get(key), value) << key;
         EXPECT_EQ(table.Get(key).size(), 1u);
@@ -87,10 +82,11 @@ TEST(CodeTables, PanelGlyphs)
     EXPECT_EQ(table.Get(PanelShallow), L"\u2261");
     EXPECT_EQ(table.Get(PanelFog), L"\u25CE");
     EXPECT_EQ(table.Get(PanelHighWave), L"\u25B3");
-    for (PanelType plain : {PanelUnknown, PanelBoundary, PanelSea}) EXPECT_EQ(table.Get(plain), Blank);
+    for (PanelType plain : {PanelUnknown, PanelBoundary, PanelSea})
+        EXPECT_EQ(table.Get(plain), FullWidthBlank);
 
     CSeaPanel panel(1, 1);
-    EXPECT_EQ(panel.GetTypeName(), Blank);
+    EXPECT_EQ(panel.GetTypeName(), FullWidthBlank);
     panel.SetType(PanelFog);
     EXPECT_EQ(panel.GetTypeName(), L"\u25CE");
 }
@@ -107,9 +103,12 @@ TEST(CodeTables, ShipTables)
     const auto& names = CShipNames::GetInstance();
     const auto& codes = CShipCodes::GetInstance();
     const std::tuple<ShipType, std::wstring, std::wstring> rows[] = {
-        {ShipTypeBattleship, L"Battleship", L"B"}, {ShipTypeDestroyer, L"Destroyer", L"D"},
-        {ShipTypeSubmarine, L"Submarine", L"S"},   {ShipTypeOiler, L"Oiler", L"O"},
-        {ShipTypeNone, L"Undefined", Blank},       {static_cast<ShipType>(5), L"Undefined", Blank}};
+        {ShipTypeBattleship, L"Battleship", L"B"},
+        {ShipTypeDestroyer, L"Destroyer", L"D"},
+        {ShipTypeSubmarine, L"Submarine", L"S"},
+        {ShipTypeOiler, L"Oiler", L"O"},
+        {ShipTypeNone, L"Undefined", FullWidthBlank},
+        {static_cast<ShipType>(5), L"Undefined", FullWidthBlank}};
     for (const auto& [type, name, code] : rows) {
         EXPECT_EQ(names.Get(type), name) << type;
         EXPECT_EQ(codes.Get(type), code) << type;

@@ -1,6 +1,7 @@
 // The host's turn state written from real ships and read back by a client.
 #include "ShipTestBoard.h"
 
+#include "model/MessageCodes.h"
 #include "model/Random.h"
 #include "model/Torpedo.h"
 
@@ -13,8 +14,6 @@
 using namespace Marevane;
 
 namespace {
-
-constexpr MessageCode AfterAction = 73;
 
 struct Side {
     std::uint32_t Id;

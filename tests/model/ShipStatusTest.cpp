@@ -1,5 +1,6 @@
 // The stealth and status machine and the turn events that drive it.
 #include "ShipTestBoard.h"
+#include "model/MessageCodes.h"
 
 #include <gtest/gtest.h>
 
@@ -8,19 +9,13 @@ using Marevane::Testing::ShipTestBoard;
 
 namespace {
 
-constexpr MessageCode BattleStarts = 45;
-constexpr MessageCode TurnStarts = 51;
-constexpr MessageCode ReportFinished = 67;
-constexpr MessageCode AfterAction = 73;
-constexpr MessageCode TurnEnds = 74;
-
 // What a unit does around one move: the action, its after-action and turn-end
 // events, then the report end that shows the new status.
 void MoveAndReport(CShip& ship, Direction direction, std::uint32_t distance)
 {
     ASSERT_EQ(ship.Move(direction, distance), 87u);
     ship.OnMessage(AfterAction);
-    ship.OnMessage(TurnEnds);
+    ship.OnMessage(ShipTurnEnds);
     ship.OnMessage(ReportFinished);
 }
 
@@ -209,20 +204,20 @@ TEST(ShipStatus, TurnEndRunsTheQueueAndTheHighWaveTakesFuel)
     CShip& ship = t.Add(ShipTypeBattleship, 1, 2, 2);
     int runs = 0;
     ship.QueueUpdate([&runs] { ++runs; });
-    ship.OnMessage(TurnEnds);
+    ship.OnMessage(ShipTurnEnds);
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(ship.CountPendingUpdates(), 0u);
     EXPECT_EQ(ship.GetProfile().Fp, 95u);
     EXPECT_EQ(ship.GetProfile().FpChange, -5);
 
     ship.GetProfile().Fp = 3;
-    ship.OnMessage(TurnEnds);
+    ship.OnMessage(ShipTurnEnds);
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(ship.GetProfile().Fp, 0u);
     EXPECT_EQ(ship.GetProfile().FpChange, -8);
 
     ship.QueueUpdate({});
-    EXPECT_THROW(ship.OnMessage(TurnEnds), std::bad_function_call);
+    EXPECT_THROW(ship.OnMessage(ShipTurnEnds), std::bad_function_call);
 }
 
 TEST(ShipStatus, AfterActionClearsTheActionFields)

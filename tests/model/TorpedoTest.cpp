@@ -1,5 +1,6 @@
 // Torpedo paths, explosions, and how finished torpedoes leave their ship.
 #include "ShipTestBoard.h"
+#include "model/MessageCodes.h"
 
 #include "model/Errors.h"
 #include "model/Torpedo.h"
@@ -12,8 +13,6 @@ using namespace Marevane;
 using Marevane::Testing::ShipTestBoard;
 
 namespace {
-
-constexpr MessageCode AfterAction = 73;
 
 std::vector<MapPos> Path(CTorpedo& torpedo, int maxSteps = 20)
 {

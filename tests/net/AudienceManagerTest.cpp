@@ -17,7 +17,7 @@ using namespace Marevane;
 
 namespace {
 
-class CTestTurnManager : public CTurnManager {
+class CSilentTurnManager : public CTurnManager {
   public:
     void Update(MessageCode) override {}
     void SetLogCache(CLogger*) override {}
@@ -61,7 +61,7 @@ struct Services {
     CBoard board;
     CUnitFactory units{&board, &rules};
     CInMemoryTcpServer server;
-    CTestTurnManager turns;
+    CSilentTurnManager turns;
 
     void Give(CAudienceManager& manager)
     {

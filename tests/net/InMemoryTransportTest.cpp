@@ -6,7 +6,7 @@ using namespace Marevane;
 
 namespace {
 
-EntryMessage MakeEntry(std::uint64_t hostId, std::uint32_t type)
+EntryMessage MakeMemoryEntry(std::uint64_t hostId, std::uint32_t type)
 {
     EntryMessage entry(14);
     entry.Entry.HostId = hostId;
@@ -26,7 +26,7 @@ TEST(InMemoryTransport, AcceptedEntryIsAnsweredAndEntered)
     EXPECT_EQ(client.GetReceivedData().Code, 1u);
 
     EXPECT_EQ(server.ReceiveEntry(), ReadNothing);
-    ASSERT_TRUE(client.Send(CPacketConverter::GetInstance().Encode(MakeEntry(77, UnitManual))));
+    ASSERT_TRUE(client.Send(CPacketConverter::GetInstance().Encode(MakeMemoryEntry(77, UnitManual))));
     ASSERT_EQ(server.ReceiveEntry(), 14u);
     EXPECT_EQ(server.GetWaitingEntryMessage().Entry.HostId, 77u);
 
@@ -50,7 +50,7 @@ TEST(InMemoryTransport, RefusedEntryClosesTheConnection)
     CInMemoryTcpClient client;
     server.Connect(client);
     client.Receive();
-    client.Send(CPacketConverter::GetInstance().Encode(MakeEntry(5, UnitWatching)));
+    client.Send(CPacketConverter::GetInstance().Encode(MakeMemoryEntry(5, UnitWatching)));
     ASSERT_EQ(server.ReceiveEntry(), 14u);
     EntryMessage answer = server.GetWaitingEntryMessage();
     EXPECT_TRUE(server.RejectEntry(answer, 22));
@@ -68,7 +68,7 @@ TEST(InMemoryTransport, AudienceFromTheHostItselfIsRejected)
     CInMemoryTcpServer server;
     CInMemoryTcpClient client;
     server.Connect(client, "127.0.0.1");
-    client.Send(CPacketConverter::GetInstance().Encode(MakeEntry(9, UnitWatching)));
+    client.Send(CPacketConverter::GetInstance().Encode(MakeMemoryEntry(9, UnitWatching)));
     ASSERT_EQ(server.ReceiveEntry(), 14u);
     EntryMessage answer = server.GetWaitingEntryMessage();
     EXPECT_THROW(server.AcceptEntry(answer), CConnectionRejectedException);

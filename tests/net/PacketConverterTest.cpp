@@ -26,14 +26,14 @@ CPacketConverter& Converter()
     return CPacketConverter::GetInstance();
 }
 
-CSerializer& Serializer()
+CSerializer& TheSerializer()
 {
     return CSerializer::GetInstance();
 }
 
 std::string KindPiece(std::uint32_t kind)
 {
-    return Serializer().Serialize(kind);
+    return TheSerializer().Serialize(kind);
 }
 
 // A block that already holds a packet of each of two kinds.

@@ -26,7 +26,7 @@ namespace {
 
 constexpr PlayerEditPauses NoPauses{0ms, 0ms, 0ms};
 
-std::size_t CountOf(const std::wstring& text, const std::wstring& part)
+std::size_t CountIn(const std::wstring& text, const std::wstring& part)
 {
     std::size_t count = 0;
     for (auto at = text.find(part); at != std::wstring::npos; at = text.find(part, at + 1)) ++count;
@@ -59,7 +59,7 @@ TEST(ReadPlacementNumber, AsksAgainUntilTheNumberNamesAPanelOfTheMap)
         std::wistringstream in(c.input);
         std::wostringstream out;
         EXPECT_EQ(ReadPlacementNumber(board, in, out), c.expected) << c.input;
-        EXPECT_EQ(CountOf(out.str(), PlacementAgain), c.refusals) << c.input;
+        EXPECT_EQ(CountIn(out.str(), PlacementAgain), c.refusals) << c.input;
     }
 }
 
@@ -69,7 +69,7 @@ TEST(ReadPlacementNumber, EndOfInputEndsTheWait)
     std::wistringstream in(L"0\n77");
     std::wostringstream out;
     EXPECT_THROW(ReadPlacementNumber(board, in, out), CConsoleInputEnded);
-    EXPECT_EQ(CountOf(out.str(), PlacementAgain), 2u);
+    EXPECT_EQ(CountIn(out.str(), PlacementAgain), 2u);
 }
 
 TEST(ConsoleCommandReader, StoresTheTypedCommandAndAsksAgainAfterARefusal)
@@ -165,9 +165,9 @@ TEST_F(PlayerEditConsoleTest, TypedPositionsOffTheMapOrTakenAreAskedAgain)
     EXPECT_EQ(PositionsOf(*unit), (std::vector<MapPos>{MapPos(1, 2), MapPos(3, 4), MapPos(2, 1)}));
     EXPECT_FALSE(unit->HasFlagship());
     const std::wstring text = out.str();
-    EXPECT_EQ(CountOf(text, PlacementAgain), 3u);
-    EXPECT_EQ(CountOf(text, L"その位置には既に艦があります。"), 1u);
-    EXPECT_EQ(CountOf(text, L"艦の配置は以上でよろしいですか？（yes or no）"), 1u);
+    EXPECT_EQ(CountIn(text, PlacementAgain), 3u);
+    EXPECT_EQ(CountIn(text, L"その位置には既に艦があります。"), 1u);
+    EXPECT_EQ(CountIn(text, L"艦の配置は以上でよろしいですか？（yes or no）"), 1u);
     EXPECT_NE(text.find(L"No.1 "), std::wstring::npos);
     EXPECT_NE(text.find(L"No.3 "), std::wstring::npos);
 }
@@ -181,10 +181,10 @@ TEST_F(PlayerEditConsoleTest, AShipOnAHiddenReefIsRefusedWithTheReason)
     ASSERT_NE(unit, nullptr);
     EXPECT_EQ(PositionsOf(*unit), (std::vector<MapPos>{MapPos(1, 1), MapPos(1, 2), MapPos(1, 3)}));
     const std::wstring text = out.str();
-    EXPECT_EQ(CountOf(text, L"その位置には艦を置けません（The target Panel is not movable.）。"
+    EXPECT_EQ(CountIn(text, L"その位置には艦を置けません（The target Panel is not movable.）。"
                             L"別の位置を入力してください。\n"),
               1u);
-    EXPECT_EQ(CountOf(text, L"◆"), CountOf(text, L"◆=Reef")) << "the hidden reef was drawn";
+    EXPECT_EQ(CountIn(text, L"◆"), CountIn(text, L"◆=Reef")) << "the hidden reef was drawn";
 }
 
 TEST_F(PlayerEditConsoleTest, AnsweringNoPlacesTheWholeFleetAgain)
@@ -193,7 +193,7 @@ TEST_F(PlayerEditConsoleTest, AnsweringNoPlacesTheWholeFleetAgain)
     ASSERT_NE(unit, nullptr);
     EXPECT_EQ(PositionsOf(*unit), (std::vector<MapPos>{MapPos(3, 1), MapPos(3, 2), MapPos(3, 3)}));
     EXPECT_EQ(ships.GetShips(unit).front()->GetShipId(), 1u);
-    EXPECT_EQ(CountOf(out.str(), L"艦の配置は以上でよろしいですか？"), 2u);
+    EXPECT_EQ(CountIn(out.str(), L"艦の配置は以上でよろしいですか？"), 2u);
 }
 
 TEST_F(PlayerEditConsoleTest, ComputerModeLetsTheComputerPlaceTheFleet)
@@ -202,7 +202,7 @@ TEST_F(PlayerEditConsoleTest, ComputerModeLetsTheComputerPlaceTheFleet)
     ASSERT_NE(unit, nullptr);
     EXPECT_EQ(unit->GetUnitType(), static_cast<std::uint32_t>(UnitAuto));
     EXPECT_EQ(ships.GetShips(unit).size(), rules.GetInfo().FleetSize);
-    EXPECT_EQ(CountOf(out.str(), PlacementAgain), 0u);
+    EXPECT_EQ(CountIn(out.str(), PlacementAgain), 0u);
 }
 
 TEST_F(PlayerEditConsoleTest, FlagshipMissionAsksForTheFlagship)
@@ -211,7 +211,7 @@ TEST_F(PlayerEditConsoleTest, FlagshipMissionAsksForTheFlagship)
     CUnit* unit = Play(L"y\nDan\ny\n11\n22\n33\n0\n4\n2\ny\n");
     ASSERT_NE(unit, nullptr);
     EXPECT_TRUE(unit->IsFlagship(2));
-    EXPECT_EQ(CountOf(out.str(), L"その番号の艦はありません。"), 2u);
+    EXPECT_EQ(CountIn(out.str(), L"その番号の艦はありません。"), 2u);
 }
 
 TEST_F(PlayerEditConsoleTest, EndOfInputFailsTheTaskWithTheConsoleEnd)

@@ -1,0 +1,78 @@
+# How GoogleTest programs become CTest tests.
+#
+#   marevane_add_gtest(<target> [XVFB] [TIMEOUT <seconds>] [PROCESSORS <n>]
+#                      [COST <seconds>] [ENVIRONMENT <VAR=value>...])
+#
+# By default a program is one CTest test: tools/run-test-program runs it whole
+# with its tests shuffled, so its start-up (Qt, fonts, sound banks) is paid
+# once, and a test that leans on another's leftovers fails. Its report lands
+# in test-results/ for tools/test-report. TIMEOUT (seconds, for the whole
+# program) only guards against hangs and grows for sanitizer builds.
+# XVFB: the program needs a display with OpenGL; it gets an X server of its
+# own and the label "xvfb", so display tests run beside the others.
+# COST: about how long the program runs; ctest starts the longest first when
+# it has no times of its own yet (a fresh build), so a slow program does not
+# start last and hold the run up.
+#
+# -DMAREVANE_TEST_EACH=ON registers every test as a CTest test of its own
+# instead (ctest -R picks one; a process per test), as a developer may want.
+include_guard(GLOBAL)
+include(GoogleTest)
+
+option(MAREVANE_TEST_EACH "One CTest test, in a process of its own, per GoogleTest test" OFF)
+# Test sources are compiled a few at a time as one unit: they all parse and
+# instantiate the same Qt and GoogleTest headers, which is most of their cost.
+option(MAREVANE_UNITY_TESTS "Compile test programs in unity batches" ON)
+set(MAREVANE_UNITY_BATCH 8 CACHE STRING "Test sources per unity batch")
+set(MAREVANE_TEST_RESULTS "${PROJECT_BINARY_DIR}/test-results")
+
+set(MAREVANE_XVFB_ENVIRONMENT
+    "QT_QPA_PLATFORM=xcb" "LIBGL_ALWAYS_SOFTWARE=1" "MESA_SHADER_CACHE_DISABLE=true" "QT_XCB_GL_INTEGRATION=xcb_glx")
+
+function(marevane_add_gtest target)
+  cmake_parse_arguments(ARG "XVFB" "TIMEOUT;PROCESSORS;COST" "ENVIRONMENT" ${ARGN})
+  if(MAREVANE_UNITY_TESTS)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${MAREVANE_UNITY_BATCH})
+    # A fixture in a source's anonymous namespace is fine; inside a batch
+    # GCC takes the included source for a header and warns.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 900)
+  endif()
+  math(EXPR _timeout "${ARG_TIMEOUT} * ${MAREVANE_TIMEOUT_SCALE}")
+  set(_environment ${ARG_ENVIRONMENT})
+  set(_labels "")
+  if(ARG_XVFB)
+    list(APPEND _environment ${MAREVANE_XVFB_ENVIRONMENT})
+    set(_labels xvfb)
+  else()
+    list(APPEND _environment "QT_QPA_PLATFORM=offscreen")
+  endif()
+
+  if(MAREVANE_TEST_EACH)
+    # A test alone takes far less than its program; 120 s is ample.
+    math(EXPR _each "120 * ${MAREVANE_TIMEOUT_SCALE}")
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
+                         PROPERTIES TIMEOUT ${_each} ENVIRONMENT "${_environment}" LABELS "${_labels}")
+    return()
+  endif()
+
+  set(_runner "${PROJECT_SOURCE_DIR}/tools/run-test-program")
+  if(ARG_XVFB)
+    set(_command "${_runner}" --xvfb "${MAREVANE_TEST_RESULTS}" $<TARGET_FILE:${target}>)
+  else()
+    set(_command "${_runner}" "${MAREVANE_TEST_RESULTS}" $<TARGET_FILE:${target}>)
+  endif()
+  add_test(NAME ${target} COMMAND ${_command})
+  set_tests_properties(${target} PROPERTIES TIMEOUT ${_timeout} ENVIRONMENT "${_environment}")
+  if(_labels)
+    set_tests_properties(${target} PROPERTIES LABELS "${_labels}")
+  endif()
+  if(ARG_PROCESSORS)
+    set_tests_properties(${target} PROPERTIES PROCESSORS ${ARG_PROCESSORS})
+  endif()
+  if(ARG_COST)
+    set_tests_properties(${target} PROPERTIES COST ${ARG_COST})
+  endif()
+endfunction()
