@@ -39,9 +39,9 @@ bool IsInBand(std::uint32_t v, std::uint32_t length)
 
 } // namespace
 
-void InstallComputerAI()
+ComputerAIFactory InstallComputerAI()
 {
-    SetComputerAIFactory([](CUnit& owner) -> std::unique_ptr<CComputerAI> {
+    return SetComputerAIFactory([](CUnit& owner) -> std::unique_ptr<CComputerAI> {
         return std::make_unique<CComputerPlayer>(owner);
     });
 }

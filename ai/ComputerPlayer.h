@@ -33,7 +33,7 @@ class CVirtualGame;
 
 // Plugs the full brain into every computer unit made from now on; answers
 // the factory it replaced. UninstallComputerAI brings back the plain brain.
-void InstallComputerAI();
+ComputerAIFactory InstallComputerAI();
 void UninstallComputerAI();
 
 // Refused computer commands, over every computer side, since the last

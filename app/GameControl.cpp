@@ -1,5 +1,6 @@
 #include "app/GameControl.h"
 
+#include "ai/ComputerPlayer.h"
 #include "app/GameSequence.h"
 #include "app/GameView.h"
 #include "app/MainWindow.h"
@@ -45,6 +46,9 @@ CGameControl::CGameControl(GameScreens screens, std::unique_ptr<CSoundControl> s
     // managers come first.
     m_sound->Start();
     SetScreenSound(m_sound.get());
+    // The game's computer sides think with the full opponent, not the plain
+    // brain the model falls back on.
+    m_previousComputerAI = ComputerAI::InstallComputerAI();
     m_mainWindow = std::make_unique<CMainWindow>(m_sound.get(), m_screens.systemConfig);
     m_gameEdit = std::make_unique<CGameEdit>();
     m_board = std::make_unique<CBoard>();
@@ -70,6 +74,7 @@ CGameControl::~CGameControl()
     m_tcpServer.reset();
     m_shipFactory.reset();
     m_unitFactory.reset();
+    ComputerAI::SetComputerAIFactory(std::move(m_previousComputerAI));
     m_board.reset();
     m_gameEdit.reset();
     m_mainWindow.reset();

@@ -8,6 +8,7 @@
 
 #include "app/ScenePool.h"
 #include "app/SoundControl.h"
+#include "model/ComputerBrain.h"
 
 #include <QObject>
 
@@ -83,6 +84,8 @@ class CGameControl : public QObject {
     std::unique_ptr<CSocketTcpClient> m_tcpClient;
     std::unique_ptr<CScenePool> m_scenePool;
     std::unique_ptr<CAudienceManager> m_audienceManager;
+    // The brain computer sides had before this game, given back at its end.
+    ComputerAI::ComputerAIFactory m_previousComputerAI;
 };
 
 } // namespace Marevane

@@ -1,8 +1,10 @@
 #include "app/GameControl.h"
+#include "ai/ComputerPlayer.h"
 #include "app/GameView.h"
 #include "app/MainWindow.h"
 #include "app/SequenceManager.h"
 #include "app/StandInScreens.h"
+#include "model/Unit.h"
 #include "model/UnitFactory.h"
 #include "net/AudienceManager.h"
 #include "net/SocketTcpClient.h"
@@ -121,6 +123,18 @@ TEST_F(GameControlTest, TheAudienceManagerKnowsTheRulesTheUnitsAndTheServer)
     EXPECT_EQ(audience->GetServer(), static_cast<CTcpServer*>(control->GetTcpServer()));
     EXPECT_EQ(log, std::vector<std::string>({"Start", "MasterVolume 100", "BgmMute 0", "BgmVolume 80",
                                              "SeVolume 100", "SeMute 0"}));
+}
+
+// The model alone falls back on a plain brain that commands at random; the
+// game's computer sides must get the full opponent, and only while it runs.
+TEST_F(GameControlTest, ComputerSidesThinkWithTheFullOpponentWhileTheGameRuns)
+{
+    CUnit* computer = control->GetUnitFactory()->CreateUnit(UnitProfile(1, UnitAuto, 1, L"COM", L""));
+    ASSERT_NE(computer, nullptr);
+    EXPECT_NE(dynamic_cast<ComputerAI::CComputerPlayer*>(computer->GetBrain()), nullptr);
+    control.reset();
+    const ComputerAI::ComputerAIFactory left = ComputerAI::SetComputerAIFactory({});
+    EXPECT_FALSE(left) << "the game's end gives back the brain there was before";
 }
 
 TEST_F(GameControlTest, TheGameStartsWithTheTitleBehindAFadeAndItsTheme)
