@@ -1,4 +1,5 @@
 #include "ai/AIEngine.h"
+#include "ai/ShipChecks.h"
 
 #include "ai/AISharedData.h"
 #include "ai/VirtualGame.h"
@@ -16,11 +17,6 @@
 namespace Marevane::ComputerAI {
 
 namespace {
-
-bool CanPay(std::uint32_t cost, std::uint32_t fuel)
-{
-    return cost != 0 && cost <= fuel;
-}
 
 // Enough fuel and no shortage for an attack, a move or a torpedo; a type
 // without fuel always qualifies.

@@ -1,4 +1,5 @@
 #include "ai/AssessmentEngine.h"
+#include "ai/ShipChecks.h"
 
 #include "ai/AISharedData.h"
 #include "ai/TaskPool.h"
@@ -21,11 +22,6 @@ namespace Marevane::ComputerAI {
 namespace {
 
 constexpr std::uint32_t Last = 0xFFFFFFFFu;
-
-bool CanPay(std::uint32_t cost, std::uint32_t fuel)
-{
-    return cost != 0 && cost <= fuel;
-}
 
 bool CanLayMineNow(const CShip& ship)
 {

@@ -2,6 +2,7 @@
 // flagship, the return of sunk ships and the final resign or pass; and the
 // three mine strategies.
 #include "ai/DecisionEngine.h"
+#include "ai/ShipChecks.h"
 
 #include "ai/DirectionOrder.h"
 #include "ai/TaskRandom.h"
@@ -20,11 +21,6 @@
 namespace Marevane::ComputerAI {
 
 namespace {
-
-template <typename T> const T& Draw(const std::vector<T>& items)
-{
-    return items[TaskRandomUInt(0, static_cast<std::uint32_t>(items.size() - 1))];
-}
 
 bool IsFull(const CShip& ship)
 {

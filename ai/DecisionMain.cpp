@@ -1,6 +1,7 @@
 // The main command evaluation (attack pairs ranked by class, or pursuit) and
 // the attack-or-torpedo choice by range.
 #include "ai/DecisionEngine.h"
+#include "ai/ShipChecks.h"
 
 #include "ai/DirectionOrder.h"
 #include "ai/TaskRandom.h"
@@ -24,11 +25,6 @@
 namespace Marevane::ComputerAI {
 
 namespace {
-
-template <typename T> const T& Draw(const std::vector<T>& items)
-{
-    return items[TaskRandomUInt(0, static_cast<std::uint32_t>(items.size() - 1))];
-}
 
 // Panels between two panels for an attack: 1 next to it.
 std::uint32_t AttackDistance(const CPanel* a, const CPanel* b)

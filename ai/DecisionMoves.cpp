@@ -1,6 +1,7 @@
 // The moving strategies of the decision engine: approach, escape, covering,
 // and the three refuelling strategies.
 #include "ai/DecisionEngine.h"
+#include "ai/ShipChecks.h"
 
 #include "ai/DirectionOrder.h"
 #include "ai/InferenceEngine.h"
@@ -19,11 +20,6 @@
 namespace Marevane::ComputerAI {
 
 namespace {
-
-template <typename T> const T& Draw(const std::vector<T>& items)
-{
-    return items[TaskRandomUInt(0, static_cast<std::uint32_t>(items.size() - 1))];
-}
 
 bool IsNeighbour(const CPanel* a, const CPanel* b)
 {

@@ -1,6 +1,7 @@
 // The balance of the battle: one record per side against the own side, and
 // the sums over the allies and over the rivals, each with its four scores.
 #include "ai/SideAssessment.h"
+#include "ai/ShipChecks.h"
 #include "ai/VirtualGame.h"
 
 #include "model/Board.h"
@@ -17,16 +18,6 @@ namespace {
 // Ratios that differ by less than this are equal: a ratio exactly 0.3 above
 // another must not fall on either side by a rounding error.
 constexpr double Epsilon = 1e-9;
-
-bool IsSunk(const ShipProfile& p)
-{
-    return p.Status == ShipStatusSinking || p.Condition == ShipStatusSinking;
-}
-
-bool IsShortOfFuel(const ShipProfile& p)
-{
-    return p.Status == ShipStatusFuelShortage || p.Condition == ShipStatusFuelShortage;
-}
 
 // What the side's own records among the recent ones show, the newest last:
 // its last command and the follow-ups of that record.

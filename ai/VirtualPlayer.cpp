@@ -1,4 +1,5 @@
 #include "ai/VirtualPlayer.h"
+#include "ai/ShipChecks.h"
 
 #include "ai/DirectionOrder.h"
 #include "model/Board.h"
@@ -18,16 +19,6 @@ namespace {
 bool IsSunkWord(const ShipProfile& p)
 {
     return p.Condition == ShipStatusSinking;
-}
-
-bool IsSunk(const ShipProfile& p)
-{
-    return p.Status == ShipStatusSinking || p.Condition == ShipStatusSinking;
-}
-
-bool IsShortOfFuel(const ShipProfile& p)
-{
-    return p.Status == ShipStatusFuelShortage || p.Condition == ShipStatusFuelShortage;
 }
 
 // A cost of 0 pays for nothing; a type without fuel pays any other cost.

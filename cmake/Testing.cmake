@@ -20,10 +20,6 @@ include_guard(GLOBAL)
 include(GoogleTest)
 
 option(MAREVANE_TEST_EACH "One CTest test, in a process of its own, per GoogleTest test" OFF)
-# Test sources are compiled a few at a time as one unit: they all parse and
-# instantiate the same Qt and GoogleTest headers, which is most of their cost.
-option(MAREVANE_UNITY_TESTS "Compile test programs in unity batches" ON)
-set(MAREVANE_UNITY_BATCH 8 CACHE STRING "Test sources per unity batch")
 set(MAREVANE_TEST_RESULTS "${PROJECT_BINARY_DIR}/test-results")
 
 set(MAREVANE_XVFB_ENVIRONMENT
@@ -31,12 +27,7 @@ set(MAREVANE_XVFB_ENVIRONMENT
 
 function(marevane_add_gtest target)
   cmake_parse_arguments(ARG "XVFB" "TIMEOUT;PROCESSORS;COST" "ENVIRONMENT" ${ARGN})
-  if(MAREVANE_UNITY_TESTS)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${MAREVANE_UNITY_BATCH})
-    # A fixture in a source's anonymous namespace is fine; inside a batch
-    # GCC takes the included source for a header and warns.
-    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
-  endif()
+  marevane_unity(${target})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 900)
   endif()

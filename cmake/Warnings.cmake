@@ -29,12 +29,17 @@ if(MAREVANE_ASAN OR MAREVANE_TSAN)
   set(MAREVANE_TIMEOUT_SCALE 4)
 endif()
 
-# Adds a static library from every source in the calling folder.
+# Adds a static library from every source in the calling folder, compiled
+# in unity batches unless NO_UNITY (sources whose local names still clash).
 function(marevane_library name)
+  cmake_parse_arguments(ARG "NO_UNITY" "" "" ${ARGN})
   file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS
        "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
   add_library(${name} STATIC ${_srcs})
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
+  if(NOT ARG_NO_UNITY)
+    marevane_unity(${name})
+  endif()
 endfunction()
 
 # Adds one GoogleTest executable from every test source in the calling folder.

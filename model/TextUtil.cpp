@@ -59,24 +59,24 @@ void AppendUtf8(std::string& out, char32_t c)
     }
 }
 
-// Calls emit for every code point of UTF-16 text; a lone surrogate is kept
+// Calls put for every code point of UTF-16 text; a lone surrogate is kept
 // as it stands, so that a round trip through wide text loses nothing.
-template <typename Emit> void DecodeUtf16(const std::u16string& text, Emit emit)
+template <typename Emit> void DecodeUtf16(const std::u16string& text, Emit put)
 {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char32_t c = text[i];
         if (IsHighSurrogate(c) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
-            emit(0x10000 + ((c - 0xD800) << 10) + (static_cast<char32_t>(text[i + 1]) - 0xDC00));
+            put(0x10000 + ((c - 0xD800) << 10) + (static_cast<char32_t>(text[i + 1]) - 0xDC00));
             ++i;
         } else {
-            emit(c);
+            put(c);
         }
     }
 }
 
-// Calls emit for every code point of UTF-8 text; each malformed sequence,
+// Calls put for every code point of UTF-8 text; each malformed sequence,
 // overlong form, surrogate or value beyond U+10FFFF gives one U+FFFD.
-template <typename Emit> void DecodeUtf8(const std::string& text, Emit emit)
+template <typename Emit> void DecodeUtf8(const std::string& text, Emit put)
 {
     const std::size_t size = text.size();
     std::size_t i = 0;
@@ -86,7 +86,7 @@ template <typename Emit> void DecodeUtf8(const std::string& text, Emit emit)
         char32_t c = 0;
         char32_t minimum = 0;
         if (lead < 0x80) {
-            emit(lead);
+            put(lead);
             ++i;
             continue;
         } else if ((lead & 0xE0) == 0xC0) {
@@ -102,7 +102,7 @@ template <typename Emit> void DecodeUtf8(const std::string& text, Emit emit)
             c = lead & 0x07;
             minimum = 0x10000;
         } else {
-            emit(Replacement);
+            put(Replacement);
             ++i;
             continue;
         }
@@ -113,7 +113,7 @@ template <typename Emit> void DecodeUtf8(const std::string& text, Emit emit)
             ++taken;
         }
         if (taken < length || c < minimum || c > 0x10FFFF || IsSurrogate(c)) c = Replacement;
-        emit(c);
+        put(c);
         i += taken;
     }
 }

@@ -9,7 +9,7 @@ namespace Marevane {
 
 namespace {
 
-const char* const Context = "QObject";
+const char* const NameContext = "QObject";
 
 template <typename K>
 std::vector<std::pair<K, QString>> Translate(std::initializer_list<std::pair<K, const char*>> rows)
@@ -17,13 +17,13 @@ std::vector<std::pair<K, QString>> Translate(std::initializer_list<std::pair<K, 
     std::vector<std::pair<K, QString>> translated;
     translated.reserve(rows.size());
     for (const auto& row : rows)
-        translated.emplace_back(row.first, QCoreApplication::translate(Context, row.second));
+        translated.emplace_back(row.first, QCoreApplication::translate(NameContext, row.second));
     return translated;
 }
 
 QString Undefined()
 {
-    return QCoreApplication::translate(Context, QT_TRANSLATE_NOOP("QObject", "Undefined"));
+    return QCoreApplication::translate(NameContext, QT_TRANSLATE_NOOP("QObject", "Undefined"));
 }
 
 } // namespace
