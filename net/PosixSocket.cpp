@@ -264,20 +264,23 @@ bool WaitReadable(int handle, std::chrono::milliseconds timeout)
     return handle >= 0 && WaitFor(handle, POLLIN, timeout);
 }
 
-int OpenDatagramListener(std::uint16_t port)
+int OpenDatagramListener(std::uint16_t port, const std::string& address)
 {
     const int handle = socket(AF_INET, SOCK_DGRAM, 0);
     if (handle < 0) return -1;
     // Several programs of one machine may listen for the same announcements.
     const int on = 1;
     setsockopt(handle, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_ANY);
-    address.sin_port = htons(port);
+    sockaddr_in near{};
+    near.sin_family = AF_INET;
+    near.sin_addr.s_addr = htonl(INADDR_ANY);
+    near.sin_port = htons(port);
+    if (!address.empty() && inet_pton(AF_INET, address.c_str(), &near.sin_addr) != 1) {
+        close(handle);
+        return -1;
+    }
     // An unbound or blocking socket would hang the first poll: none at all.
-    if (bind(handle, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        !SetNonBlocking(handle)) {
+    if (bind(handle, reinterpret_cast<const sockaddr*>(&near), sizeof near) != 0 || !SetNonBlocking(handle)) {
         close(handle);
         return -1;
     }

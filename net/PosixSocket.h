@@ -68,10 +68,10 @@ bool SendAll(int handle, const char* data, std::size_t size, std::chrono::millis
 // timeout.
 bool WaitReadable(int handle, std::chrono::milliseconds timeout);
 
-// Datagrams. A listener bound to every interface on the port (shared with
-// other programs on this machine), non-blocking; -1 when the port cannot be
-// bound.
-int OpenDatagramListener(std::uint16_t port);
+// Datagrams. A listener on the port (shared with other programs on this
+// machine), on every interface or only on `address`, non-blocking; -1 when
+// the port cannot be bound.
+int OpenDatagramListener(std::uint16_t port, const std::string& address = std::string());
 // A datagram socket allowed to broadcast; `target` receives the first IPv4
 // address of host:port. -1 when the host cannot be resolved.
 int OpenBroadcastSender(const std::string& host, std::uint16_t port, std::string& target);

@@ -26,10 +26,15 @@ CUdpModule::~CUdpModule()
     Close();
 }
 
-void CUdpModule::Open(const std::string& /*address*/, std::uint16_t port)
+void CUdpModule::Open(const std::string& address, std::uint16_t port)
 {
     if (m_receiver >= 0) CloseSocket(m_receiver);
-    m_receiver = OpenDatagramListener(port);
+    m_receiver = OpenDatagramListener(port, address);
+}
+
+std::uint16_t CUdpModule::GetListeningPort() const
+{
+    return m_receiver >= 0 ? GetBoundPort(m_receiver) : 0;
 }
 
 void CUdpModule::OpenSender(const std::string& host, std::uint16_t port)
@@ -82,7 +87,15 @@ void CUdpNetwork::SetPort(std::uint16_t port)
 
 void CUdpNetwork::Open()
 {
-    m_module.Open(m_address, PortInUse(m_port));
+    Close();
+    m_module.Open(m_listenAddress, PortInUse(m_port));
+    m_openAddress = m_listenAddress;
+}
+
+bool CUdpNetwork::IsOpenAsConfigured() const
+{
+    return m_module.IsOpen() && m_module.GetListeningPort() == PortInUse(m_port) &&
+           m_openAddress == m_listenAddress;
 }
 
 void CUdpNetwork::Close()
@@ -97,22 +110,37 @@ void CUdpNetwork::Close()
 
 MessageCode CUdpNetwork::Receive()
 {
-    for (int i = 0; i < DatagramsPerReceive; ++i) {
-        std::string packet;
-        std::string sender;
+    const auto end = std::chrono::steady_clock::now() + ReceiveBudget;
+    std::string packet;
+    std::string sender;
+    do {
         const MessageCode result = m_module.Receive(packet, sender);
         if (result != ReadComplete) return result;
         if (TakeDatagram(packet, sender)) return ReadComplete;
-    }
+    } while (std::chrono::steady_clock::now() < end);
     return ReadNothing;
 }
 
 bool CUdpNetwork::TakeDatagram(const std::string& bytes, const std::string& sender)
 {
+    // A datagram whose head does not give its own length is nobody's packet:
+    // dropped before any decryption.
+    CPacketConverter& converter = CPacketConverter::GetInstance();
+    bool isSized = false;
+    if (bytes.size() >= CPacketConverter::HeadSize) {
+        try {
+            isSized = converter.GetPacketSize(bytes.data()) == bytes.size();
+        } catch (...) {
+        }
+    }
+    if (!isSized) {
+        ++m_ignored;
+        return false;
+    }
     // Decoded aside first: a stranger's datagram must not appear as a host,
     // and a broken one must not change what its sender announced before.
     try {
-        CPacketConverter::GetInstance().Decode(m_scratch, bytes);
+        converter.Decode(m_scratch, bytes);
     } catch (...) {
         ++m_ignored;
         return false;

@@ -7,6 +7,7 @@
 
 #include "net/PacketConverter.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -28,12 +29,15 @@ class CUdpModule {
     CUdpModule(const CUdpModule&) = delete;
     CUdpModule& operator=(const CUdpModule&) = delete;
 
-    // Listens on every interface on the port, whatever the address says.
+    // Listens on the port, on every interface when the address is empty,
+    // else only on that address.
     void Open(const std::string& address, std::uint16_t port);
     void OpenSender(const std::string& host, std::uint16_t port);
     void Close();
     bool IsOpen() const { return m_receiver >= 0; }
     bool IsSenderOpen() const { return m_sender >= 0; }
+    // The port the listening socket is bound to; 0 when not open.
+    std::uint16_t GetListeningPort() const;
     // The numeric address OpenSender resolved.
     const std::string& GetDestination() const { return m_destination; }
 
@@ -57,8 +61,9 @@ class CUdpNetwork {
     static constexpr MessageCode NotOpen = 2;
     // The senders kept at most; the one heard from longest ago makes room.
     static constexpr std::size_t MaxSenders = 32;
-    // Datagrams one Receive reads at most while it skips strangers' ones.
-    static constexpr int DatagramsPerReceive = 16;
+    // How long one Receive may go on skipping strangers' datagrams: a flood
+    // is drained as fast as it comes, and the caller's tick stays short.
+    static constexpr std::chrono::milliseconds ReceiveBudget{5};
 
     explicit CUdpNetwork(const std::string& address = std::string(), std::uint16_t port = 0);
     virtual ~CUdpNetwork();
@@ -73,8 +78,16 @@ class CUdpNetwork {
     std::uint16_t GetPort() const { return m_port; }
     const std::string& GetAddress() const { return m_address; }
 
-    // Starts listening on the port.
+    // Where the listening socket is bound (empty: every interface). A
+    // client that leaves from an address of its own listens there only.
+    void SetListenAddress(std::string address) { m_listenAddress = std::move(address); }
+    const std::string& GetListenAddress() const { return m_listenAddress; }
+    // Starts listening on the port, afresh: what the old socket held is
+    // dropped.
     void Open();
+    bool IsOpen() const { return m_module.IsOpen(); }
+    // Open on the port and address now configured.
+    bool IsOpenAsConfigured() const;
     // Forgets every sender and closes both sockets.
     void Close();
 
@@ -98,6 +111,8 @@ class CUdpNetwork {
   private:
     CUdpModule m_module;
     std::string m_address;
+    std::string m_listenAddress;
+    std::string m_openAddress;
     std::uint16_t m_port = 0;
     std::map<std::string, ReceivedData> m_found;
     // When each sender was last heard, as a running count, both ways.

@@ -57,6 +57,22 @@ std::uint32_t CGUITurnManagerOnServer::GetSurfacingPeriod() const
     return GetRules() ? GetRules()->GetInfo().SurfacingCycle : DefaultSurfacingPeriod;
 }
 
+namespace {
+
+// A battle broken off by a lost connection ends its log as any other end
+// does: the end line (undecided), every side's statistics, and so the board
+// of the turn it stopped in.
+void LogBrokenOff(CLogger* logger, const std::vector<CUnit*>& units)
+{
+    if (!logger) return;
+    ResultMessage record;
+    record.Code = BattleEnds;
+    for (const CUnit* unit : units) record.Units.push_back(unit ? unit->GetProfile() : UnitProfile());
+    logger->GetImpl().Log(BattleEnds, record);
+}
+
+} // namespace
+
 bool CGUITurnManagerOnServer::IsRemote(const CUnit& unit)
 {
     const std::uint32_t type = unit.GetUnitType();
@@ -268,6 +284,7 @@ void CGUITurnManagerOnServer::Update(MessageCode code)
         break;
     }
     case InvalidDisconnection:
+        if (!IsDisconnected() && !IsGameDecided()) LogBrokenOff(m_logger, GetUnits());
         SetDisconnected();
         SendToAll(BuildProgressMessage(code));
         for (CUnit* unit : GetUnits()) {
@@ -628,6 +645,7 @@ void CGUITurnManagerOnClient::Update(MessageCode code)
         case AfterAction:
             break;
         case InvalidDisconnection:
+            if (!IsDisconnected() && !IsGameDecided()) LogBrokenOff(m_logger, GetUnits());
             SetDisconnected();
             for (CUnit* unit : GetUnits()) {
                 if (unit) unit->GetTimer().Halt();

@@ -11,6 +11,7 @@
 #include "net/UdpNetwork.h"
 #include "screens/setup/NetworkConnectionSequence.h"
 
+#include <chrono>
 #include <exception>
 
 namespace Marevane {
@@ -24,6 +25,8 @@ constexpr int MaxRetries = 4;
 // and detection ends after this long.
 constexpr int RequestTicks = 15;
 constexpr int DetectionMs = 5000;
+// How long one detection tick may spend reading the answers waiting.
+constexpr std::chrono::milliseconds AnswersBudget{10};
 
 } // namespace
 
@@ -76,6 +79,49 @@ void CNetworkConnectionSequence::HandleAnswers()
             code = data != nullptr ? data->Code : 0;
         }
     }
+    HandleAnswer(code, overTcp);
+}
+
+void CNetworkConnectionSequence::DrainDetectionAnswers()
+{
+    if (IsClientAlive(m_client)) {
+        HandleAnswers();
+        return;
+    }
+    // Every answer waiting is read, so that a busy port cannot bury them.
+    const auto end = std::chrono::steady_clock::now() + AnswersBudget;
+    do {
+        MessageCode code = m_udp->Receive();
+        if (code == ReadComplete) {
+            const ReceivedData* data = m_udp->GetLastData();
+            code = data != nullptr ? data->Code : 0;
+        } else if (code != ReadFailed) {
+            return;
+        }
+        HandleAnswer(code, false);
+    } while (m_detectionTimer.isActive() && std::chrono::steady_clock::now() < end);
+}
+
+void CNetworkConnectionSequence::WatchHost()
+{
+    // Only while nothing else reads the connection: entered, not asking.
+    if (m_client == nullptr || !IsClient()) {
+        m_hostWatchTimer.stop();
+        return;
+    }
+    if (m_connectionTimer.isActive() || m_confirmationTimer.isActive() || m_battleDataTimer.isActive() ||
+        IsStepPending())
+        return;
+    const MessageCode result = m_client->Receive();
+    const MessageCode code = result == ReadComplete ? m_client->GetReceivedData().Code : result;
+    if (code != 4 && code != ReadFailed) return;
+    StopAllTimers();
+    CloseConnection(tr("The server closed this network connection.\nPlease confirm your settings and retry "
+                       "to connect."));
+}
+
+void CNetworkConnectionSequence::HandleAnswer(MessageCode code, bool overTcp)
+{
     const CUnit* local = GetMyUnit();
     switch (code) {
     case 1:
@@ -116,6 +162,8 @@ void CNetworkConnectionSequence::HandleAnswers()
         entry.Sender.Port = m_client->GetPort();
         m_scene->Add(entry);
         m_connectionTimer.stop();
+        // Until the host is asked, its leaving is noticed here.
+        m_hostWatchTimer.start();
         emit Connected();
         m_scene->ShowMessage(tr("Entry from you has been accepted by the server.\nCheck server's data and "
                                 "rule settings, then push "
@@ -177,12 +225,14 @@ bool CNetworkConnectionSequence::SendEntry()
 void CNetworkConnectionSequence::ClientDetectServer()
 {
     if (!m_detectionTimer.isActive()) {
-        if (!m_udp->GetModule().IsOpen()) m_udp->Open();
+        // Afresh on the port now chosen: late answers to an earlier
+        // detection are not taken for hosts that are there now.
+        m_udp->Open();
         m_detectionTimer.start();
         m_detectionTicks = 0;
         m_scene->ShowMessage(tr("Now detecting servers automatically..."), 4900);
     } else {
-        HandleAnswers();
+        DrainDetectionAnswers();
         ++m_detectionTicks;
     }
     if (!m_detectionTimer.isActive()) return; // an answer closed the connection
@@ -199,12 +249,14 @@ void CNetworkConnectionSequence::ClientDetectServer()
                                 packet.size(), m_clientAddress)) {
             m_scene->ShowMessage(tr("The detection is not complete."), ScreenTiming::FailureNotice);
             m_detectionTimer.stop();
+            m_udp->Close();
             return;
         }
     }
     if (ScreenTiming::Poll * m_detectionTicks <= DetectionMs && !m_confirmationTimer.isActive()) return;
     m_detectionTimer.stop();
     m_detectionTicks = 0;
+    m_udp->Close();
     if (m_confirmationTimer.isActive()) return;
     if (!m_scene->GetRows().empty()) {
         ShowRuleConfigDetail(nullptr);

@@ -214,6 +214,14 @@ void CNetworkConnectionScene::MakeLocalRow()
     connect(m_localRow, &CConnectionListItem::Hovered, this, &CNetworkConnectionScene::ItemHovered);
 }
 
+void CNetworkConnectionScene::UpdateLocalRow()
+{
+    if (m_localRow == nullptr) return;
+    const QPointF place = m_localRow->pos();
+    MakeLocalRow();
+    m_localRow->setPos(place);
+}
+
 void CNetworkConnectionScene::CreateItems()
 {
     BuildOnce();

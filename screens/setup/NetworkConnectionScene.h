@@ -104,6 +104,8 @@ class CNetworkConnectionScene : public CGameScene {
     // Each hash in the order the rows were added.
     void SetUpAudience(std::set<Marevane::UnitHash> hashSet);
     void CreateItems();
+    // Shows the local side's profile as it is now.
+    void UpdateLocalRow();
     void Clear();
     void Add(Marevane::EntryMessage entry);
     // A hash without a row changes nothing.

@@ -22,6 +22,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 
 namespace Marevane {
@@ -38,6 +39,9 @@ bool HasBits(std::uint32_t value, std::uint32_t bits)
     return value == bits || (value & bits) == bits;
 }
 
+// How long one tick of the host may spend answering detection requests.
+constexpr std::chrono::milliseconds DetectionReplyBudget{10};
+
 } // namespace
 
 CNetworkConnectionSequence::CNetworkConnectionSequence(CGameSequence* pPlayerSettings,
@@ -50,6 +54,9 @@ CNetworkConnectionSequence::CNetworkConnectionSequence(CGameSequence* pPlayerSet
     m_confirmationTimer.setInterval(ScreenTiming::Scaled(ScreenTiming::Poll));
     m_detectionTimer.setInterval(ScreenTiming::Scaled(ScreenTiming::Poll));
     m_battleDataTimer.setInterval(ScreenTiming::Scaled(ScreenTiming::Poll));
+    m_hostWatchTimer.setInterval(ScreenTiming::Scaled(ScreenTiming::Poll));
+    connect(&m_hostWatchTimer, &QTimer::timeout, this,
+            [this] { Guard("watching the host", [this] { WatchHost(); }); });
     m_stepTimer.setSingleShot(true);
     connect(&m_stepTimer, &QTimer::timeout, this, [this] {
         std::function<void()> step = std::move(m_step);
@@ -104,6 +111,7 @@ void CNetworkConnectionSequence::StopAllTimers()
     m_confirmationTimer.stop();
     m_detectionTimer.stop();
     m_battleDataTimer.stop();
+    m_hostWatchTimer.stop();
 }
 
 void CNetworkConnectionSequence::ScheduleStep(int ms, std::function<void()> step)
@@ -134,6 +142,7 @@ void CNetworkConnectionSequence::Init()
     m_selectedPlayers.clear();
     m_confirmedPlayers.clear();
     m_enteredClients.clear();
+    m_rivals.clear();
     m_detectionTicks = 0;
     m_connectionTicks = 0;
     m_connectionRetries = 0;
@@ -146,6 +155,7 @@ void CNetworkConnectionSequence::Init()
                 profile.Address =
                     m_clientAddress.empty() ? CSocketTcpClient::GetLocalAddress() : m_clientAddress;
                 if (m_client != nullptr) m_client->SetLocalAddress(m_clientAddress);
+                m_udp->SetListenAddress(m_clientAddress);
             } else if (m_server != nullptr) {
                 profile.Address = CSocketTcpServer::GetLocalAddress();
                 profile.Port = m_server->GetPort();
@@ -237,6 +247,7 @@ void CNetworkConnectionSequence::LeaveTo(CGameSequence* pTarget)
     StopAllTimers();
     CancelStep();
     if (m_udp != nullptr) m_udp->Close();
+    RestoreRivals();
     ResetNetwork();
     const int index = pTarget != nullptr ? CSequenceManager::GetInstance()->IndexOf(pTarget) : -1;
     if (index >= 0)
@@ -309,6 +320,7 @@ void CNetworkConnectionSequence::StartConnecting()
             if (m_server == nullptr) return;
             if (!m_server->IsListening()) {
                 try {
+                    m_server->SetListenAddress(m_clientAddress);
                     m_server->Listen();
                 } catch (const std::exception& error) {
                     qWarning("The server cannot listen: %s", error.what());
@@ -317,7 +329,12 @@ void CNetworkConnectionSequence::StartConnecting()
                     return;
                 }
             }
-            if (!m_udp->GetModule().IsOpen()) m_udp->Open();
+            UpdateLocalPort();
+            // Discovery moves with the port: a host found on another port
+            // than it listens on would send clients astray. It listens on
+            // every interface, where broadcasts arrive.
+            m_udp->SetListenAddress(std::string());
+            if (!m_udp->IsOpenAsConfigured()) m_udp->Open();
             m_connectionTimer.start();
         } else if (IsClient()) {
             ClientStartConnecting();
@@ -390,6 +407,8 @@ void CNetworkConnectionSequence::CloseConnection(QString message)
     CancelStep();
     disconnect(m_onConnected);
     if (m_scene != nullptr) m_scene->Clear();
+    // Nobody is found or answered on a closed screen.
+    if (m_udp != nullptr) m_udp->Close();
     if (IsClient()) {
         m_selectedPlayers.clear();
         QTimer::singleShot(0, this, [this] {
@@ -402,6 +421,7 @@ void CNetworkConnectionSequence::CloseConnection(QString message)
         m_enteredClients.clear();
         m_selectedPlayers.clear();
         m_confirmedPlayers.clear();
+        RestoreRivals();
         // Watchers added for this attempt go with it.
         if (CUnitFactory* factory = GetUnitFactory()) factory->RemoveWatchingUnits();
         QTimer::singleShot(0, this, [this] {
@@ -432,25 +452,35 @@ void CNetworkConnectionSequence::ServerWaitForConnection()
         m_enteredClients.empty())
         m_scene->ShowConnectionMessage(tr("Now waiting for connection from clients..."),
                                        ScreenTiming::FailureNotice);
+    // A client that leaves before it is selected goes from the list at once,
+    // before a new connection from its machine is taken, so that it may
+    // enter again straight away; the host goes on waiting.
+    if (!m_confirmationTimer.isActive() && !m_enteredClients.empty()) CheckLostClients(false);
     m_server->Accept();
-    if (m_server->CountWaitingConnections() == 0) {
-        ReplyToDetection();
-        return;
+    // A connection that waits for its entry must not hide the host.
+    ReplyToDetection();
+    if (m_server->CountWaitingConnections() != 0) {
+        m_scene->ShowConnectionMessage(tr("Server accepted the connection from a client."),
+                                       ScreenTiming::FailureNotice);
+        HandleEntries();
     }
-    m_scene->ShowConnectionMessage(tr("Server accepted the connection from a client."),
-                                   ScreenTiming::FailureNotice);
-    HandleEntries();
 }
 
 void CNetworkConnectionSequence::ReplyToDetection()
 {
-    MessageCode code = m_udp->Receive();
-    const ReceivedData* data = m_udp->GetLastData();
-    const std::string* sender = m_udp->GetLastSender();
-    if (code != ReadComplete || data == nullptr || sender == nullptr) return;
-    code = data->Code;
-    if (code != 5 || data->Kind != KindEntry) return;
-    const EntryMessage& request = data->Entry;
+    const auto end = std::chrono::steady_clock::now() + DetectionReplyBudget;
+    do {
+        if (m_udp->Receive() != ReadComplete) return;
+        const ReceivedData* data = m_udp->GetLastData();
+        const std::string* sender = m_udp->GetLastSender();
+        if (data != nullptr && sender != nullptr) AnswerDetectionRequest(*data, *sender);
+    } while (std::chrono::steady_clock::now() < end);
+}
+
+void CNetworkConnectionSequence::AnswerDetectionRequest(const ReceivedData& data, const std::string& sender)
+{
+    if (data.Code != 5 || data.Kind != KindEntry) return;
+    const EntryMessage& request = data.Entry;
     const CUnit* local = GetMyUnit();
     if (local == nullptr || request.Sender.HostId == local->GetHostId()) return;
     const GameEditInfo& info = GetGameEdit()->GetInfo();
@@ -467,7 +497,7 @@ void CNetworkConnectionSequence::ReplyToDetection()
         answer.SecondCode = 22;
     }
     const Packet packet = CPacketConverter::GetInstance().Encode(answer);
-    CUdpModule::SendTo(*sender, PortInUse(m_udp->GetPort()), packet.data(), packet.size());
+    CUdpModule::SendTo(sender, PortInUse(m_udp->GetPort()), packet.data(), packet.size());
 }
 
 void CNetworkConnectionSequence::HandleEntries()
@@ -645,12 +675,12 @@ void CNetworkConnectionSequence::EndSelection(const UnitHash* pClient)
     m_scene->ChangeConnectionState(m_scene->GetRows().empty() ? ConnectState : DisconnectState);
 }
 
-void CNetworkConnectionSequence::RemoveClient(UnitHash hash)
+void CNetworkConnectionSequence::RemoveClient(UnitHash hash, bool goIdle)
 {
     m_server->Disconnect(m_server->FindSocket(hash));
     m_enteredClients.erase(hash);
     m_scene->Remove(hash);
-    if (m_scene->GetRows().empty()) {
+    if (goIdle && m_scene->GetRows().empty()) {
         StopAllTimers();
         CancelStep();
         BackToConnect();
@@ -658,14 +688,17 @@ void CNetworkConnectionSequence::RemoveClient(UnitHash hash)
     }
 }
 
-void CNetworkConnectionSequence::CheckLostClients()
+void CNetworkConnectionSequence::CheckLostClients(bool goIdle)
 {
     std::vector<UnitHash> watched(m_enteredClients.begin(), m_enteredClients.end());
     watched.insert(watched.end(), m_confirmedPlayers.begin(), m_confirmedPlayers.end());
     for (UnitHash hash : watched) {
         // A packet read here stays the side's last one, so a request that
-        // arrives before the side is asked is still seen.
-        const MessageCode result = m_server->ReceiveFrom(hash);
+        // arrives before the side is asked is still seen; a goodbye behind
+        // it is read in the same pass.
+        MessageCode result = m_server->ReceiveFrom(hash);
+        for (int more = 0; more < 4 && result == ReadComplete && m_server->GetReceivedCode(hash) != 4; ++more)
+            result = m_server->ReceiveFrom(hash);
         if (result != ReadFailed && m_server->GetReceivedCode(hash) != 4) continue;
         const UnitProfile* profile = m_scene->FindUnitProfile(hash);
         const QString name = profile != nullptr ? GetProfileName(*profile) : QString();
@@ -674,8 +707,8 @@ void CNetworkConnectionSequence::CheckLostClients()
                                 m_selectedPlayers.end());
         m_confirmedPlayers.erase(std::remove(m_confirmedPlayers.begin(), m_confirmedPlayers.end(), hash),
                                  m_confirmedPlayers.end());
-        RemoveClient(hash);
-        if (m_scene->GetRows().empty()) return;
+        RemoveClient(hash, goIdle);
+        if (goIdle && m_scene->GetRows().empty()) return;
     }
 }
 
@@ -691,6 +724,7 @@ void CNetworkConnectionSequence::PrepareBattleData()
                              ScreenTiming::FailureNotice);
         return;
     }
+    KeepRivals();
     m_scene->SetUpClientPlayers(m_confirmedPlayers);
     if (!m_enteredClients.empty()) {
         m_scene->SetUpAudience(m_enteredClients);
@@ -736,9 +770,42 @@ void CNetworkConnectionSequence::SendBattleData()
     });
 }
 
+void CNetworkConnectionSequence::KeepRivals()
+{
+    m_rivals.clear();
+    if (CUnitFactory* factory = GetUnitFactory()) {
+        for (const CUnit* unit : factory->GetUnits()) m_rivals.push_back(unit->GetProfile());
+    }
+}
+
+void CNetworkConnectionSequence::RestoreRivals()
+{
+    // A client that took a rival's place and went must not keep its name
+    // there: the next one of that name would be refused as a duplicate.
+    CUnitFactory* factory = GetUnitFactory();
+    if (factory != nullptr) {
+        for (const UnitProfile& profile : m_rivals) factory->UpdateUnitProfile(profile);
+    }
+    m_rivals.clear();
+}
+
+void CNetworkConnectionSequence::UpdateLocalPort()
+{
+    CUnit* unit = GetMyUnit();
+    if (unit == nullptr || m_server == nullptr) return;
+    UnitProfile profile = unit->GetProfile();
+    if (profile.Port == m_server->GetPort()) return;
+    profile.Port = m_server->GetPort();
+    unit->SetProfile(profile);
+    if (m_scene != nullptr) m_scene->UpdateLocalRow();
+}
+
 void CNetworkConnectionSequence::SetComplete()
 {
     StopAllTimers();
+    // The screen is done with finding and admitting: nobody new is heard.
+    if (m_udp != nullptr) m_udp->Close();
+    if (IsServer() && m_server != nullptr) m_server->StopListening();
     m_scene->SetSelectable(false);
     m_scene->ChangeConnectionState(CompleteState);
 }
@@ -747,6 +814,7 @@ void CNetworkConnectionSequence::ServerCancelSelecting()
 {
     m_confirmationTimer.stop();
     CancelStep();
+    RestoreRivals();
     m_selectedPlayers.clear();
     for (UnitHash hash : m_confirmedPlayers)
         m_server->SendMessageToSocket(m_server->FindSocket(hash), MakeMessage(CancelCode));

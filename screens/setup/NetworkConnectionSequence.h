@@ -25,13 +25,15 @@ namespace Marevane {
 class CSocketTcpClient;
 class CSocketTcpServer;
 class CUdpNetwork;
+struct ReceivedData;
 
 class CNetworkConnectionSequence : public CSetupSequence {
     Q_OBJECT
   public:
     // Test runs only: the address a client's connections and datagrams
-    // leave from (several clients of one machine look like several
-    // machines), and where detection requests are broadcast.
+    // leave from and its discovery socket listens on, and the only address
+    // a host's listener takes (several programs of one machine look like
+    // several machines); and where detection requests are broadcast.
     static constexpr const char* ClientAddressVariable = "MAREVANE_CLIENT_ADDRESS";
     static constexpr const char* BroadcastAddressVariable = "MAREVANE_BROADCAST_ADDRESS";
 
@@ -53,6 +55,8 @@ class CNetworkConnectionSequence : public CSetupSequence {
     const QTimer& GetConfirmationTimer() const { return m_confirmationTimer; }
     const QTimer& GetDetectionTimer() const { return m_detectionTimer; }
     const QTimer& GetBattleDataTimer() const { return m_battleDataTimer; }
+    // A client that has entered a host watches its connection meanwhile.
+    const QTimer& GetHostWatchTimer() const { return m_hostWatchTimer; }
     // Whether a delayed step (a send, a move on, a late message) waits.
     bool IsStepPending() const { return m_stepTimer.isActive(); }
     // The text ShowRuleConfigDetail gives for a record.
@@ -97,14 +101,25 @@ class CNetworkConnectionSequence : public CSetupSequence {
 
     // The host.
     void ServerWaitForConnection();
+    // Answers every detection request waiting, within a short time.
     void ReplyToDetection();
+    void AnswerDetectionRequest(const ReceivedData& data, const std::string& sender);
     void HandleEntries();
     bool EvaluateEntry(const EntryMessage& entry);
     void ServerSelectItem(UnitHash hash);
     void ServerWaitForConfirmation();
     void EndSelection(const UnitHash* pClient);
-    void RemoveClient(UnitHash hash);
-    void CheckLostClients();
+    // A client removed while the host still waits for entries leaves the
+    // screen waiting (`goIdle` false); during a selection the last one
+    // takes it back to "Connect".
+    void RemoveClient(UnitHash hash, bool goIdle = true);
+    void CheckLostClients(bool goIdle = true);
+    // The rivals' places as they were before the selected clients took them.
+    void KeepRivals();
+    void RestoreRivals();
+    // The port and address the host announces and shows are those it
+    // listens on.
+    void UpdateLocalPort();
     void PrepareBattleData();
     void SendBattleData();
     void ServerCancelSelecting();
@@ -113,6 +128,9 @@ class CNetworkConnectionSequence : public CSetupSequence {
     void ClientStartConnecting();
     void ClientWaitForConnection();
     void HandleAnswers();
+    void HandleAnswer(MessageCode code, bool overTcp);
+    void DrainDetectionAnswers();
+    void WatchHost();
     bool SendEntry();
     void ClientDetectServer();
     void ClientSelectItem(UnitHash hash);
@@ -129,12 +147,14 @@ class CNetworkConnectionSequence : public CSetupSequence {
     QTimer m_confirmationTimer;
     QTimer m_detectionTimer;
     QTimer m_battleDataTimer;
+    QTimer m_hostWatchTimer;
     QTimer m_stepTimer;
     std::function<void()> m_step;
     std::unique_ptr<CUdpNetwork> m_udp;
     std::deque<UnitHash> m_selectedPlayers;
     std::vector<UnitHash> m_confirmedPlayers;
     std::set<UnitHash> m_enteredClients;
+    std::vector<UnitProfile> m_rivals;
     // Counts of a visit, reset in Init.
     int m_detectionTicks = 0;
     int m_connectionTicks = 0;

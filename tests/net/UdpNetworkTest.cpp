@@ -160,6 +160,35 @@ TEST_F(UdpNetworkTest, AStrangersDatagramIsIgnoredAndCounted)
     EXPECT_EQ(network.GetFoundServers().at("127.0.0.4").Entry.Entry.Name, L"REAL");
 }
 
+TEST_F(UdpNetworkTest, OneReadDrainsAFloodOfJunkAheadOfAnAnnouncement)
+{
+    const std::string junk(32, 'j');
+    for (int i = 0; i < 100; ++i)
+        ASSERT_TRUE(CUdpModule::SendTo("127.0.0.1", port, junk.data(), junk.size(), "127.0.0.4"));
+    ASSERT_TRUE(Announce("127.0.0.5", L"REAL"));
+    // Loopback delivers at once: everything is queued now.
+    EXPECT_EQ(network.Receive(), ReadComplete);
+    EXPECT_EQ(network.CountIgnored(), 100u);
+    ASSERT_EQ(network.GetFoundServers().count("127.0.0.5"), 1u);
+}
+
+TEST(UdpNetwork, TheListenerTakesOnlyItsAddressWhenOneIsGiven)
+{
+    CUdpNetwork network;
+    network.SetPort(FreeDatagramPort());
+    network.SetListenAddress("127.0.0.7");
+    network.Open();
+    ASSERT_TRUE(network.IsOpenAsConfigured());
+    const Packet packet = CPacketConverter::GetInstance().Encode(EntryMessage(5));
+    for (const char* target : {"127.0.0.1", "127.0.0.7"})
+        ASSERT_TRUE(CUdpModule::SendTo(target, network.GetPort(), packet.data(), packet.size(), "127.0.0.2"));
+    ASSERT_TRUE(WaitUntil([&] { return network.Receive() == ReadComplete; }));
+    EXPECT_EQ(network.Receive(), ReadNothing);
+    // Another port: the socket no longer listens as configured.
+    network.SetPort(static_cast<std::uint16_t>(network.GetPort() + 1));
+    EXPECT_FALSE(network.IsOpenAsConfigured());
+}
+
 TEST(UdpNetwork, TheTableOfSendersIsBoundedOldestOut)
 {
     CUdpNetwork network;

@@ -55,6 +55,19 @@ class ClientTest : public ::testing::Test {
 
 } // namespace
 
+TEST_F(ClientTest, ALostHostEndsTheLogWithTheEndLineAndTheStatisticsOnce)
+{
+    RunToClientsTurn();
+    CLoggerImpl& log = battle.client.logger.GetImpl();
+    const std::size_t events = log.GetLogCount();
+    client.Update(ReadFailed);
+    client.Update(ReadFailed);
+    ASSERT_EQ(log.GetLogCount(), events + 1);
+    EXPECT_EQ(log.GetLogText(1), QStringLiteral("\nBattle End: Undecided."));
+    ASSERT_FALSE(log.GetStatisticsTexts().empty());
+    EXPECT_EQ(log.GetStatisticsTexts().front(), QStringLiteral("\n\n<<The Current Battle Statistics>>"));
+}
+
 TEST_F(ClientTest, CorruptedTurnStatesBreakTheConnectionWithoutChangingAnything)
 {
     using Mutation = std::function<void(ProgressMessage&)>;

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <utility>
 #include <vector>
 
@@ -187,6 +190,31 @@ TEST_F(ServerTest, BattleEndSendsTheEndRecordOnceAndStopsTheTimers)
     EXPECT_EQ(Drain(clientA), expected);
     EXPECT_EQ(Drain(clientB), expected);
     EXPECT_FALSE(local->GetTimer().IsRunning());
+}
+
+TEST_F(ServerTest, ALostClientEndsTheLogWithTheEndLineTheStatisticsAndTheLastBoard)
+{
+    // Lost in the first turn, before anything was logged.
+    manager.Update(45);
+    manager.Update(51);
+    ASSERT_EQ(logger->GetTurnStates().size(), 1u);
+    const std::wstring lastBoard = logger->GetTurnStates().back().BoardText;
+    // Reported by the monitor, and again by the screen that tells it.
+    manager.Update(ReadFailed);
+    manager.Update(ReadFailed);
+    EXPECT_EQ(logger->GetLogText(1), QStringLiteral("\nBattle End: Undecided."));
+    EXPECT_EQ(logger->GetLogCount(), 1u);
+    QTemporaryDir folder;
+    ASSERT_TRUE(logger->SaveLogFile(QStringLiteral("Lost"), folder.path()));
+    QFile file(logger->GetSavedPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("Battle End: Undecided."))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("<<The Current Battle Statistics>>")));
+    EXPECT_TRUE(text.contains(QStringLiteral("[A's Battle Statistics]")));
+    QString board = QString::fromStdWString(lastBoard);
+    board.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    EXPECT_TRUE(text.contains(board.trimmed()));
 }
 
 TEST_F(ServerTest, TurnEndOfALocalSideGoesToEveryClientOnce)

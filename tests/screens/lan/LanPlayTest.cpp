@@ -4,14 +4,20 @@
 // its own (127.0.0.2, ...), as separate machines would. The windows cover
 // each other, so a program is raised before it is typed into or looked at.
 // Every step leaves a screenshot under the build folder.
+#include "net/PacketConverter.h"
+#include "net/PosixSocket.h"
+#include "net/SocketTcpClient.h"
 #include "tests/screens/kit/ProgramDriver.h"
 
 #include <QColor>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHostAddress>
 #include <QRegularExpression>
 #include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
 #include <QUdpSocket>
 
 #include <gtest/gtest.h>
@@ -23,6 +29,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <set>
 
 namespace {
 
@@ -46,6 +53,34 @@ quint16 FreePort()
         if (listener.listen(QHostAddress::Any, port) && datagrams.bind(QHostAddress::Any, port)) return port;
     }
     return 0;
+}
+
+// The program's sockets that listen on the port: TCP listeners and datagram
+// sockets, from the kernel's tables.
+int Listeners(const ProgramDriver& program, quint16 port)
+{
+    const QString proc = QStringLiteral("/proc/") + QString::number(program.Process().processId());
+    std::set<QString> own;
+    const QDir fds(proc + QStringLiteral("/fd"));
+    for (const QString& fd : fds.entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
+        const QString target = QFile::symLinkTarget(fds.filePath(fd));
+        const QString name = target.mid(target.lastIndexOf(QLatin1Char('/')) + 1);
+        if (name.startsWith(QStringLiteral("socket:["))) own.insert(name.mid(8).chopped(1));
+    }
+    int count = 0;
+    for (const QString table : {QStringLiteral("tcp"), QStringLiteral("udp")}) {
+        QFile file(proc + QStringLiteral("/net/") + table);
+        if (!file.open(QIODevice::ReadOnly)) continue;
+        const QStringList lines = QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'));
+        for (const QString& line : lines.mid(1)) {
+            const QStringList fields = line.simplified().split(QLatin1Char(' '));
+            if (fields.size() < 10) continue;
+            const bool onPort = fields[1].section(QLatin1Char(':'), 1).toUInt(nullptr, 16) == port;
+            const bool listens = table == QStringLiteral("udp") || fields[3] == QStringLiteral("0A");
+            if (onPort && listens && own.count(fields[9]) != 0) ++count;
+        }
+    }
+    return count;
 }
 
 QStringList Repeat(const QString& key, int count)
@@ -445,6 +480,48 @@ class LanPlayTest : public ::testing::Test {
         return ::testing::AssertionSuccess();
     }
 
+    // A scripted peer's next packet: its code, or 0 after the time.
+    static Marevane::MessageCode NextCode(Marevane::CSocketTcpClient& peer, int timeoutMs = 5000)
+    {
+        Marevane::MessageCode code = 0;
+        (void)QTest::qWaitFor(
+            [&] {
+                const Marevane::MessageCode result = peer.Receive();
+                if (result == Marevane::ReadComplete) code = peer.GetReceivedData().Code;
+                if (result == Marevane::ReadFailed) code = Marevane::ReadFailed;
+                return code != 0;
+            },
+            timeoutMs);
+        return code;
+    }
+
+    // A click on the Select button of the connection screen's first row;
+    // the pointer goes back to the menu bar.
+    ::testing::AssertionResult ClickSelect(ProgramDriver& program, const QString& shot)
+    {
+        Use(program);
+        XDoTool({QStringLiteral("mousemove"), QStringLiteral("--window"), program.Window(),
+                 QStringLiteral("262"), QStringLiteral("395")});
+        XDoTool({QStringLiteral("click"), QStringLiteral("1")});
+        XDoTool({QStringLiteral("mousemove"), QStringLiteral("--window"), program.Window(),
+                 QStringLiteral("700"), QStringLiteral("8")});
+        if (!program.WaitForChange()) return ::testing::AssertionFailure() << "no change after the click";
+        program.Shot(NameOf(program) + QLatin1Char('-') + shot);
+        return ::testing::AssertionSuccess();
+    }
+
+    // On a client's connection screen: the test's port, then Detect.
+    ::testing::AssertionResult Detect(ProgramDriver& program)
+    {
+        Use(program);
+        program.Keys({QStringLiteral("Tab"), QStringLiteral("ctrl+a")});
+        program.TypeText(QString::number(port));
+        program.Keys({QStringLiteral("Tab"), QStringLiteral("Tab")});
+        if (!program.WaitForSettled()) return ::testing::AssertionFailure() << "not settled";
+        program.Shot(NameOf(program) + QStringLiteral("-09-port"));
+        return Step(program, {QStringLiteral("space")}, QStringLiteral("10-detecting"));
+    }
+
     // On the connection screen: the address (a client's), the test's port,
     // then Connect.
     ::testing::AssertionResult Connect(ProgramDriver& program, bool isClient)
@@ -610,6 +687,9 @@ TEST_F(LanPlayTest, TheHostEndsTheBattleAndStaysWhenTheClientIsKilled)
     ProgramDriver& audience = Launch(QStringLiteral("audience"), QStringLiteral("127.0.0.4"));
     ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(HostAndClientAtFleetFormation(host, client, &audience));
+    // Nobody is admitted or answered past the connection screen.
+    EXPECT_EQ(Listeners(host, port), 0);
+    EXPECT_EQ(Listeners(client, port), 0);
     ASSERT_TRUE(FormFleet(host, QStringLiteral("20-fleet")));
     ASSERT_TRUE(FormFleet(client, QStringLiteral("20-fleet")));
     for (ProgramDriver* program : {&host, &client}) {
@@ -649,8 +729,19 @@ TEST_F(LanPlayTest, TheHostEndsTheBattleAndStaysWhenTheClientIsKilled)
     const int logs = static_cast<int>(LogFiles(host).size());
     Use(host);
     host.Keys({QStringLiteral("shift+Tab"), QStringLiteral("space")});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return static_cast<int>(LogFiles(host).size()) > logs; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return static_cast<int>(LogFiles(host).size()) > logs; }, 10000));
     EXPECT_EQ(host.Process().state(), QProcess::Running);
+    // The log ends as after any other end: the end line and the statistics.
+    QString log;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            log = ProgramDriver::ReadFile(QDir(host.LogFolder()).filePath(LogFiles(host).constLast()));
+            return log.contains(QStringLiteral("<<The All Play Statistics>>"));
+        },
+        5000))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Battle End: Undecided."))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("[Guest's Battle Statistics]"))) << log.toStdString();
     // The audience is told too, and its battle ends the same way.
     EXPECT_TRUE(audience.WaitForShownText(QStringLiteral("header: \\nThis battle ended."), 10000));
     EXPECT_TRUE(AtResult(audience, QStringLiteral("23-result")));
@@ -668,6 +759,31 @@ TEST_F(LanPlayTest, ThreeProgramsChooseTagTeamsAndAnAudienceEnters)
     // Three players: two rivals from elsewhere.
     ASSERT_TRUE(ToConnectionScreen(host, QStringLiteral("Host"), Mode::Tag, 0, 1, 2));
     ASSERT_TRUE(Connect(host, false));
+
+    // A machine that enters, leaves before it is selected and comes back at
+    // once is admitted again, and leaves no row behind when it goes.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        Marevane::CSocketTcpClient ghost;
+        ghost.SetAddress("127.0.0.1");
+        ghost.SetPort(port);
+        ghost.SetLocalAddress("127.0.0.5");
+        ASSERT_TRUE(ghost.Connect());
+        ASSERT_EQ(NextCode(ghost), 1U) << "attempt " << attempt;
+        Marevane::EntryMessage entry(14);
+        entry.IsPlayer = true;
+        entry.Sender = Marevane::UnitProfile(0, Marevane::UnitManual, Marevane::HostClient, L"Ghost", L"");
+        entry.Sender.HostId = 0x6057;
+        entry.Units = {entry.Sender};
+        ASSERT_TRUE(ghost.Send(Marevane::CPacketConverter::GetInstance().Encode(entry)));
+        ASSERT_EQ(NextCode(ghost), 15U) << "attempt " << attempt;
+        ghost.Disconnect();
+    }
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return CountShown(host, QStringLiteral("Ghost disconnected from this server.")) == 2; }, 5000));
+    ASSERT_TRUE(WaitForPicture(
+        host, [](const QImage& shown) { return !HasSelectButton(shown, 0); },
+        QStringLiteral("10-ghost-gone")));
+
     ASSERT_TRUE(ToConnectionScreen(alpha, QStringLiteral("Alpha"), Mode::Tag, 1));
     ASSERT_TRUE(Connect(alpha, true));
     ASSERT_TRUE(Listed(host, 0, QStringLiteral("11-alpha-listed")));
@@ -679,16 +795,44 @@ TEST_F(LanPlayTest, ThreeProgramsChooseTagTeamsAndAnAudienceEnters)
     ASSERT_TRUE(Listed(audience, 0, QStringLiteral("11-host-listed")));
     ASSERT_TRUE(Step(audience, {QStringLiteral("space")}, QStringLiteral("12-selected")));
 
-    // Bravo's row is the third, below the view: once Bravo lists the host,
-    // the host has listed Bravo and given it the keys.
+    // Bravo finds the host on its port by "Detect", while a peer holds a
+    // connection open without a word and junk floods the port, and asks
+    // for the battle through the row found. Its row is the third on the
+    // host, below the view: once the host has listed it, it has the keys.
     ASSERT_TRUE(ToConnectionScreen(bravo, QStringLiteral("Bravo"), Mode::Tag, 1));
-    ASSERT_TRUE(Connect(bravo, true));
-    ASSERT_TRUE(Listed(bravo, 0, QStringLiteral("11-host-listed")));
+    QTcpSocket silent;
+    silent.bind(QHostAddress(QStringLiteral("127.0.0.9")));
+    silent.connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(silent.waitForConnected(5000));
+    QUdpSocket flood;
+    const QByteArray junk(100, 'j');
+    QTimer flooding;
+    QElapsedTimer floodClock;
+    QObject::connect(&flooding, &QTimer::timeout, [&] {
+        // 2,000 datagrams a second for five seconds.
+        if (floodClock.elapsed() > 5000) return;
+        for (int i = 0; i < 20; ++i) flood.writeDatagram(junk, QHostAddress::LocalHost, port);
+    });
+    const int entries = CountShown(host, QStringLiteral("Entry from the client has been accepted."));
+    floodClock.start();
+    flooding.start(10);
+    ASSERT_TRUE(Detect(bravo));
+    ASSERT_TRUE(Listed(bravo, 0, QStringLiteral("11-host-found")));
+    EXPECT_TRUE(bravo.WaitForShownText(QStringLiteral("The server has been found."), 8000));
+    silent.abort();
+    // The keys stay on "Detect": the row found is clicked.
+    ASSERT_TRUE(ClickSelect(bravo, QStringLiteral("12-selected")));
+    EXPECT_TRUE(bravo.WaitForShownText(QStringLiteral("Now connecting to server.")));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return CountShown(host, QStringLiteral("Entry from the client has been accepted.")) > entries;
+        },
+        10000));
+    flooding.stop();
     ASSERT_TRUE(Step(host, {QStringLiteral("space")}, QStringLiteral("13-bravo-selected")));
 
     ASSERT_TRUE(Listed(alpha, 0, QStringLiteral("11-host-listed")));
     ASSERT_TRUE(Step(alpha, {QStringLiteral("space")}, QStringLiteral("12-selected")));
-    ASSERT_TRUE(Step(bravo, {QStringLiteral("space")}, QStringLiteral("12-selected")));
 
     // Each player leaves its mate to chance ("Select at Random" has the keys).
     for (ProgramDriver* program : {&host, &alpha, &bravo}) {

@@ -5,6 +5,8 @@
 #include "model/Board.h"
 #include "model/texts/MessageTexts.h"
 
+#include <QtGlobal>
+
 namespace Marevane::Testing {
 namespace {
 
@@ -125,6 +127,36 @@ TEST_F(NetworkClientTest, EntersAsksForTheBattleAndLoadsItsData)
     EXPECT_TRUE(WaitForType(SequenceType::FleetFormation));
 }
 
+TEST_F(NetworkClientTest, AnEnteredClientNoticesTheHostLeavingBeforeItSelects)
+{
+    Open(HostClient);
+    host.SetPort(port);
+    host.SetListenAddress("127.0.0.1");
+    scene->GetAddressBox()->setText(QStringLiteral("127.0.0.1"));
+    // The host closes its screen, or its program dies without a word.
+    for (const bool saysGoodbye : {true, false}) {
+        SCOPED_TRACE(saysGoodbye ? "disconnected" : "killed");
+        host.Listen();
+        scene->GetConnectButton()->click();
+        ASSERT_EQ(scene->GetState(), DisconnectState);
+        const EntryMessage entry = AwaitEntry();
+        Admit(entry);
+        ASSERT_TRUE(WaitUntil([this] { return scene->FindRow(0x4242) != nullptr; }));
+        if (saysGoodbye)
+            host.CloseAll();
+        else
+            ShutdownSocket(host.FindSocket(entry.Sender.HostId));
+        ASSERT_TRUE(WaitUntil([this] { return scene->GetRows().empty(); }, 2000));
+        ASSERT_TRUE(WaitUntil([this] { return scene->GetState() == ConnectState; }));
+        ASSERT_TRUE(WaitUntil([this] {
+            return scene->GetSubMessageBar()->GetText().startsWith(
+                QStringLiteral("The server closed this network connection."));
+        }));
+        EXPECT_FALSE(sequence->GetHostWatchTimer().isActive());
+        host.Reset();
+    }
+}
+
 TEST_F(NetworkClientTest, ARefusedNameAsksForAnotherName)
 {
     Connect();
@@ -206,13 +238,59 @@ TEST_F(NetworkClientTest, DetectionListsTheHostsThatAnswerOnly)
     ShootWindow(QStringLiteral("network-connection-client"));
 }
 
+TEST_F(NetworkClientTest, AnAnswerThatComesAfterTheDetectionListsNoHost)
+{
+    Open(HostClient);
+    scene->GetDetectButton()->click();
+    ASSERT_TRUE(WaitUntil([this] { return !sequence->GetDetectionTimer().isActive(); }));
+    EXPECT_FALSE(sequence->GetUdp()->IsOpen());
+    EXPECT_EQ(CountListeners(port), 0);
+    // A host that answers late, then quits.
+    EntryMessage announcement(5);
+    announcement.SecondCode = 23;
+    announcement.Sender = hostProfile;
+    const Packet packet = CPacketConverter::GetInstance().Encode(announcement);
+    CUdpModule::SendTo("127.0.0.1", port, packet.data(), packet.size(), "127.0.0.8");
+    scene->GetDetectButton()->click();
+    ASSERT_TRUE(WaitUntil([this] { return !sequence->GetDetectionTimer().isActive(); }));
+    EXPECT_TRUE(scene->GetRows().empty());
+    EXPECT_TRUE(
+        scene->GetMessageBar()->GetText().startsWith(QStringLiteral("The server has not been found.")));
+}
+
+TEST_F(NetworkClientTest, DetectionListensOnTheClientsOwnAddressWhenOneIsGiven)
+{
+    qputenv(CNetworkConnectionSequence::ClientAddressVariable, "127.0.0.7");
+    Open(HostClient);
+    qunsetenv(CNetworkConnectionSequence::ClientAddressVariable);
+    scene->GetDetectButton()->click();
+    ASSERT_TRUE(sequence->GetDetectionTimer().isActive());
+    // An answer to this machine's other address is not for this client.
+    struct Case {
+        const char* from;
+        const char* to;
+        std::uint64_t hostId;
+    };
+    for (const Case& c : {Case{"127.0.0.8", "127.0.0.1", 0x81}, Case{"127.0.0.9", "127.0.0.7", 0x82}}) {
+        EntryMessage announcement(5);
+        announcement.SecondCode = 23;
+        announcement.Sender = Profile(L"Host" + std::to_wstring(c.hostId), HostServer, c.hostId);
+        const Packet packet = CPacketConverter::GetInstance().Encode(announcement);
+        ASSERT_TRUE(CUdpModule::SendTo(c.to, port, packet.data(), packet.size(), c.from));
+    }
+    ASSERT_TRUE(WaitUntil([this] { return !sequence->GetDetectionTimer().isActive(); }));
+    ASSERT_EQ(scene->GetRows().size(), 1U);
+    EXPECT_EQ(scene->GetRows()[0].first, 0x82U);
+}
+
 TEST_F(NetworkClientTest, DetectionWithoutHostsSaysSo)
 {
     Open(HostClient);
     scene->GetDetectButton()->click();
     ASSERT_TRUE(WaitUntil([this] { return !sequence->GetDetectionTimer().isActive(); }));
     EXPECT_TRUE(scene->GetRows().empty());
-    EXPECT_TRUE(scene->GetMessageBar()->GetText().startsWith(QStringLiteral("The server has not been found.")));
+    EXPECT_TRUE(
+        scene->GetMessageBar()->GetText().startsWith(QStringLiteral("The server has not been found.")));
 }
 
 } // namespace

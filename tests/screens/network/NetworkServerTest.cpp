@@ -5,6 +5,10 @@
 #include "model/Board.h"
 #include "tests/screens/kit/ScreenRender.h"
 
+#include <QtGlobal>
+
+#include <memory>
+
 namespace Marevane::Testing {
 namespace {
 
@@ -60,6 +64,9 @@ TEST_F(NetworkServerTest, AcceptsListsConfirmsAndSendsTheBattleData)
     EXPECT_EQ(scene->GetState(), CompleteState);
     EXPECT_FALSE(scene->GetConnectButton()->isEnabled());
     EXPECT_TRUE(WaitForType(SequenceType::FleetFormation));
+    // Nobody is admitted or answered past the connection screen.
+    EXPECT_FALSE(control->GetTcpServer()->IsListening());
+    EXPECT_EQ(CountListeners(port), 0);
 }
 
 TEST_F(NetworkServerTest, AnswersEachKindOfEntry)
@@ -147,6 +154,124 @@ TEST_F(NetworkServerTest, AClientThatLeavesIsRemovedAndTheScreenGoesIdle)
     EXPECT_FALSE(sequence->GetConnectionTimer().isActive());
     EXPECT_FALSE(sequence->GetConfirmationTimer().isActive());
     EXPECT_TRUE(sequence->GetSelectedPlayers().empty());
+}
+
+TEST_F(NetworkServerTest, AClientThatLeavesBeforeItIsSelectedIsDroppedAndMayEnterAgainAtOnce)
+{
+    Open(HostServer);
+    ASSERT_NO_FATAL_FAILURE(Listen());
+    auto guest = std::make_unique<CSocketTcpClient>();
+    const UnitProfile profile = Profile(L"Guest", HostClient, guestId);
+    ASSERT_TRUE(Enter(*guest, "127.0.0.2", profile, Rules()->GetInfo()));
+    ASSERT_EQ(NextCode(*guest), 15U);
+    ASSERT_TRUE(WaitUntil([this] { return scene->FindRow(guestId) != nullptr; }));
+    // It says goodbye, or its program dies without a word.
+    for (const bool saysGoodbye : {true, false}) {
+        SCOPED_TRACE(saysGoodbye ? "disconnected" : "killed");
+        if (saysGoodbye)
+            guest->Disconnect();
+        else
+            ShutdownSocket(guest->GetSocket());
+        ASSERT_TRUE(WaitUntil([this] { return scene->FindRow(guestId) == nullptr; }, 2000));
+        EXPECT_TRUE(sequence->GetEnteredClients().empty());
+        // The host still waits for entries.
+        EXPECT_TRUE(sequence->GetConnectionTimer().isActive());
+        EXPECT_EQ(scene->GetState(), DisconnectState);
+        // The same machine and name come back at once.
+        guest = std::make_unique<CSocketTcpClient>();
+        ASSERT_TRUE(Enter(*guest, "127.0.0.2", profile, Rules()->GetInfo()));
+        ASSERT_EQ(NextCode(*guest), 15U);
+        EXPECT_EQ(guest->GetReceivedData().Entry.SecondCode, 16U);
+        ASSERT_TRUE(WaitUntil([this] { return scene->FindRow(guestId) != nullptr; }));
+        EXPECT_EQ(scene->GetRows().size(), 1U);
+    }
+}
+
+TEST_F(NetworkServerTest, ANameGivenUpByACancelledSelectionIsFreeAgain)
+{
+    CSocketTcpClient guest;
+    ASSERT_NO_FATAL_FAILURE(EnterGuest(guest));
+    scene->FindRow(guestId)->GetSelectButton()->click();
+    ASSERT_TRUE(Request(guest));
+    ASSERT_EQ(NextCode(guest), 16U);
+    // The guest held the rival's place while the data waited; the host
+    // cancels, then closes and waits again.
+    scene->GetConnectButton()->click(); // "Cancel"
+    ASSERT_EQ(NextCode(guest), 33U);
+    scene->GetConnectButton()->click(); // "Disconnect"
+    ASSERT_EQ(NextCode(guest), 4U);
+    ASSERT_TRUE(WaitUntil([this] { return !control->GetTcpServer()->IsListening(); }));
+    ASSERT_NO_FATAL_FAILURE(Listen());
+    CSocketTcpClient another;
+    ASSERT_TRUE(Enter(another, "127.0.0.3", Profile(L"Guest", HostClient, 0x4321), Rules()->GetInfo()));
+    ASSERT_EQ(NextCode(another), 15U);
+    EXPECT_EQ(another.GetReceivedData().Entry.SecondCode, 16U);
+}
+
+TEST_F(NetworkServerTest, DiscoveryIsAnsweredWhileAConnectionWaitsForItsEntry)
+{
+    Open(HostServer);
+    ASSERT_NO_FATAL_FAILURE(Listen());
+    // A peer that connects and says nothing.
+    CSocketTcpClient silent;
+    silent.SetAddress("127.0.0.1");
+    silent.SetPort(port);
+    silent.SetLocalAddress("127.0.0.5");
+    ASSERT_TRUE(silent.Connect());
+    ASSERT_EQ(NextCode(silent), 1U);
+    ASSERT_TRUE(WaitUntil([this] { return control->GetTcpServer()->CountWaitingConnections() == 1; }));
+    const std::optional<EntryMessage> answer = Detect("127.0.0.6", port);
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->Code, 5U);
+    EXPECT_EQ(answer->Sender.Name, L"Host");
+}
+
+TEST_F(NetworkServerTest, TheHostAnnouncesAndShowsThePortItListensOn)
+{
+    Open(HostServer);
+    ASSERT_NO_FATAL_FAILURE(Listen());
+    const std::optional<EntryMessage> answer = Detect("127.0.0.6", port);
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->Sender.Port, port);
+    EXPECT_TRUE(RowText(*scene->GetLocalRow()).contains(QString::number(port)))
+        << RowText(*scene->GetLocalRow()).toStdString();
+}
+
+TEST_F(NetworkServerTest, DiscoveryMovesWithThePortAfterADisconnect)
+{
+    Open(HostServer);
+    ASSERT_NO_FATAL_FAILURE(Listen());
+    scene->GetConnectButton()->click(); // "Disconnect"
+    ASSERT_TRUE(WaitUntil([this] { return !control->GetTcpServer()->IsListening(); }));
+    const std::uint16_t first = port;
+    std::uint16_t second = FreePort();
+    while (second == first) second = FreePort();
+    scene->GetPortBox()->setValue(second);
+    ASSERT_NO_FATAL_FAILURE(Listen());
+    EXPECT_TRUE(Detect("127.0.0.6", second).has_value());
+    EXPECT_FALSE(Detect("127.0.0.6", first, ScaledMs(1000)).has_value());
+    EXPECT_EQ(CountListeners(first), 0);
+}
+
+TEST_F(NetworkServerTest, TheListenerTakesOnlyTheProgramsOwnAddressWhenOneIsGiven)
+{
+    qputenv(CNetworkConnectionSequence::ClientAddressVariable, "127.0.0.10");
+    Open(HostServer);
+    qunsetenv(CNetworkConnectionSequence::ClientAddressVariable);
+    ASSERT_NO_FATAL_FAILURE(Listen());
+    struct Case {
+        const char* target;
+        MessageCode code;
+    };
+    for (const Case& c : {Case{"127.0.0.1", ReadFailed}, Case{"127.0.0.10", 1}}) {
+        SCOPED_TRACE(c.target);
+        CSocketTcpClient client;
+        client.SetAddress(c.target);
+        client.SetPort(port);
+        client.SetLocalAddress("127.0.0.2");
+        ASSERT_TRUE(client.Connect());
+        EXPECT_EQ(NextCode(client), c.code);
+    }
 }
 
 TEST_F(NetworkServerTest, AnEnteredClientThatLeavesUnselectedIsNoticed)

@@ -18,11 +18,15 @@
 #include "gui/TextItems.h"
 #include "gui/Widgets.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QSpinBox>
 
 #include <cstdint>
+#include <optional>
 #include <random>
+#include <set>
 #include <string>
 
 namespace Marevane::Testing {
@@ -48,6 +52,63 @@ inline std::uint16_t FreePort()
         }
     }
     return 0;
+}
+
+// This program's sockets that listen on the port: TCP listeners and
+// datagram sockets, from the kernel's tables.
+inline int CountListeners(std::uint16_t port)
+{
+    std::set<QString> own;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString& fd : fds.entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
+        const QString target = QFile::symLinkTarget(fds.filePath(fd));
+        const QString name = target.mid(target.lastIndexOf(QLatin1Char('/')) + 1);
+        if (name.startsWith(QStringLiteral("socket:["))) own.insert(name.mid(8).chopped(1));
+    }
+    int count = 0;
+    for (const char* table : {"/proc/net/tcp", "/proc/net/udp"}) {
+        QFile file(QString::fromLatin1(table));
+        if (!file.open(QIODevice::ReadOnly)) continue;
+        const bool isTcp = QString::fromLatin1(table).endsWith(QStringLiteral("tcp"));
+        const QStringList lines = QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'));
+        for (const QString& line : lines.mid(1)) {
+            const QStringList fields = line.simplified().split(QLatin1Char(' '));
+            if (fields.size() < 10) continue;
+            const bool onPort = fields[1].section(QLatin1Char(':'), 1).toUInt(nullptr, 16) == port;
+            const bool listens = !isTcp || fields[3] == QStringLiteral("0A");
+            if (onPort && listens && own.count(fields[9]) != 0) ++count;
+        }
+    }
+    return count;
+}
+
+// A detection request broadcast from the source address, and the answer
+// that comes back to it there within the time; none when nothing came.
+inline std::optional<EntryMessage> Detect(const std::string& source, std::uint16_t port, int timeoutMs = 2000)
+{
+    const int answers = OpenDatagramListener(port, source);
+    if (answers < 0) return std::nullopt;
+    EntryMessage request(5);
+    request.IsPlayer = true;
+    request.Sender = UnitProfile(0, UnitManual, HostClient, L"Seeker", L"");
+    request.Sender.HostId = 0x5EE;
+    const Packet packet = CPacketConverter::GetInstance().Encode(request);
+    std::optional<EntryMessage> answer;
+    if (CUdpModule::SendTo(GetBroadcastAddress(), port, packet.data(), packet.size(), source)) {
+        WaitUntil(
+            [&] {
+                std::string bytes;
+                std::string sender;
+                if (ReceiveDatagram(answers, bytes, sender) != ReadComplete) return false;
+                ReceivedData data;
+                CPacketConverter::GetInstance().Decode(data, bytes);
+                answer = data.Entry;
+                return true;
+            },
+            timeoutMs);
+    }
+    CloseSocket(answers);
+    return answer;
 }
 
 // The texts of a row, joined by spaces.
