@@ -1,7 +1,8 @@
 // The sequences the program is built with, by sequence type. The screens
 // sit above app/ and beside each other, so a screen starts the next one
-// through this table, which the program fills at start-up; a type without
-// a maker gets a stand-in that names the screen to come. The screens also
+// through this table, which the program fills at start-up for every type
+// it starts this way (the battle makes its status detail itself); a type
+// without a maker gets a stand-in that names its screen. The screens also
 // reach the sound control here.
 #pragma once
 

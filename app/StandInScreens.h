@@ -1,9 +1,10 @@
-// Stand-ins for the screens that come later: a scene per pool slot that
-// names the screen that will stand there, at the screen's size and in the
-// kind of view it will have; a title screen that shows the title picture,
-// plays the theme and lets the user quit; and a system configuration
-// sequence the main window can open. The screens replace them by giving
-// the pool and game control makers of their own.
+// Stand-ins for screens whose maker is missing: a scene per pool slot that
+// names the screen of that slot, at the screen's size and in the kind of
+// view it has; a title screen that shows the title picture, plays the theme
+// and lets the user quit; and a system configuration sequence the main
+// window can open. The program's screens give a maker for every slot and
+// for every sequence type reached through the table, so only tests (and
+// programs built without the screens) show these.
 #pragma once
 
 #include "app/GameSequence.h"
