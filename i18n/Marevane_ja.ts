@@ -1154,7 +1154,7 @@ Please check that versions of softwares are correct.</source>
     </message>
     <message>
         <source> ended up resigning in order to lose the right to win and the ability to continue combat any more.</source>
-        <translation>は勝利の権利と戦闘を続ける力を失い、降伏となりました。</translation>
+        <translation>は降伏扱いとなり、勝利の権利と戦闘を続ける力を失いました。</translation>
     </message>
     <message>
         <source>All players ran out of fuel.</source>

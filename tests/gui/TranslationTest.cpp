@@ -79,6 +79,8 @@ class ExtractionTest : public ::testing::Test {
         ASSERT_TRUE(folder.isValid());
         updated = folder.filePath(QStringLiteral("Marevane_ja.ts"));
         ASSERT_TRUE(QFile::copy(Committed, updated));
+        // The copy keeps the permissions of a checkout that may be read-only.
+        ASSERT_TRUE(QFile::setPermissions(updated, QFile::ReadOwner | QFile::WriteOwner));
         QProcess tool;
         tool.start(
             QStringLiteral(MAREVANE_SOURCE_DIR "/tools/i18n-update"),

@@ -285,27 +285,30 @@ QStringList EnglishLogSentences()
     return sentences;
 }
 
-// The lines the message pane shows, from the screens' text trace.
-QStringList* paneLines = nullptr;
+// The lines the message pane and the result screen's header show, from the
+// screens' text trace.
+QStringList* shownLines = nullptr;
 QtMessageHandler previousHandler = nullptr;
 
-void CollectPaneLines(QtMsgType type, const QMessageLogContext& context, const QString& text)
+void CollectShownLines(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
-    const QString prefix = QStringLiteral("message: ");
-    if (paneLines != nullptr && qstrcmp(context.category, "marevane.screen.text") == 0) {
-        if (!text.startsWith(prefix)) return;
-        QString line;
-        for (int i = prefix.size(); i < text.size(); ++i) {
-            if (text[i] == QLatin1Char('\\') && i + 1 < text.size()) {
-                line += text[++i] == QLatin1Char('n') ? QLatin1Char('\n') : text[i];
-            } else {
-                line += text[i];
-            }
-        }
-        *paneLines << line.split(QLatin1Char('\n'));
+    if (shownLines == nullptr || qstrcmp(context.category, "marevane.screen.text") != 0) {
+        previousHandler(type, context, text);
         return;
     }
-    if (previousHandler != nullptr) previousHandler(type, context, text);
+    const int start = text.indexOf(QStringLiteral(": ")) + 2;
+    const QString where = text.left(start);
+    if (where != QLatin1String("message: ") && where != QLatin1String("header: ")) return;
+    QString line;
+    for (int i = start; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('\\') && i + 1 < text.size()) {
+            ++i;
+            line += text[i] == QLatin1Char('n') ? QLatin1Char('\n') : text[i];
+        } else {
+            line += text[i];
+        }
+    }
+    *shownLines << line.split(QLatin1Char('\n'));
 }
 
 // The program switched to Japanese on the title screen, as the system
@@ -315,8 +318,8 @@ class JapaneseBattleTest : public WholeBattleTest {
     void SetUp() override
     {
         locale = QLocale();
-        paneLines = &shown;
-        previousHandler = qInstallMessageHandler(CollectPaneLines);
+        shownLines = &shown;
+        previousHandler = qInstallMessageHandler(CollectShownLines);
         QLoggingCategory::setFilterRules(QStringLiteral("marevane.screen.text.info=true"));
         WholeBattleTest::SetUp();
         CSystemConfig::GetInstance().Language = LanguageJapanese;
@@ -328,7 +331,7 @@ class JapaneseBattleTest : public WholeBattleTest {
         WholeBattleTest::TearDown();
         QLoggingCategory::setFilterRules(QString());
         qInstallMessageHandler(previousHandler);
-        paneLines = nullptr;
+        shownLines = nullptr;
         QLocale::setDefault(locale);
     }
 
@@ -349,7 +352,8 @@ class JapaneseBattleTest : public WholeBattleTest {
 };
 
 // A whole battle of the computers played in Japanese: no line of the message
-// pane and none of the saved log is one of the log's English sentences
+// pane, of the result screen's header or of the saved log holds one of the
+// log's English sentences
 // (names and panel numbers aside), and the headers put the numbers before
 // the words.
 TEST_F(JapaneseBattleTest, ThePaneAndTheSavedLogSpeakJapanese)
@@ -374,7 +378,7 @@ TEST_F(JapaneseBattleTest, ThePaneAndTheSavedLogSpeakJapanese)
     const QRegularExpression header(
         QStringLiteral("^[\u25C6\u25C7]\\d+ラウンド\\d+ターン目\\(残り時間 (\\d+時間)?(\\d+分)?\\d+秒\\):$"));
     const QRegularExpression namesAndPanels(QStringLiteral("Alice|Bob|R\\d+C\\d+"));
-    for (const auto& [where, lines] : {std::pair{"pane", shown}, std::pair{"log", saved}}) {
+    for (const auto& [where, lines] : {std::pair{"screen", shown}, std::pair{"log", saved}}) {
         int headers = 0;
         int sentences = 0;
         for (QString line : lines) {
