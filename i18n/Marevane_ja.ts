@@ -307,6 +307,72 @@ Now going back the Title...</source>
     </message>
 </context>
 <context>
+    <name>Marevane::CBattleSequenceOnServer</name>
+    <message>
+        <source> inputted a command.</source>
+        <translation>がコマンドを入力しました。</translation>
+    </message>
+    <message>
+        <source> was not able to input a command.</source>
+        <translation>はコマンドを入力できませんでした。</translation>
+    </message>
+</context>
+<context>
+    <name>Marevane::CCommandMenu</name>
+    <message>
+        <source>&amp;Attack</source>
+        <translation>攻撃(&amp;A)</translation>
+    </message>
+    <message>
+        <source>&amp;Move</source>
+        <translation>移動(&amp;M)</translation>
+    </message>
+    <message>
+        <source>&amp;Torpedo</source>
+        <translation>魚雷(&amp;T)</translation>
+    </message>
+    <message>
+        <source>M&amp;ine</source>
+        <translation>機雷(&amp;I)</translation>
+    </message>
+    <message>
+        <source>Change F&amp;lagship</source>
+        <translation>旗艦変更(&amp;L)</translation>
+    </message>
+    <message>
+        <source>&amp;Resign</source>
+        <translation>投了(&amp;R)</translation>
+    </message>
+    <message>
+        <source>&amp;Pass</source>
+        <translation>パス(&amp;P)</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>閉じる(&amp;C)</translation>
+    </message>
+    <message>
+        <source>Au&amp;xiliary</source>
+        <translation>補助兵装(&amp;X)</translation>
+    </message>
+    <message>
+        <source>Rein&amp;force</source>
+        <translation>増援(&amp;F)</translation>
+    </message>
+    <message>
+        <source>Auxiliary Weapon Menu</source>
+        <translation>補助兵装メニュー</translation>
+    </message>
+    <message>
+        <source>Select an auxiliary weapon, with uses limited by the number.</source>
+        <translation>補助兵装を選びます。使える回数には限りがあります。</translation>
+    </message>
+    <message>
+        <source>Close the Command Menu.</source>
+        <translation>コマンドメニューを閉じます。</translation>
+    </message>
+</context>
+<context>
     <name>Marevane::CComputerLevelScene</name>
     <message>
         <source>Prev</source>
@@ -319,6 +385,114 @@ Now going back the Title...</source>
     <message>
         <source>The players could not be created: %1</source>
         <translation>プレイヤーを作成できませんでした: %1</translation>
+    </message>
+</context>
+<context>
+    <name>Marevane::CConnectionListItem</name>
+    <message>
+        <source>Select</source>
+        <translation>選択</translation>
+    </message>
+    <message>
+        <source>Player: </source>
+        <translation>プレイヤー: </translation>
+    </message>
+    <message>
+        <source>Host: </source>
+        <translation>ホスト: </translation>
+    </message>
+    <message>
+        <source>Command: </source>
+        <translation>コマンド: </translation>
+    </message>
+    <message>
+        <source>IP Address: </source>
+        <translation>IP アドレス: </translation>
+    </message>
+    <message>
+        <source>Port: </source>
+        <translation>ポート: </translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>デフォルト</translation>
+    </message>
+    <message>
+        <source>Rule Condition: </source>
+        <translation>ルール条件: </translation>
+    </message>
+    <message>
+        <source>Match</source>
+        <translation>一致</translation>
+    </message>
+    <message>
+        <source>Mismatch</source>
+        <translation>不一致</translation>
+    </message>
+</context>
+<context>
+    <name>Marevane::CFleetFormationSequence</name>
+    <message>
+        <source>You are now audience.</source>
+        <translation>あなたは観戦者です。</translation>
+    </message>
+    <message>
+        <source> ships you operate. </source>
+        <translation>隻の艦を選んでください。</translation>
+    </message>
+    <message>
+        <source>Select </source>
+        <translation>選択 </translation>
+    </message>
+    <message>
+        <source>You can drag &amp; drop a ship icon or click an item of the Ship List to select them.</source>
+        <translation>艦のアイコンをドラッグ&amp;ドロップするか、艦のリストの項目をクリックして選びます。</translation>
+    </message>
+    <message>
+        <source>It is permitted to select same types of ships. But Oiler cannot be selected as first ship(No.1 ship).</source>
+        <translation>同じ種類の艦を複数選べます。ただし補給艦は1番艦には選べません。</translation>
+    </message>
+    <message>
+        <source>Selecting your ships has been finished.</source>
+        <translation>艦の選択が終わりました。</translation>
+    </message>
+    <message>
+        <source>Wait for receiving client&apos;s data of fleet...</source>
+        <translation>クライアントの艦隊データを待っています...</translation>
+    </message>
+    <message>
+        <source>Now creating rival&apos;s data of fleet...</source>
+        <translation>相手の艦隊データを作成しています...</translation>
+    </message>
+    <message>
+        <source>Your ship data is not processed correctly.</source>
+        <translation>艦のデータが正しく処理されませんでした。</translation>
+    </message>
+    <message>
+        <source>Retry selecting your ships again.</source>
+        <translation>もう一度艦を選んでください。</translation>
+    </message>
+    <message>
+        <source>It goes back to previous process...</source>
+        <translation>前の画面に戻ります...</translation>
+    </message>
+    <message>
+        <source>Ship data has been deleted.</source>
+        <translation>艦のデータを削除しました。</translation>
+    </message>
+    <message>
+        <source>Now loading battle data from the server.
+Wait until all players finish preparing...</source>
+        <translation>サーバーから戦闘データを読み込んでいます。
+すべてのプレイヤーの準備が終わるまでお待ちください...</translation>
+    </message>
+    <message>
+        <source>Your ship data cannot be sent. Network may be disconnected.</source>
+        <translation>艦のデータを送れません。ネットワークが切断された可能性があります。</translation>
+    </message>
+    <message>
+        <source>Now loading battle data from the server. Wait until other players finish preparing...</source>
+        <translation>サーバーから戦闘データを読み込んでいます。他のプレイヤーの準備が終わるまでお待ちください...</translation>
     </message>
 </context>
 <context>
@@ -642,6 +816,400 @@ Please check that versions of softwares are correct.</source>
     </message>
 </context>
 <context>
+    <name>Marevane::CGameMapScene</name>
+    <message>
+        <source>You are not a player on this game.</source>
+        <translation>あなたはこのゲームのプレイヤーではありません。</translation>
+    </message>
+    <message>
+        <source>You cannot input a command currently.</source>
+        <translation>現在コマンドを入力できません。</translation>
+    </message>
+    <message>
+        <source>This panel is out of range.</source>
+        <translation>このパネルは範囲外です。</translation>
+    </message>
+    <message>
+        <source>You have no flagship.</source>
+        <translation>旗艦がありません。</translation>
+    </message>
+    <message>
+        <source>There is no selectable panel.</source>
+        <translation>選択できるパネルがありません。</translation>
+    </message>
+    <message>
+        <source>Please select a target panel.</source>
+        <translation>目標のパネルを選んでください。</translation>
+    </message>
+    <message>
+        <source>Do you resign?</source>
+        <translation>投了しますか？</translation>
+    </message>
+    <message>
+        <source>Do you pass your turn? If &quot;Yes&quot;, this turn ends.</source>
+        <translation>パスしますか？「はい」でこのターンは終わります。</translation>
+    </message>
+    <message>
+        <source>Is this panel the target?</source>
+        <translation>このパネルを目標にしますか？</translation>
+    </message>
+    <message>
+        <source>Resigning is canceled.</source>
+        <translation>投了を取り消しました。</translation>
+    </message>
+    <message>
+        <source>Passing is canceled.</source>
+        <translation>パスを取り消しました。</translation>
+    </message>
+    <message>
+        <source>Cost </source>
+        <translation>コスト </translation>
+    </message>
+    <message>
+        <source>Now Selected: </source>
+        <translation>選択中: </translation>
+    </message>
+    <message>
+        <source>End Turn</source>
+        <translation>ターン終了</translation>
+    </message>
+    <message>
+        <source>Press &quot;End Turn&quot; or Enter key, then your turn ends.
+(it ends after </source>
+        <translation>「ターン終了」かEnterキーでターンが終わります。
+（</translation>
+    </message>
+    <message>
+        <source> automatically)</source>
+        <translation> 秒後に自動で終わります）</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>はい</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>いいえ</translation>
+    </message>
+    <message>
+        <source>Please select a panel on which the ship is placed.</source>
+        <translation>艦を配置するパネルを選んでください。</translation>
+    </message>
+    <message>
+        <source>This is out of range of valid panels</source>
+        <translation>有効なパネルの範囲外です</translation>
+    </message>
+    <message>
+        <source>No more ships can be placed in this fleet.</source>
+        <translation>この艦隊にはこれ以上艦を配置できません。</translation>
+    </message>
+    <message>
+        <source>replaced</source>
+        <translation>移動しました</translation>
+    </message>
+    <message>
+        <source>placed</source>
+        <translation>配置しました</translation>
+    </message>
+    <message>
+        <source> at </source>
+        <translation>を</translation>
+    </message>
+    <message>
+        <source>As No.</source>
+        <translation>No.</translation>
+    </message>
+    <message>
+        <source> ship, the </source>
+        <translation>番艦として</translation>
+    </message>
+    <message>
+        <source> has been </source>
+        <translation>に</translation>
+    </message>
+    <message>
+        <source>.</source>
+        <translation>。</translation>
+    </message>
+    <message>
+        <source>Other ship has been already placed on this panel.</source>
+        <translation>このパネルには既に他の艦が配置されています。</translation>
+    </message>
+    <message>
+        <source>Changing position of this ship has been canceled.</source>
+        <translation>この艦の位置の変更を取り消しました。</translation>
+    </message>
+    <message>
+        <source>Logic Error: The placement has been canceled.</source>
+        <translation>論理エラー: 配置を取り消しました。</translation>
+    </message>
+    <message>
+        <source>Runtime Error: the input format may be invalid.</source>
+        <translation>実行時エラー: 入力の形式が正しくない可能性があります。</translation>
+    </message>
+    <message>
+        <source>Is it OK?</source>
+        <translation>よろしいですか？</translation>
+    </message>
+    <message>
+        <source>Select your flagship from the fleet.</source>
+        <translation>艦隊から旗艦を選んでください。</translation>
+    </message>
+    <message>
+        <source>Start Battle</source>
+        <translation>戦闘開始</translation>
+    </message>
+    <message>
+        <source>The battle starts from </source>
+        <translation>戦闘は </translation>
+    </message>
+    <message>
+        <source>&apos;s turn.</source>
+        <translation>の手番から始まります。</translation>
+    </message>
+    <message>
+        <source>Press &quot;Start Battle&quot; or Enter key to start this battle.</source>
+        <translation>「戦闘開始」またはEnterキーで戦闘を始めます。</translation>
+    </message>
+    <message>
+        <source>Confirmation of Start</source>
+        <translation>開始の確認</translation>
+    </message>
+    <message>
+        <source>&apos;s turn starts.</source>
+        <translation>のターンです。</translation>
+    </message>
+    <message>
+        <source>&apos;s turn ends.</source>
+        <translation>のターンが終わりました。</translation>
+    </message>
+    <message>
+        <source>Wait until all players confirm that the battle starts...</source>
+        <translation>全プレイヤーが戦闘開始を確認するまでお待ちください...</translation>
+    </message>
+    <message>
+        <source>This battle will end.</source>
+        <translation>この戦闘は終了します。</translation>
+    </message>
+</context>
+<context>
+    <name>Marevane::CLoggerImpl</name>
+    <message>
+        <source>There is no log now.</source>
+        <translation>まだログがありません。</translation>
+    </message>
+    <message>
+        <source>The log of this number does not exist.</source>
+        <translation>この番号のログはありません。</translation>
+    </message>
+    <message>
+        <source>The specified value is invalid.</source>
+        <translation>指定された値が正しくありません。</translation>
+    </message>
+    <message>
+        <source>No.</source>
+        <translation>番</translation>
+    </message>
+    <message>
+        <source>The Flagship </source>
+        <translation>旗艦の</translation>
+    </message>
+    <message>
+        <source> sunk.</source>
+        <translation>が沈没しました。</translation>
+    </message>
+    <message>
+        <source>Round</source>
+        <translation>ラウンド</translation>
+    </message>
+    <message>
+        <source>Turn</source>
+        <translation>ターン目</translation>
+    </message>
+    <message>
+        <source>(Time </source>
+        <translation>(残り時間 </translation>
+    </message>
+    <message>
+        <source>&apos;s </source>
+        <translation>の</translation>
+    </message>
+    <message>
+        <source> attacked on the Panel </source>
+        <translation>はパネル</translation>
+    </message>
+    <message>
+        <source>.</source>
+        <comment>attacked panel</comment>
+        <translation>を攻撃しました。</translation>
+    </message>
+    <message>
+        <source> moved.</source>
+        <translation>が移動しました。</translation>
+    </message>
+    <message>
+        <source> moved to </source>
+        <translation>は</translation>
+    </message>
+    <message>
+        <source> by </source>
+        <translation>へ</translation>
+    </message>
+    <message>
+        <source> panels.</source>
+        <translation>パネル移動しました。</translation>
+    </message>
+    <message>
+        <source>But it hit mine(s) during moving. </source>
+        <translation>しかし移動中に機雷に触れました。</translation>
+    </message>
+    <message>
+        <source>But it found a reef during moving.</source>
+        <translation>しかし移動中に岩礁に阻まれました。</translation>
+    </message>
+    <message>
+        <source> laid a mine.</source>
+        <translation>が機雷を敷設しました。</translation>
+    </message>
+    <message>
+        <source> fire a torpedo.</source>
+        <translation>が魚雷を発射しました。</translation>
+    </message>
+    <message>
+        <source> sent a ship as reinforcement.</source>
+        <translation>は増援の艦を送り出しました。</translation>
+    </message>
+    <message>
+        <source>But it hit mine(s) at the destination. </source>
+        <translation>しかし到着地点で機雷に触れました。</translation>
+    </message>
+    <message>
+        <source> refueled.</source>
+        <translation>が補給を行いました。</translation>
+    </message>
+    <message>
+        <source> resigned.</source>
+        <translation>は降伏しました。</translation>
+    </message>
+    <message>
+        <source> changed the flagship.</source>
+        <translation>は旗艦を変更しました。</translation>
+    </message>
+    <message>
+        <source>&apos;s time is up.</source>
+        <translation>の持ち時間が切れました。</translation>
+    </message>
+    <message>
+        <source> has already lost.</source>
+        <translation>はすでに敗北しています。</translation>
+    </message>
+    <message>
+        <source> had nothing to do for being unable to input a command.</source>
+        <translation>はコマンドを入力できず、何もできませんでした。</translation>
+    </message>
+    <message>
+        <source>This attack didn&apos;t hit </source>
+        <translation>この攻撃は</translation>
+    </message>
+    <message>
+        <source>&apos;s ship.</source>
+        <translation>の艦に命中しませんでした。</translation>
+    </message>
+    <message>
+        <source>This attack hit </source>
+        <translation>この攻撃は</translation>
+    </message>
+    <message>
+        <source>&apos;s ship. </source>
+        <translation>の艦に命中しました。</translation>
+    </message>
+    <message>
+        <source> was sunk.</source>
+        <translation>を撃沈しました。</translation>
+    </message>
+    <message>
+        <source> found a splash.</source>
+        <translation>の近くに水柱が上がりました。</translation>
+    </message>
+    <message>
+        <source>&apos;s torpedo exploded on the panel </source>
+        <translation>の魚雷がパネル</translation>
+    </message>
+    <message>
+        <source>.</source>
+        <comment>torpedo exploded</comment>
+        <translation>で爆発しました。</translation>
+    </message>
+    <message>
+        <source> dived.</source>
+        <translation>が潜航しました。</translation>
+    </message>
+    <message>
+        <source> surfaced.</source>
+        <translation>が浮上しました。</translation>
+    </message>
+    <message>
+        <source> ran out of fuel. </source>
+        <translation>は燃料切れになりました。</translation>
+    </message>
+    <message>
+        <source> ended up resigning in order to lose the right to win and the ability to continue combat any more.</source>
+        <translation>は降伏扱いとなり、勝利の権利と戦闘を続ける力を失いました。</translation>
+    </message>
+    <message>
+        <source>All players ran out of fuel.</source>
+        <translation>全プレイヤーの燃料が尽きました。</translation>
+    </message>
+    <message>
+        <source>&apos;s Battle Statistics]</source>
+        <translation>の戦績]</translation>
+    </message>
+    <message>
+        <source>Battle End: </source>
+        <translation>戦闘終了: </translation>
+    </message>
+    <message>
+        <source> wins on points!</source>
+        <translation>の判定勝ち！</translation>
+    </message>
+    <message>
+        <source>&apos;s Score = </source>
+        <translation>のスコア = </translation>
+    </message>
+    <message>
+        <source> pts</source>
+        <translation> 点</translation>
+    </message>
+    <message>
+        <source>Draw.</source>
+        <translation>引き分け。</translation>
+    </message>
+    <message>
+        <source>Undecided.</source>
+        <translation>勝敗つかず。</translation>
+    </message>
+    <message>
+        <source> wins!</source>
+        <translation>の勝利！</translation>
+    </message>
+    <message>
+        <source>Poet!</source>
+        <translation>詩人だ！</translation>
+    </message>
+    <message>
+        <source> died.</source>
+        <translation>は散りました。</translation>
+    </message>
+    <message>
+        <source>&lt;&lt;The Current Battle Statistics&gt;&gt;</source>
+        <translation>&lt;&lt;今回の戦闘の戦績&gt;&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;&lt;The All Play Statistics&gt;&gt;</source>
+        <translation>&lt;&lt;通算の戦績&gt;&gt;</translation>
+    </message>
+</context>
+<context>
     <name>Marevane::CMainWindow</name>
     <message>
         <source>&amp;Config</source>
@@ -714,6 +1282,453 @@ Please check that versions of softwares are correct.</source>
     <message>
         <source>We use these libraries: Qt, cereal, Crypto++</source>
         <translation>使用しているライブラリ: Qt, cereal, Crypto++</translation>
+    </message>
+</context>
+<context>
+    <name>Marevane::CMessageScene</name>
+    <message>
+        <source>Latest</source>
+        <translation>最新</translation>
+    </message>
+</context>
+<context>
+    <name>Marevane::CNetworkConnectionScene</name>
+    <message>
+        <source>To Player Settings</source>
+        <translation>プレイヤー設定へ</translation>
+    </message>
+    <message>
+        <source>To Rule Settings</source>
+        <translation>ルール設定へ</translation>
+    </message>
+    <message>
+        <source>Connect</source>
+        <translation>接続</translation>
+    </message>
+    <message>
+        <source>Disconnect</source>
+        <translation>切断</translation>
+    </message>
+    <message>
+        <source>Reconnect</source>
+        <translation>再接続</translation>
+    </message>
+    <message>
+        <source>Detect</source>
+        <translation>検出</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>更新</translation>
+    </message>
+    <message>
+        <source>Complete</source>
+        <translation>完了</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>キャンセル</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>デフォルト</translation>
+    </message>
+    <message>
+        <source>Server Address:</source>
+        <translation>サーバーアドレス:</translation>
+    </message>
+    <message>
+        <source>Port:</source>
+        <translation>ポート:</translation>
+    </message>
+    <message>
+        <source>IP Address is empty.
+Please input valid address.</source>
+        <translation>IP アドレスが空です。
+正しいアドレスを入力してください。</translation>
+    </message>
+    <message>
+        <source>Server Port Number is invalid.
+It is not permitted to select Wellknown Ports. Please select the other Port.</source>
+        <translation>サーバーのポート番号が正しくありません。
+ウェルノウンポートは選べません。別のポートを選んでください。</translation>
+    </message>
+    <message>
+        <source>The request for battle has not been sent.
+Network may be disconnected unexpectedly.
+Please retry to connect.</source>
+        <translation>対戦の申し込みを送信できませんでした。
+ネットワークが予期せず切断された可能性があります。
+もう一度接続してください。</translation>
+    </message>
+</context>
+<context>
+    <name>Marevane::CNetworkConnectionSequence</name>
+    <message>
+        <source>Now connecting to server. Please wait a while...</source>
+        <translation>サーバーに接続しています。しばらくお待ちください…</translation>
+    </message>
+    <message>
+        <source>Entry from you has been accepted by the server.
+But you are audience in this battle.</source>
+        <translation>あなたのエントリーはサーバーに受理されました。
+ただし、この対戦では観戦者です。</translation>
+    </message>
+    <message>
+        <source>Network Connection Refused.
+You are refused to connect by this server.
+Please confirm your settings and retry to connect.</source>
+        <translation>ネットワーク接続が拒否されました。
+このサーバーへの接続は認められていません。
+設定を確認して、もう一度接続してください。</translation>
+    </message>
+    <message>
+        <source>The server closed this network connection.
+Please confirm your settings and retry to connect.</source>
+        <translation>サーバーがこのネットワーク接続を終了しました。
+設定を確認して、もう一度接続してください。</translation>
+    </message>
+    <message>
+        <source>Entry from you has been accepted by the server.
+Check server&apos;s data and rule settings, then push &quot;Select&quot; if you want to battle the server.
+
+Notice: The rule settings of the server are prior to those of the client when there is mismatched condition.</source>
+        <translation>あなたのエントリーはサーバーに受理されました。
+サーバーのデータとルール設定を確認し、このサーバーと対戦するなら「選択」を押してください。
+
+注意: 条件が一致しないときは、サーバーのルール設定がクライアントより優先されます。</translation>
+    </message>
+    <message>
+        <source>Please change your name.</source>
+        <translation>名前を変更してください。</translation>
+    </message>
+    <message>
+        <source>Entry data has not been sent.
+Network may be disconnected unexpectedly.
+Please retry to connect.</source>
+        <translation>エントリーデータを送信できませんでした。
+ネットワークが予期せず切断された可能性があります。
+もう一度接続してください。</translation>
+    </message>
+    <message>
+        <source>Now detecting servers automatically...</source>
+        <translation>サーバーを自動検出しています…</translation>
+    </message>
+    <message>
+        <source>The detection is not complete.</source>
+        <translation>検出を完了できませんでした。</translation>
+    </message>
+    <message>
+        <source>The server has been found.
+Check server&apos;s data and rule settings, then push &quot;Select&quot; if you want to battle the server.
+
+Notice: The rule settings of the server are prior to those of the client when there is mismatched condition.</source>
+        <translation>サーバーが見つかりました。
+サーバーのデータとルール設定を確認し、このサーバーと対戦するなら「選択」を押してください。
+
+注意: 条件が一致しないときは、サーバーのルール設定がクライアントより優先されます。</translation>
+    </message>
+    <message>
+        <source>The server has not been found.
+A server need to be ready before your detection.
+Please wait for a while and retry to detect.</source>
+        <translation>サーバーが見つかりませんでした。
+検出の前にサーバーの準備を済ませておく必要があります。
+しばらく待ってから、もう一度検出してください。</translation>
+    </message>
+    <message>
+        <source>Wait until other players select a competitor/competitors...</source>
+        <translation>他のプレイヤーが対戦相手を選ぶまでお待ちください…</translation>
+    </message>
+    <message>
+        <source>This server responded a request for battle with you.
+Now Loading player and settings data...</source>
+        <translation>このサーバーが対戦の申し込みに応じました。
+プレイヤーと設定のデータを読み込んでいます…</translation>
+    </message>
+    <message>
+        <source>This server refused a request for battle with you.</source>
+        <translation>このサーバーに対戦の申し込みを断られました。</translation>
+    </message>
+    <message>
+        <source>This server refused a request for battle with you.
+</source>
+        <translation>このサーバーに対戦の申し込みを断られました。
+</translation>
+    </message>
+    <message>
+        <source>The server invited you as audience of their battle.
+Now Loading player and settings data...</source>
+        <translation>サーバーから観戦者として招待されました。
+プレイヤーと設定のデータを読み込んでいます…</translation>
+    </message>
+    <message>
+        <source>The server closed this network connection.
+Please retry to connect or choose a different server.</source>
+        <translation>サーバーがこのネットワーク接続を終了しました。
+もう一度接続するか、別のサーバーを選んでください。</translation>
+    </message>
+    <message>
+        <source>Battle data from the server could not be loaded.
+Please retry to connect.</source>
+        <translation>サーバーからの対戦データを読み込めませんでした。
+もう一度接続してください。</translation>
+    </message>
+    <message>
+        <source>Battle data has been loaded from the server. It goes on next step...</source>
+        <translation>サーバーから対戦データを読み込みました。次の段階に進みます…</translation>
+    </message>
+    <message>
+        <source>The current process has been canceled by the server.
+Please select again.</source>
+        <translation>現在の処理はサーバーによって中止されました。
+もう一度選んでください。</translation>
+    </message>
+    <message>
+        <source>An unexpected error occurred.
+</source>
+        <translation>予期しないエラーが起きました。
+</translation>
+    </message>
+    <message>
+        <source>Battle Rule Settings Detail
+    </source>
+        <translation>対戦ルール設定の詳細
+    </translation>
+    </message>
+    <message>
+        <source>Mission: </source>
+        <translation>ミッション: </translation>
+    </message>
+    <message>
+        <source>Map Size: Row=</source>
+        <translation>マップの大きさ: 行=</translation>
+    </message>
+    <message>
+        <source> x Col=</source>
+        <translation> x 列=</translation>
+    </message>
+    <message>
+        <source>Time Limit: </source>
+        <translation>制限時間: </translation>
+    </message>
+    <message>
+        <source> minutes    </source>
+        <translation> 分    </translation>
+    </message>
+    <message>
+        <source>Round Limit: </source>
+        <translation>ラウンド制限: </translation>
+    </message>
+    <message>
+        <source> rounds
+    </source>
+        <translation> ラウンド
+    </translation>
+    </message>
+    <message>
+        <source>Fuel Point: </source>
+        <translation>燃料ポイント: </translation>
+    </message>
+    <message>
+        <source>FP
+    </source>
+        <translation>FP
+    </translation>
+    </message>
+    <message>
+        <source>Permission for Audience: </source>
+        <translation>観戦の許可: </translation>
+    </message>
+    <message>
+        <source>Panel Effect System: </source>
+        <translation>パネル効果システム: </translation>
+    </message>
+    <message>
+        <source>Stealth Mode: </source>
+        <translation>ステルスモード: </translation>
+    </message>
+    <message>
+        <source>Surfacing Cycle: </source>
+        <translation>浮上周期: </translation>
+    </message>
+    <message>
+        <source>Fleet Size: </source>
+        <translation>艦隊の規模: </translation>
+    </message>
+    <message>
+        <source> ships    </source>
+        <translation> 隻    </translation>
+    </message>
+    <message>
+        <source>Reserve Fleet Size: </source>
+        <translation>予備艦隊の規模: </translation>
+    </message>
+    <message>
+        <source> ships
+    </source>
+        <translation> 隻
+    </translation>
+    </message>
+    <message>
+        <source>The Number of </source>
+        <translation>使用できる</translation>
+    </message>
+    <message>
+        <source> Auxiliary Weapons: </source>
+        <translation>の補助兵器の数: </translation>
+    </message>
+    <message>
+        <source> times
+    </source>
+        <translation> 回
+    </translation>
+    </message>
+    <message>
+        <source> times
+</source>
+        <translation> 回
+</translation>
+    </message>
+    <message>
+        <source>Connect to the other player with the Network.
+
+</source>
+        <translation>ネットワークで他のプレイヤーと接続します。
+
+</translation>
+    </message>
+    <message>
+        <source>Push the &quot;Connect&quot; button once you are ready.
+</source>
+        <translation>準備ができたら「接続」ボタンを押してください。
+</translation>
+    </message>
+    <message>
+        <source>If you are a client&apos;s player, input a server IP address.
+You can also push &quot;Detect&quot; that is auto-detection of a server in the same network(LAN).
+</source>
+        <translation>クライアントのプレイヤーは、サーバーの IP アドレスを入力してください。
+「検出」を押すと、同じネットワーク(LAN)のサーバーを自動で検出することもできます。
+</translation>
+    </message>
+    <message>
+        <source>If not needed, you don&apos;t have to change the port number from the &quot;Default&quot; to the other value.</source>
+        <translation>必要がなければ、ポート番号を「デフォルト」から変える必要はありません。</translation>
+    </message>
+    <message>
+        <source>Push the &quot;Select&quot; button once you decide the player you want to battle/watch.
+</source>
+        <translation>対戦/観戦したいプレイヤーを決めたら「選択」ボタンを押してください。
+</translation>
+    </message>
+    <message>
+        <source>The rule settings of the server are prior to those of the client when there is mismatched condition.</source>
+        <translation>条件が一致しないときは、サーバーのルール設定がクライアントより優先されます。</translation>
+    </message>
+    <message>
+        <source>If there is the player who doesn&apos;t want to battle with you, the process will be cancelled.</source>
+        <translation>あなたとの対戦を望まないプレイヤーがいると、処理は中止されます。</translation>
+    </message>
+    <message>
+        <source>The port cannot be used for waiting for clients.
+Please select the other Port.</source>
+        <translation>このポートではクライアントを待ち受けられません。
+別のポートを選んでください。</translation>
+    </message>
+    <message>
+        <source>Network has been disconnected.</source>
+        <translation>ネットワークが切断されました。</translation>
+    </message>
+    <message>
+        <source>Now waiting for connection from clients...</source>
+        <translation>クライアントからの接続を待っています…</translation>
+    </message>
+    <message>
+        <source>Server accepted the connection from a client.</source>
+        <translation>サーバーがクライアントからの接続を受け付けました。</translation>
+    </message>
+    <message>
+        <source>Now waiting for entry from clients...</source>
+        <translation>クライアントからのエントリーを待っています…</translation>
+    </message>
+    <message>
+        <source>Entry from the client has been accepted.
+Check client&apos;s data and rule settings, then push &quot;Select&quot; if you want to battle the client.
+
+Notice: The rule settings of the server are prior to those of the client when there is mismatched condition.</source>
+        <translation>クライアントからのエントリーを受理しました。
+クライアントのデータとルール設定を確認し、このクライアントと対戦するなら「選択」を押してください。
+
+注意: 条件が一致しないときは、サーバーのルール設定がクライアントより優先されます。</translation>
+    </message>
+    <message>
+        <source>Entry from the client has been rejected.
+</source>
+        <translation>クライアントからのエントリーを拒否しました。
+</translation>
+    </message>
+    <message>
+        <source>Entry from the client has been canceled.
+</source>
+        <translation>クライアントからのエントリーを取り消しました。
+</translation>
+    </message>
+    <message>
+        <source>
+Please select the other player.</source>
+        <translation>
+別のプレイヤーを選んでください。</translation>
+    </message>
+    <message>
+        <source>Confirmation Data has not been sent.
+Connection with this client will be closed...</source>
+        <translation>確認データを送信できませんでした。
+このクライアントとの接続を終了します…</translation>
+    </message>
+    <message>
+        <source> responded a request for battle with you.</source>
+        <translation> が対戦の申し込みに応じました。</translation>
+    </message>
+    <message>
+        <source>This client refused a request for battle with you.
+The client might have not been able to accept your rule settings or have selected the other rival.
+Connection with the client will be closed...</source>
+        <translation>このクライアントに対戦の申し込みを断られました。
+クライアントがあなたのルール設定を受け入れられなかったか、別の対戦相手を選んだようです。
+クライアントとの接続を終了します…</translation>
+    </message>
+    <message>
+        <source> disconnected from this server.</source>
+        <translation> がこのサーバーから切断しました。</translation>
+    </message>
+    <message>
+        <source>Not every selected player has entered this server.
+Please select again.</source>
+        <translation>選んだプレイヤーの一部がこのサーバーにエントリーしていません。
+もう一度選んでください。</translation>
+    </message>
+    <message>
+        <source>Battle data is now ready. It goes on next step...</source>
+        <translation>対戦データの準備ができました。次の段階に進みます…</translation>
+    </message>
+    <message>
+        <source>A player disconnected from this server before the battle.</source>
+        <translation>対戦の前にプレイヤーがこのサーバーから切断しました。</translation>
+    </message>
+    <message>
+        <source>You canceled the current process.
+Please select again.</source>
+        <translation>現在の処理を中止しました。
+もう一度選んでください。</translation>
+    </message>
+    <message>
+        <source>ON</source>
+        <translation>オン</translation>
+    </message>
+    <message>
+        <source>OFF</source>
+        <translation>オフ</translation>
     </message>
 </context>
 <context>
@@ -1073,6 +2088,93 @@ The range of values is </source>
     </message>
 </context>
 <context>
+    <name>Marevane::CShipProfileItem</name>
+    <message>
+        <source>Cost</source>
+        <translation>コスト</translation>
+    </message>
+    <message>
+        <source>HP</source>
+        <translation>HP</translation>
+    </message>
+    <message>
+        <source>FP</source>
+        <translation>FP</translation>
+    </message>
+    <message>
+        <source>Aux</source>
+        <translation>補助</translation>
+    </message>
+</context>
+<context>
+    <name>Marevane::CShipSelectionScene</name>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>リセット</translation>
+    </message>
+    <message>
+        <source>Prev</source>
+        <translation>戻る</translation>
+    </message>
+</context>
+<context>
+    <name>Marevane::CShipStatusCollection</name>
+    <message>
+        <source>Current Status: </source>
+        <translation>現在の状態: </translation>
+    </message>
+    <message>
+        <source>Current Panel: </source>
+        <translation>現在のパネル: </translation>
+    </message>
+    <message>
+        <source>Ship Ability: </source>
+        <translation>艦の能力: </translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>なし</translation>
+    </message>
+</context>
+<context>
+    <name>Marevane::CStatsListCollection</name>
+    <message>
+        <source>&apos;s Battle Statistics</source>
+        <translation>の戦績</translation>
+    </message>
+</context>
+<context>
+    <name>Marevane::CStatusDetailScene</name>
+    <message>
+        <source>Current Stats</source>
+        <translation>今回の戦績</translation>
+    </message>
+    <message>
+        <source>All Play Stats</source>
+        <translation>通算の戦績</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>閉じる</translation>
+    </message>
+    <message>
+        <source>Ship Status</source>
+        <translation>艦の状態</translation>
+    </message>
+    <message>
+        <source>Player Status</source>
+        <translation>プレイヤーの状態</translation>
+    </message>
+    <message>
+        <source>Player: </source>
+        <translation>プレイヤー: </translation>
+    </message>
+</context>
+<context>
     <name>Marevane::CSystemConfigScene</name>
     <message>
         <source>OFF</source>
@@ -1288,82 +2390,21 @@ It goes back to previous process....</source>
     </message>
 </context>
 <context>
-    <name>Marevane::CMessageScene</name>
+    <name>Marevane::CTimerBar</name>
     <message>
-        <source>Latest</source>
-        <translation>最新</translation>
+        <source>999:99:99</source>
+        <translation>999:99:99</translation>
     </message>
 </context>
 <context>
-    <name>Marevane::CShipProfileItem</name>
+    <name>Marevane::CTurnInfoBar</name>
     <message>
-        <source>Cost</source>
-        <translation>コスト</translation>
+        <source>Round</source>
+        <translation>ラウンド</translation>
     </message>
     <message>
-        <source>HP</source>
-        <translation>HP</translation>
-    </message>
-    <message>
-        <source>FP</source>
-        <translation>FP</translation>
-    </message>
-    <message>
-        <source>Aux</source>
-        <translation>補助</translation>
-    </message>
-</context>
-<context>
-    <name>Marevane::CShipStatusCollection</name>
-    <message>
-        <source>Current Status: </source>
-        <translation>現在の状態: </translation>
-    </message>
-    <message>
-        <source>Current Panel: </source>
-        <translation>現在のパネル: </translation>
-    </message>
-    <message>
-        <source>Ship Ability: </source>
-        <translation>艦の能力: </translation>
-    </message>
-    <message>
-        <source>none</source>
-        <translation>なし</translation>
-    </message>
-</context>
-<context>
-    <name>Marevane::CStatsListCollection</name>
-    <message>
-        <source>&apos;s Battle Statistics</source>
-        <translation>の戦績</translation>
-    </message>
-</context>
-<context>
-    <name>Marevane::CStatusDetailScene</name>
-    <message>
-        <source>Current Stats</source>
-        <translation>今回の戦績</translation>
-    </message>
-    <message>
-        <source>All Play Stats</source>
-        <translation>通算の戦績</translation>
-    </message>
-    <message>
-        <source>Close</source>
-        <translation>閉じる</translation>
-    </message>
-    <message>
-        <source>Ship Status</source>
-        <translation>艦の状態</translation>
-    </message>
-    <message>
-        <source>Player Status</source>
-        <translation>プレイヤーの状態</translation>
-    </message>
-    <message>
-        <source>Player: </source>
-        <translation>プレイヤー: </translation>
+        <source>Turn</source>
+        <translation>ターン目</translation>
     </message>
 </context>
 <context>
@@ -1957,834 +2998,6 @@ It goes back to previous process....</source>
     <message>
         <source>Exploration Count</source>
         <translation>探索数</translation>
-    </message>
-</context>
-<context>
-    <name>Marevane::CFleetFormationSequence</name>
-    <message>
-        <source>You are now audience.</source>
-        <translation>あなたは観戦者です。</translation>
-    </message>
-    <message>
-        <source> ships you operate. </source>
-        <translation>隻の艦を選んでください。</translation>
-    </message>
-    <message>
-        <source>Select </source>
-        <translation>選択 </translation>
-    </message>
-    <message>
-        <source>You can drag &amp; drop a ship icon or click an item of the Ship List to select them.</source>
-        <translation>艦のアイコンをドラッグ&amp;ドロップするか、艦のリストの項目をクリックして選びます。</translation>
-    </message>
-    <message>
-        <source>It is permitted to select same types of ships. But Oiler cannot be selected as first ship(No.1 ship).</source>
-        <translation>同じ種類の艦を複数選べます。ただし補給艦は1番艦には選べません。</translation>
-    </message>
-    <message>
-        <source>Selecting your ships has been finished.</source>
-        <translation>艦の選択が終わりました。</translation>
-    </message>
-    <message>
-        <source>Wait for receiving client&apos;s data of fleet...</source>
-        <translation>クライアントの艦隊データを待っています...</translation>
-    </message>
-    <message>
-        <source>Now creating rival&apos;s data of fleet...</source>
-        <translation>相手の艦隊データを作成しています...</translation>
-    </message>
-    <message>
-        <source>Your ship data is not processed correctly.</source>
-        <translation>艦のデータが正しく処理されませんでした。</translation>
-    </message>
-    <message>
-        <source>Retry selecting your ships again.</source>
-        <translation>もう一度艦を選んでください。</translation>
-    </message>
-    <message>
-        <source>It goes back to previous process...</source>
-        <translation>前の画面に戻ります...</translation>
-    </message>
-    <message>
-        <source>Ship data has been deleted.</source>
-        <translation>艦のデータを削除しました。</translation>
-    </message>
-    <message>
-        <source>Now loading battle data from the server.
-Wait until all players finish preparing...</source>
-        <translation>サーバーから戦闘データを読み込んでいます。
-すべてのプレイヤーの準備が終わるまでお待ちください...</translation>
-    </message>
-    <message>
-        <source>Your ship data cannot be sent. Network may be disconnected.</source>
-        <translation>艦のデータを送れません。ネットワークが切断された可能性があります。</translation>
-    </message>
-    <message>
-        <source>Now loading battle data from the server. Wait until other players finish preparing...</source>
-        <translation>サーバーから戦闘データを読み込んでいます。他のプレイヤーの準備が終わるまでお待ちください...</translation>
-    </message>
-</context>
-<context>
-    <name>Marevane::CShipSelectionScene</name>
-    <message>
-        <source>OK</source>
-        <translation>OK</translation>
-    </message>
-    <message>
-        <source>Reset</source>
-        <translation>リセット</translation>
-    </message>
-    <message>
-        <source>Prev</source>
-        <translation>戻る</translation>
-    </message>
-</context>
-<context>
-    <name>Marevane::CGameMapScene</name>
-    <message>
-        <source>You are not a player on this game.</source>
-        <translation>あなたはこのゲームのプレイヤーではありません。</translation>
-    </message>
-    <message>
-        <source>You cannot input a command currently.</source>
-        <translation>現在コマンドを入力できません。</translation>
-    </message>
-    <message>
-        <source>This panel is out of range.</source>
-        <translation>このパネルは範囲外です。</translation>
-    </message>
-    <message>
-        <source>You have no flagship.</source>
-        <translation>旗艦がありません。</translation>
-    </message>
-    <message>
-        <source>There is no selectable panel.</source>
-        <translation>選択できるパネルがありません。</translation>
-    </message>
-    <message>
-        <source>Please select a target panel.</source>
-        <translation>目標のパネルを選んでください。</translation>
-    </message>
-    <message>
-        <source>Do you resign?</source>
-        <translation>投了しますか？</translation>
-    </message>
-    <message>
-        <source>Do you pass your turn? If &quot;Yes&quot;, this turn ends.</source>
-        <translation>パスしますか？「はい」でこのターンは終わります。</translation>
-    </message>
-    <message>
-        <source>Is this panel the target?</source>
-        <translation>このパネルを目標にしますか？</translation>
-    </message>
-    <message>
-        <source>Resigning is canceled.</source>
-        <translation>投了を取り消しました。</translation>
-    </message>
-    <message>
-        <source>Passing is canceled.</source>
-        <translation>パスを取り消しました。</translation>
-    </message>
-    <message>
-        <source>Cost </source>
-        <translation>コスト </translation>
-    </message>
-    <message>
-        <source>Now Selected: </source>
-        <translation>選択中: </translation>
-    </message>
-    <message>
-        <source>End Turn</source>
-        <translation>ターン終了</translation>
-    </message>
-    <message>
-        <source>Press &quot;End Turn&quot; or Enter key, then your turn ends.
-(it ends after </source>
-        <translation>「ターン終了」かEnterキーでターンが終わります。
-（</translation>
-    </message>
-    <message>
-        <source> automatically)</source>
-        <translation> 秒後に自動で終わります）</translation>
-    </message>
-    <message>
-        <source>Yes</source>
-        <translation>はい</translation>
-    </message>
-    <message>
-        <source>No</source>
-        <translation>いいえ</translation>
-    </message>
-    <message>
-        <source>Please select a panel on which the ship is placed.</source>
-        <translation>艦を配置するパネルを選んでください。</translation>
-    </message>
-    <message>
-        <source>This is out of range of valid panels</source>
-        <translation>有効なパネルの範囲外です</translation>
-    </message>
-    <message>
-        <source>No more ships can be placed in this fleet.</source>
-        <translation>この艦隊にはこれ以上艦を配置できません。</translation>
-    </message>
-    <message>
-        <source>replaced</source>
-        <translation>移動しました</translation>
-    </message>
-    <message>
-        <source>placed</source>
-        <translation>配置しました</translation>
-    </message>
-    <message>
-        <source> at </source>
-        <translation>を</translation>
-    </message>
-    <message>
-        <source>As No.</source>
-        <translation>No.</translation>
-    </message>
-    <message>
-        <source> ship, the </source>
-        <translation>番艦として</translation>
-    </message>
-    <message>
-        <source> has been </source>
-        <translation>に</translation>
-    </message>
-    <message>
-        <source>.</source>
-        <translation>。</translation>
-    </message>
-    <message>
-        <source>Other ship has been already placed on this panel.</source>
-        <translation>このパネルには既に他の艦が配置されています。</translation>
-    </message>
-    <message>
-        <source>Changing position of this ship has been canceled.</source>
-        <translation>この艦の位置の変更を取り消しました。</translation>
-    </message>
-    <message>
-        <source>Logic Error: The placement has been canceled.</source>
-        <translation>論理エラー: 配置を取り消しました。</translation>
-    </message>
-    <message>
-        <source>Runtime Error: the input format may be invalid.</source>
-        <translation>実行時エラー: 入力の形式が正しくない可能性があります。</translation>
-    </message>
-    <message>
-        <source>Is it OK?</source>
-        <translation>よろしいですか？</translation>
-    </message>
-    <message>
-        <source>Select your flagship from the fleet.</source>
-        <translation>艦隊から旗艦を選んでください。</translation>
-    </message>
-    <message>
-        <source>Start Battle</source>
-        <translation>戦闘開始</translation>
-    </message>
-    <message>
-        <source>The battle starts from </source>
-        <translation>戦闘は </translation>
-    </message>
-    <message>
-        <source>&apos;s turn.</source>
-        <translation>の手番から始まります。</translation>
-    </message>
-    <message>
-        <source>Press &quot;Start Battle&quot; or Enter key to start this battle.</source>
-        <translation>「戦闘開始」またはEnterキーで戦闘を始めます。</translation>
-    </message>
-    <message>
-        <source>OK</source>
-        <translation>OK</translation>
-    </message>
-    <message>
-        <source>Reset</source>
-        <translation>リセット</translation>
-    </message>
-    <message>
-        <source>Prev</source>
-        <translation>戻る</translation>
-    </message>
-    <message>
-        <source>Confirmation of Start</source>
-        <translation>開始の確認</translation>
-    </message>
-    <message>
-        <source>&apos;s turn starts.</source>
-        <translation>のターンです。</translation>
-    </message>
-    <message>
-        <source>&apos;s turn ends.</source>
-        <translation>のターンが終わりました。</translation>
-    </message>
-    <message>
-        <source>Wait until all players confirm that the battle starts...</source>
-        <translation>全プレイヤーが戦闘開始を確認するまでお待ちください...</translation>
-    </message>
-    <message>
-        <source>This battle will end.</source>
-        <translation>この戦闘は終了します。</translation>
-    </message>
-</context>
-<context>
-    <name>Marevane::CCommandMenu</name>
-    <message>
-        <source>&amp;Attack</source>
-        <translation>攻撃(&amp;A)</translation>
-    </message>
-    <message>
-        <source>&amp;Move</source>
-        <translation>移動(&amp;M)</translation>
-    </message>
-    <message>
-        <source>&amp;Torpedo</source>
-        <translation>魚雷(&amp;T)</translation>
-    </message>
-    <message>
-        <source>M&amp;ine</source>
-        <translation>機雷(&amp;I)</translation>
-    </message>
-    <message>
-        <source>Change F&amp;lagship</source>
-        <translation>旗艦変更(&amp;L)</translation>
-    </message>
-    <message>
-        <source>&amp;Resign</source>
-        <translation>投了(&amp;R)</translation>
-    </message>
-    <message>
-        <source>&amp;Pass</source>
-        <translation>パス(&amp;P)</translation>
-    </message>
-    <message>
-        <source>&amp;Close</source>
-        <translation>閉じる(&amp;C)</translation>
-    </message>
-    <message>
-        <source>Au&amp;xiliary</source>
-        <translation>補助兵装(&amp;X)</translation>
-    </message>
-    <message>
-        <source>Rein&amp;force</source>
-        <translation>増援(&amp;F)</translation>
-    </message>
-    <message>
-        <source>Auxiliary Weapon Menu</source>
-        <translation>補助兵装メニュー</translation>
-    </message>
-    <message>
-        <source>Select an auxiliary weapon, with uses limited by the number.</source>
-        <translation>補助兵装を選びます。使える回数には限りがあります。</translation>
-    </message>
-    <message>
-        <source>Close the Command Menu.</source>
-        <translation>コマンドメニューを閉じます。</translation>
-    </message>
-</context>
-<context>
-    <name>Marevane::CTimerBar</name>
-    <message>
-        <source>999:99:99</source>
-        <translation>999:99:99</translation>
-    </message>
-</context>
-<context>
-    <name>Marevane::CTurnInfoBar</name>
-    <message>
-        <source>Round</source>
-        <translation>ラウンド</translation>
-    </message>
-    <message>
-        <source>Turn</source>
-        <translation>ターン目</translation>
-    </message>
-</context>
-<context>
-    <name>Marevane::CBattleSequenceOnServer</name>
-    <message>
-        <source> inputted a command.</source>
-        <translation>がコマンドを入力しました。</translation>
-    </message>
-    <message>
-        <source> was not able to input a command.</source>
-        <translation>はコマンドを入力できませんでした。</translation>
-    </message>
-</context>
-<context>
-    <name>Marevane::CConnectionListItem</name>
-    <message>
-        <source>Select</source>
-        <translation>選択</translation>
-    </message>
-    <message>
-        <source>Player: </source>
-        <translation>プレイヤー: </translation>
-    </message>
-    <message>
-        <source>Host: </source>
-        <translation>ホスト: </translation>
-    </message>
-    <message>
-        <source>Command: </source>
-        <translation>コマンド: </translation>
-    </message>
-    <message>
-        <source>IP Address: </source>
-        <translation>IP アドレス: </translation>
-    </message>
-    <message>
-        <source>Port: </source>
-        <translation>ポート: </translation>
-    </message>
-    <message>
-        <source>Default</source>
-        <translation>デフォルト</translation>
-    </message>
-    <message>
-        <source>Rule Condition: </source>
-        <translation>ルール条件: </translation>
-    </message>
-    <message>
-        <source>Match</source>
-        <translation>一致</translation>
-    </message>
-    <message>
-        <source>Mismatch</source>
-        <translation>不一致</translation>
-    </message>
-</context>
-<context>
-    <name>Marevane::CNetworkConnectionScene</name>
-    <message>
-        <source>To Player Settings</source>
-        <translation>プレイヤー設定へ</translation>
-    </message>
-    <message>
-        <source>To Rule Settings</source>
-        <translation>ルール設定へ</translation>
-    </message>
-    <message>
-        <source>Connect</source>
-        <translation>接続</translation>
-    </message>
-    <message>
-        <source>Disconnect</source>
-        <translation>切断</translation>
-    </message>
-    <message>
-        <source>Reconnect</source>
-        <translation>再接続</translation>
-    </message>
-    <message>
-        <source>Detect</source>
-        <translation>検出</translation>
-    </message>
-    <message>
-        <source>Refresh</source>
-        <translation>更新</translation>
-    </message>
-    <message>
-        <source>Complete</source>
-        <translation>完了</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>キャンセル</translation>
-    </message>
-    <message>
-        <source>Default</source>
-        <translation>デフォルト</translation>
-    </message>
-    <message>
-        <source>Server Address:</source>
-        <translation>サーバーアドレス:</translation>
-    </message>
-    <message>
-        <source>Port:</source>
-        <translation>ポート:</translation>
-    </message>
-    <message>
-        <source>IP Address is empty.
-Please input valid address.</source>
-        <translation>IP アドレスが空です。
-正しいアドレスを入力してください。</translation>
-    </message>
-    <message>
-        <source>Server Port Number is invalid.
-It is not permitted to select Wellknown Ports. Please select the other Port.</source>
-        <translation>サーバーのポート番号が正しくありません。
-ウェルノウンポートは選べません。別のポートを選んでください。</translation>
-    </message>
-    <message>
-        <source>The request for battle has not been sent.
-Network may be disconnected unexpectedly.
-Please retry to connect.</source>
-        <translation>対戦の申し込みを送信できませんでした。
-ネットワークが予期せず切断された可能性があります。
-もう一度接続してください。</translation>
-    </message>
-</context>
-<context>
-    <name>Marevane::CNetworkConnectionSequence</name>
-    <message>
-        <source>Now connecting to server. Please wait a while...</source>
-        <translation>サーバーに接続しています。しばらくお待ちください…</translation>
-    </message>
-    <message>
-        <source>Entry from you has been accepted by the server.
-But you are audience in this battle.</source>
-        <translation>あなたのエントリーはサーバーに受理されました。
-ただし、この対戦では観戦者です。</translation>
-    </message>
-    <message>
-        <source>Network Connection Refused.
-You are refused to connect by this server.
-Please confirm your settings and retry to connect.</source>
-        <translation>ネットワーク接続が拒否されました。
-このサーバーへの接続は認められていません。
-設定を確認して、もう一度接続してください。</translation>
-    </message>
-    <message>
-        <source>The server closed this network connection.
-Please confirm your settings and retry to connect.</source>
-        <translation>サーバーがこのネットワーク接続を終了しました。
-設定を確認して、もう一度接続してください。</translation>
-    </message>
-    <message>
-        <source>Entry from you has been accepted by the server.
-Check server&apos;s data and rule settings, then push &quot;Select&quot; if you want to battle the server.
-
-Notice: The rule settings of the server are prior to those of the client when there is mismatched condition.</source>
-        <translation>あなたのエントリーはサーバーに受理されました。
-サーバーのデータとルール設定を確認し、このサーバーと対戦するなら「選択」を押してください。
-
-注意: 条件が一致しないときは、サーバーのルール設定がクライアントより優先されます。</translation>
-    </message>
-    <message>
-        <source>Please change your name.</source>
-        <translation>名前を変更してください。</translation>
-    </message>
-    <message>
-        <source>Entry data has not been sent.
-Network may be disconnected unexpectedly.
-Please retry to connect.</source>
-        <translation>エントリーデータを送信できませんでした。
-ネットワークが予期せず切断された可能性があります。
-もう一度接続してください。</translation>
-    </message>
-    <message>
-        <source>Now detecting servers automatically...</source>
-        <translation>サーバーを自動検出しています…</translation>
-    </message>
-    <message>
-        <source>The detection is not complete.</source>
-        <translation>検出を完了できませんでした。</translation>
-    </message>
-    <message>
-        <source>The server has been found.
-Check server&apos;s data and rule settings, then push &quot;Select&quot; if you want to battle the server.
-
-Notice: The rule settings of the server are prior to those of the client when there is mismatched condition.</source>
-        <translation>サーバーが見つかりました。
-サーバーのデータとルール設定を確認し、このサーバーと対戦するなら「選択」を押してください。
-
-注意: 条件が一致しないときは、サーバーのルール設定がクライアントより優先されます。</translation>
-    </message>
-    <message>
-        <source>The server has not been found.
-A server need to be ready before your detection.
-Please wait for a while and retry to detect.</source>
-        <translation>サーバーが見つかりませんでした。
-検出の前にサーバーの準備を済ませておく必要があります。
-しばらく待ってから、もう一度検出してください。</translation>
-    </message>
-    <message>
-        <source>Wait until other players select a competitor/competitors...</source>
-        <translation>他のプレイヤーが対戦相手を選ぶまでお待ちください…</translation>
-    </message>
-    <message>
-        <source>This server responded a request for battle with you.
-Now Loading player and settings data...</source>
-        <translation>このサーバーが対戦の申し込みに応じました。
-プレイヤーと設定のデータを読み込んでいます…</translation>
-    </message>
-    <message>
-        <source>This server refused a request for battle with you.</source>
-        <translation>このサーバーに対戦の申し込みを断られました。</translation>
-    </message>
-    <message>
-        <source>This server refused a request for battle with you.
-</source>
-        <translation>このサーバーに対戦の申し込みを断られました。
-</translation>
-    </message>
-    <message>
-        <source>The server invited you as audience of their battle.
-Now Loading player and settings data...</source>
-        <translation>サーバーから観戦者として招待されました。
-プレイヤーと設定のデータを読み込んでいます…</translation>
-    </message>
-    <message>
-        <source>The server closed this network connection.
-Please retry to connect or choose a different server.</source>
-        <translation>サーバーがこのネットワーク接続を終了しました。
-もう一度接続するか、別のサーバーを選んでください。</translation>
-    </message>
-    <message>
-        <source>Battle data from the server could not be loaded.
-Please retry to connect.</source>
-        <translation>サーバーからの対戦データを読み込めませんでした。
-もう一度接続してください。</translation>
-    </message>
-    <message>
-        <source>Battle data has been loaded from the server. It goes on next step...</source>
-        <translation>サーバーから対戦データを読み込みました。次の段階に進みます…</translation>
-    </message>
-    <message>
-        <source>The current process has been canceled by the server.
-Please select again.</source>
-        <translation>現在の処理はサーバーによって中止されました。
-もう一度選んでください。</translation>
-    </message>
-    <message>
-        <source>An unexpected error occurred.
-</source>
-        <translation>予期しないエラーが起きました。
-</translation>
-    </message>
-    <message>
-        <source>Battle Rule Settings Detail
-    </source>
-        <translation>対戦ルール設定の詳細
-    </translation>
-    </message>
-    <message>
-        <source>Mission: </source>
-        <translation>ミッション: </translation>
-    </message>
-    <message>
-        <source>Map Size: Row=</source>
-        <translation>マップの大きさ: 行=</translation>
-    </message>
-    <message>
-        <source> x Col=</source>
-        <translation> x 列=</translation>
-    </message>
-    <message>
-        <source>Time Limit: </source>
-        <translation>制限時間: </translation>
-    </message>
-    <message>
-        <source> minutes    </source>
-        <translation> 分    </translation>
-    </message>
-    <message>
-        <source>Round Limit: </source>
-        <translation>ラウンド制限: </translation>
-    </message>
-    <message>
-        <source> rounds
-    </source>
-        <translation> ラウンド
-    </translation>
-    </message>
-    <message>
-        <source>Fuel Point: </source>
-        <translation>燃料ポイント: </translation>
-    </message>
-    <message>
-        <source>FP
-    </source>
-        <translation>FP
-    </translation>
-    </message>
-    <message>
-        <source>Permission for Audience: </source>
-        <translation>観戦の許可: </translation>
-    </message>
-    <message>
-        <source>Panel Effect System: </source>
-        <translation>パネル効果システム: </translation>
-    </message>
-    <message>
-        <source>Stealth Mode: </source>
-        <translation>ステルスモード: </translation>
-    </message>
-    <message>
-        <source>Surfacing Cycle: </source>
-        <translation>浮上周期: </translation>
-    </message>
-    <message>
-        <source>Fleet Size: </source>
-        <translation>艦隊の規模: </translation>
-    </message>
-    <message>
-        <source> ships    </source>
-        <translation> 隻    </translation>
-    </message>
-    <message>
-        <source>Reserve Fleet Size: </source>
-        <translation>予備艦隊の規模: </translation>
-    </message>
-    <message>
-        <source> ships
-    </source>
-        <translation> 隻
-    </translation>
-    </message>
-    <message>
-        <source>The Number of </source>
-        <translation>使用できる</translation>
-    </message>
-    <message>
-        <source> Auxiliary Weapons: </source>
-        <translation>の補助兵器の数: </translation>
-    </message>
-    <message>
-        <source> times
-    </source>
-        <translation> 回
-    </translation>
-    </message>
-    <message>
-        <source> times
-</source>
-        <translation> 回
-</translation>
-    </message>
-    <message>
-        <source>Connect to the other player with the Network.
-
-</source>
-        <translation>ネットワークで他のプレイヤーと接続します。
-
-</translation>
-    </message>
-    <message>
-        <source>Push the &quot;Connect&quot; button once you are ready.
-</source>
-        <translation>準備ができたら「接続」ボタンを押してください。
-</translation>
-    </message>
-    <message>
-        <source>If you are a client&apos;s player, input a server IP address.
-You can also push &quot;Detect&quot; that is auto-detection of a server in the same network(LAN).
-</source>
-        <translation>クライアントのプレイヤーは、サーバーの IP アドレスを入力してください。
-「検出」を押すと、同じネットワーク(LAN)のサーバーを自動で検出することもできます。
-</translation>
-    </message>
-    <message>
-        <source>If not needed, you don&apos;t have to change the port number from the &quot;Default&quot; to the other value.</source>
-        <translation>必要がなければ、ポート番号を「デフォルト」から変える必要はありません。</translation>
-    </message>
-    <message>
-        <source>Push the &quot;Select&quot; button once you decide the player you want to battle/watch.
-</source>
-        <translation>対戦/観戦したいプレイヤーを決めたら「選択」ボタンを押してください。
-</translation>
-    </message>
-    <message>
-        <source>The rule settings of the server are prior to those of the client when there is mismatched condition.</source>
-        <translation>条件が一致しないときは、サーバーのルール設定がクライアントより優先されます。</translation>
-    </message>
-    <message>
-        <source>If there is the player who doesn&apos;t want to battle with you, the process will be cancelled.</source>
-        <translation>あなたとの対戦を望まないプレイヤーがいると、処理は中止されます。</translation>
-    </message>
-    <message>
-        <source>The port cannot be used for waiting for clients.
-Please select the other Port.</source>
-        <translation>このポートではクライアントを待ち受けられません。
-別のポートを選んでください。</translation>
-    </message>
-    <message>
-        <source>Network has been disconnected.</source>
-        <translation>ネットワークが切断されました。</translation>
-    </message>
-    <message>
-        <source>Now waiting for connection from clients...</source>
-        <translation>クライアントからの接続を待っています…</translation>
-    </message>
-    <message>
-        <source>Server accepted the connection from a client.</source>
-        <translation>サーバーがクライアントからの接続を受け付けました。</translation>
-    </message>
-    <message>
-        <source>Now waiting for entry from clients...</source>
-        <translation>クライアントからのエントリーを待っています…</translation>
-    </message>
-    <message>
-        <source>Entry from the client has been accepted.
-Check client&apos;s data and rule settings, then push &quot;Select&quot; if you want to battle the client.
-
-Notice: The rule settings of the server are prior to those of the client when there is mismatched condition.</source>
-        <translation>クライアントからのエントリーを受理しました。
-クライアントのデータとルール設定を確認し、このクライアントと対戦するなら「選択」を押してください。
-
-注意: 条件が一致しないときは、サーバーのルール設定がクライアントより優先されます。</translation>
-    </message>
-    <message>
-        <source>Entry from the client has been rejected.
-</source>
-        <translation>クライアントからのエントリーを拒否しました。
-</translation>
-    </message>
-    <message>
-        <source>Entry from the client has been canceled.
-</source>
-        <translation>クライアントからのエントリーを取り消しました。
-</translation>
-    </message>
-    <message>
-        <source>
-Please select the other player.</source>
-        <translation>
-別のプレイヤーを選んでください。</translation>
-    </message>
-    <message>
-        <source>Confirmation Data has not been sent.
-Connection with this client will be closed...</source>
-        <translation>確認データを送信できませんでした。
-このクライアントとの接続を終了します…</translation>
-    </message>
-    <message>
-        <source> responded a request for battle with you.</source>
-        <translation> が対戦の申し込みに応じました。</translation>
-    </message>
-    <message>
-        <source>This client refused a request for battle with you.
-The client might have not been able to accept your rule settings or have selected the other rival.
-Connection with the client will be closed...</source>
-        <translation>このクライアントに対戦の申し込みを断られました。
-クライアントがあなたのルール設定を受け入れられなかったか、別の対戦相手を選んだようです。
-クライアントとの接続を終了します…</translation>
-    </message>
-    <message>
-        <source> disconnected from this server.</source>
-        <translation> がこのサーバーから切断しました。</translation>
-    </message>
-    <message>
-        <source>Not every selected player has entered this server.
-Please select again.</source>
-        <translation>選んだプレイヤーの一部がこのサーバーにエントリーしていません。
-もう一度選んでください。</translation>
-    </message>
-    <message>
-        <source>Battle data is now ready. It goes on next step...</source>
-        <translation>対戦データの準備ができました。次の段階に進みます…</translation>
-    </message>
-    <message>
-        <source>A player disconnected from this server before the battle.</source>
-        <translation>対戦の前にプレイヤーがこのサーバーから切断しました。</translation>
-    </message>
-    <message>
-        <source>You canceled the current process.
-Please select again.</source>
-        <translation>現在の処理を中止しました。
-もう一度選んでください。</translation>
     </message>
 </context>
 </TS>

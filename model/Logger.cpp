@@ -246,8 +246,8 @@ QString CLoggerImpl::MakeBody(const Context& context)
 
     switch (command) {
     case CommandAttack: {
-        const QString line =
-            name + tr(" attacked on the Panel ") + PanelText(context.Primary->Target) + tr(".");
+        const QString line = name + tr(" attacked on the Panel ") + PanelText(context.Primary->Target) +
+                             tr(".", "attacked panel");
         AddCacheLine(ship, line);
         return line + QStringLiteral("\n") + MakeAttackResultText(context, *context.Primary);
     }
@@ -353,8 +353,8 @@ QString CLoggerImpl::MakeTorpedoText(const Context& context)
     QString text;
     for (const ActionInfo* action : context.Record.GetActions(2)) {
         if (action->Command != CommandTorpedo) continue;
-        const QString line =
-            context.Name + tr("'s torpedo exploded on the panel ") + PanelText(action->Target) + tr(".");
+        const QString line = context.Name + tr("'s torpedo exploded on the panel ") +
+                             PanelText(action->Target) + tr(".", "torpedo exploded");
         AddCacheLine(nullptr, line);
         text += QStringLiteral("\n") + line + MakeAttackResultText(context, *action);
     }

@@ -31,7 +31,7 @@ namespace {
 
 QString OnOff(bool isOn)
 {
-    return isOn ? QStringLiteral("ON") : QStringLiteral("OFF");
+    return isOn ? CNetworkConnectionSequence::tr("ON") : CNetworkConnectionSequence::tr("OFF");
 }
 
 bool HasBits(std::uint32_t value, std::uint32_t bits)

@@ -27,9 +27,16 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGraphicsProxyWidget>
 #include <QGraphicsSceneDragDropEvent>
+#include <QLoggingCategory>
 #include <QMimeData>
 #include <QPointer>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+#include <QtTest/QTest>
+
+#include <utility>
 
 namespace Marevane::Testing {
 namespace {
@@ -248,6 +255,144 @@ TEST_F(WholeBattleTest, TheComputerPlaysTheLocalSideToTheVerdictAndTheGameExits)
     EXPECT_EQ(Current()->GetType(), SequenceType::Title);
     EXPECT_EQ(Manager()->GetSequenceCount(), 1);
     EXPECT_EQ(Units()->CountUnits(), 0u);
+}
+
+// The battle log's English sentences, from the translation source: the
+// texts of its table whose Japanese differs and that hold a word.
+QStringList EnglishLogSentences()
+{
+    QStringList sentences;
+    QFile file(QStringLiteral(MAREVANE_TRANSLATION_SOURCE));
+    if (!file.open(QIODevice::ReadOnly)) return sentences;
+    QXmlStreamReader xml(&file);
+    QString context;
+    QString source;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement()) continue;
+        if (xml.name() == QLatin1String("name")) {
+            context = xml.readElementText();
+        } else if (xml.name() == QLatin1String("source")) {
+            source = xml.readElementText();
+        } else if (xml.name() == QLatin1String("translation")) {
+            const QString translation = xml.readElementText();
+            const QString trimmed = source.trimmed();
+            if (context == QLatin1String("Marevane::CLoggerImpl") && translation != source &&
+                trimmed.contains(QRegularExpression(QStringLiteral("[A-Za-z]{2}"))))
+                sentences << trimmed;
+        }
+    }
+    return sentences;
+}
+
+// The lines the message pane and the result screen's header show, from the
+// screens' text trace.
+QStringList* shownLines = nullptr;
+QtMessageHandler previousHandler = nullptr;
+
+void CollectShownLines(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (shownLines == nullptr || qstrcmp(context.category, "marevane.screen.text") != 0) {
+        previousHandler(type, context, text);
+        return;
+    }
+    const int start = text.indexOf(QStringLiteral(": ")) + 2;
+    const QString where = text.left(start);
+    if (where != QLatin1String("message: ") && where != QLatin1String("header: ")) return;
+    QString line;
+    for (int i = start; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('\\') && i + 1 < text.size()) {
+            ++i;
+            line += text[i] == QLatin1Char('n') ? QLatin1Char('\n') : text[i];
+        } else {
+            line += text[i];
+        }
+    }
+    *shownLines << line.split(QLatin1Char('\n'));
+}
+
+// The program switched to Japanese on the title screen, as the system
+// configuration does when a player chooses it.
+class JapaneseBattleTest : public WholeBattleTest {
+  protected:
+    void SetUp() override
+    {
+        locale = QLocale();
+        shownLines = &shown;
+        previousHandler = qInstallMessageHandler(CollectShownLines);
+        QLoggingCategory::setFilterRules(QStringLiteral("marevane.screen.text.info=true"));
+        WholeBattleTest::SetUp();
+        CSystemConfig::GetInstance().Language = LanguageJapanese;
+        control->GetMainWindow()->LoadLanguage();
+        control->GetMainWindow()->RunUpdateCallbacks();
+    }
+    void TearDown() override
+    {
+        WholeBattleTest::TearDown();
+        QLoggingCategory::setFilterRules(QString());
+        qInstallMessageHandler(previousHandler);
+        shownLines = nullptr;
+        QLocale::setDefault(locale);
+    }
+
+    // A real click on a button of the result screen, through its view.
+    void ClickOnView(QWidget* button)
+    {
+        QWidget* top = button->window();
+        QGraphicsProxyWidget* proxy = top->graphicsProxyWidget();
+        ASSERT_NE(proxy, nullptr);
+        QGraphicsView* view = result->GetView();
+        ASSERT_NE(view, nullptr);
+        const QPointF at = proxy->mapToScene(QPointF(button->mapTo(top, button->rect().center())));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->mapFromScene(at));
+    }
+
+    QLocale locale;
+    QStringList shown;
+};
+
+// A whole battle of the computers played in Japanese: no line of the message
+// pane, of the result screen's header or of the saved log holds one of the
+// log's English sentences
+// (names and panel numbers aside), and the headers put the numbers before
+// the words.
+TEST_F(JapaneseBattleTest, ThePaneAndTheSavedLogSpeakJapanese)
+{
+    const QStringList english = EnglishLogSentences();
+    ASSERT_GT(english.size(), 30);
+    OpenFormation(UnitAuto);
+    Rules()->GetInfo().Mission = MissionDeadline;
+    Rules()->GetInfo().DeadlineRounds = 3;
+    FormFleetAndStart();
+    WaitForResult();
+    ASSERT_TRUE(TurnManager()->IsGameDecided());
+
+    ASSERT_EQ(result->GetSaveLogButton()->text(), QStringLiteral("ログを保存"));
+    ClickOnView(result->GetSaveLogButton());
+    const QStringList files = QDir(logFolder.path()).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    QFile file(QDir(logFolder.path()).filePath(files.front()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList saved = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+
+    const QRegularExpression header(
+        QStringLiteral("^[\u25C6\u25C7]\\d+ラウンド\\d+ターン目\\(残り時間 (\\d+時間)?(\\d+分)?\\d+秒\\):$"));
+    const QRegularExpression namesAndPanels(QStringLiteral("Alice|Bob|R\\d+C\\d+"));
+    for (const auto& [where, lines] : {std::pair{"screen", shown}, std::pair{"log", saved}}) {
+        int headers = 0;
+        int sentences = 0;
+        for (QString line : lines) {
+            if (header.match(line).hasMatch()) ++headers;
+            if (line.contains(QStringLiteral("しました。"))) ++sentences;
+            line.remove(namesAndPanels);
+            for (const QString& sentence : english)
+                EXPECT_FALSE(line.contains(sentence))
+                    << where << ": \"" << sentence.toStdString() << "\" in " << line.toStdString();
+        }
+        EXPECT_GT(headers, 0) << where;
+        EXPECT_GT(sentences, 0) << where;
+    }
+    EXPECT_TRUE(saved.contains(QStringLiteral("<<今回の戦闘の戦績>>")));
 }
 
 } // namespace
