@@ -68,7 +68,7 @@ int Listeners(const ProgramDriver& program, quint16 port)
         if (name.startsWith(QStringLiteral("socket:["))) own.insert(name.mid(8).chopped(1));
     }
     int count = 0;
-    for (const QString table : {QStringLiteral("tcp"), QStringLiteral("udp")}) {
+    for (const QString& table : {QStringLiteral("tcp"), QStringLiteral("udp")}) {
         QFile file(proc + QStringLiteral("/net/") + table);
         if (!file.open(QIODevice::ReadOnly)) continue;
         const QStringList lines = QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'));
