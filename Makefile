@@ -15,7 +15,7 @@ BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 ifeq ($(CI),true)
-CMAKE_FLAGS += -DMAREVANE_WERROR=ON
+CMAKE_FLAGS += -DMAREVANE_WERROR=ON -DMAREVANE_DEBUG_LINES=ON
 endif
 
 .PHONY: all deps configure build test test-asan run clean fuzz

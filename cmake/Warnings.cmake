@@ -4,6 +4,13 @@ if(MAREVANE_WERROR)
   add_compile_options(-Werror)
 endif()
 
+# Line tables only: stack traces and sanitizer reports still name the lines,
+# and a build on two cores is a good deal quicker (CI turns it on).
+option(MAREVANE_DEBUG_LINES "Keep only line tables as debug information" OFF)
+if(MAREVANE_DEBUG_LINES)
+  add_compile_options(-g1)
+endif()
+
 option(MAREVANE_TSAN "Build with ThreadSanitizer" OFF)
 if(MAREVANE_TSAN)
   add_compile_options(-fsanitize=thread -g)
