@@ -162,6 +162,33 @@ TEST_F(MapSceneTest, EveryMapSizeLaysOutWithoutOverlap)
         }
 }
 
+// Hovering a panel is told twice: with the ship shown on it, and alone.
+TEST_F(MapSceneTest, HoveringAPanelIsToldWithItsShipAndAlone)
+{
+    CBattleWorld world({5, 5, 2, 1, 1, false});
+    CGameMapScene scene(&world.Board());
+    scene.SetUnits(world.Sides());
+    scene.SetPlayer(world.Side(0));
+    std::vector<std::pair<const CPanelIcon*, const CShipIcon*>> withShip;
+    std::vector<const CPanelIcon*> alone;
+    QObject::connect(
+        &scene, qOverload<const CPanelIcon*, const CShipIcon*>(&CGameMapScene::PanelHovered),
+        [&withShip](const CPanelIcon* panel, const CShipIcon* ship) { withShip.emplace_back(panel, ship); });
+    QObject::connect(&scene, qOverload<const CPanelIcon*>(&CGameMapScene::PanelHovered),
+                     [&alone](const CPanelIcon* panel) { alone.push_back(panel); });
+    CPanelIcon* occupied = scene.GetPanelIcon(world.Ship(0, 1)->GetCurrentPanel());
+    CPanelIcon* empty = scene.GetPanelIcon(
+        world.Panel(5, 5) == world.Ship(0, 1)->GetCurrentPanel() ? world.Panel(1, 1) : world.Panel(5, 5));
+    Hover(occupied, true);
+    Hover(empty, true);
+    ASSERT_EQ(withShip.size(), 2u);
+    EXPECT_EQ(withShip[0].first, occupied);
+    EXPECT_EQ(withShip[0].second, scene.GetShipIcon(world.Ship(0, 1)));
+    EXPECT_EQ(withShip[1],
+              std::make_pair(static_cast<const CPanelIcon*>(empty), static_cast<const CShipIcon*>(nullptr)));
+    EXPECT_EQ(alone, (std::vector<const CPanelIcon*>{occupied, empty}));
+}
+
 TEST_F(MapSceneTest, APlayerSeesOnlyItsOwnShipsAndAWatcherSeesEverySide)
 {
     CBattleWorld world({6, 6, 4, 3, 5, false});
