@@ -22,6 +22,7 @@
 #include "screens/battle/ShipProfileItems.h"
 #include "screens/battle/ShipSelectionScene.h"
 #include "screens/battle/TimerBar.h"
+#include "screens/setup/PlayerSettingsScreen.h"
 #include "screens/setup/RuleSettingsScreen.h"
 #include "tests/screens/kit/ViewInput.h"
 
@@ -251,6 +252,32 @@ TEST_F(MapSizeBattleTest, EachSizeEnteredOnTheRuleScreenLaysOutAndPlaysToTheVerd
         EXPECT_EQ(computer->ShipCount(), static_cast<std::uint32_t>(c.fleet));
         ASSERT_NO_FATAL_FAILURE(ExitToTitle());
     }
+}
+
+// The battle log's page control belongs to the battle: the player and
+// rule settings screens show the message pane without it.
+TEST_F(MapSizeBattleTest, TheSettingsScreensHideTheLogPageControl)
+{
+    Rules()->SetRule(GameModeVersus | GameModeSingle, MapPos(5, 5));
+    Manager()->Push(CreateSequence(SequenceType::PlayerSettings));
+    ASSERT_TRUE(WaitFor<CPlayerSettingsSequence>());
+    auto* messages = SceneOf<CMessageScene>(SceneSlot::Message);
+    ASSERT_NE(messages, nullptr);
+    EXPECT_FALSE(messages->GetPageControl()->isVisible());
+
+    messages->ShowPageControl();
+    Units()->CreateLocalUnit(UnitManual, HostServer, L"Alice", L"");
+    Manager()->Push(CreateSequence(SequenceType::RuleSettings));
+    ASSERT_TRUE(WaitFor<CRuleSettingsSequence>());
+    EXPECT_FALSE(messages->GetPageControl()->isVisible());
+
+    // Back on the player settings with Prev.
+    messages->ShowPageControl();
+    auto* settings = SceneOf<CRuleSettingsScene>(SceneSlot::RuleSettings);
+    ASSERT_NE(settings, nullptr);
+    Press(settings->GetView(), settings->GetButtons()->GetPrevButton());
+    ASSERT_TRUE(WaitFor<CPlayerSettingsSequence>());
+    EXPECT_FALSE(messages->GetPageControl()->isVisible());
 }
 
 } // namespace
