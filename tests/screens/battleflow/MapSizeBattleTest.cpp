@@ -254,6 +254,20 @@ TEST_F(MapSizeBattleTest, EachSizeEnteredOnTheRuleScreenLaysOutAndPlaysToTheVerd
     }
 }
 
+// A board left at another size (an arcade stage, a network host's map)
+// is brought to the size the rule screen's boxes show as the screen opens.
+TEST_F(MapSizeBattleTest, TheRuleScreenBringsTheBoardToItsBoxesOnEntry)
+{
+    control->GetBoard()->Resize(8, 6);
+    Rules()->SetRule(GameModeVersus | GameModeSingle, MapPos(5, 5));
+    Units()->CreateLocalUnit(UnitManual, HostServer, L"Alice", L"");
+    Manager()->Push(CreateSequence(SequenceType::RuleSettings));
+    ASSERT_TRUE(WaitFor<CRuleSettingsSequence>());
+    map = SceneOf<CGameMapScene>(SceneSlot::GameMap);
+    ASSERT_NE(map, nullptr);
+    ExpectMapOnBoard({5, 5, 3, 100});
+}
+
 // The battle log's page control belongs to the battle: the player and
 // rule settings screens show the message pane without it.
 TEST_F(MapSizeBattleTest, TheSettingsScreensHideTheLogPageControl)
