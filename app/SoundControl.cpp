@@ -99,6 +99,16 @@ class CGameSoundControl : public CSoundControl {
         bgm->SetCurrentId(code);
         bgm->Play();
     }
+    void PlayBgmOnce(Sound::BgmCode code) override
+    {
+        if (!m_isStarted) return;
+        Sound::CBgmManager* bgm = Sound::CBgmManager::GetInstance();
+        bgm->SetFadeInEnabled(false);
+        bgm->SetFadeOutEnabled(false);
+        bgm->SetLoopEnabled(false);
+        bgm->SetCurrentId(code);
+        bgm->Play();
+    }
     void StopBgm() override
     {
         if (m_isStarted) Sound::CBgmManager::GetInstance()->Stop();

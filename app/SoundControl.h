@@ -31,6 +31,8 @@ class CSoundControl {
     virtual void UnloadSe(Sound::SeType) {}
     virtual void PlaySe(Sound::SeCode, bool) {}
     virtual void PlayBgm(Sound::BgmCode) {}
+    // Once through, without fades: the music that closes a battle.
+    virtual void PlayBgmOnce(Sound::BgmCode) {}
     virtual void StopBgm() {}
     // A track of the group drawn at random (the battle's music); without
     // the managers the draw is still made, so the choice can be kept.

@@ -21,7 +21,25 @@ bool IsSpecial(PanelType type)
 CBoard::CBoard()
 {
     m_placedMines.reserve(10);
-    Resize(5, 5);
+    ResizeGrid(5, 5);
+}
+
+std::shared_ptr<void> CBoard::ObserveLayout(LayoutObserver observer)
+{
+    auto token = std::make_shared<LayoutObserver>(std::move(observer));
+    m_layoutObservers.push_back(token);
+    return token;
+}
+
+void CBoard::NotifyLayout(LayoutChange change)
+{
+    // Copied first: an observer may come or go while it is told.
+    std::vector<std::shared_ptr<LayoutObserver>> observers;
+    for (const std::weak_ptr<LayoutObserver>& entry : m_layoutObservers)
+        if (std::shared_ptr<LayoutObserver> observer = entry.lock()) observers.push_back(std::move(observer));
+    m_layoutObservers.assign(observers.begin(), observers.end());
+    for (const std::shared_ptr<LayoutObserver>& observer : observers)
+        if (*observer) (*observer)(change);
 }
 
 CPanel* CBoard::GetPanel(std::uint32_t row, std::uint32_t column) const
@@ -41,6 +59,13 @@ void CBoard::Resize(std::uint32_t rows, std::uint32_t columns)
     if (rows < MinSide || columns < MinSide || rows > MaxSide || columns > MaxSide) {
         throw CPanelRangeError("CBoard::Resize(): CPanelRangeError - The map size is out of range.");
     }
+    NotifyLayout(LayoutChange::Freeing);
+    ResizeGrid(rows, columns);
+    NotifyLayout(LayoutChange::Built);
+}
+
+void CBoard::ResizeGrid(std::uint32_t rows, std::uint32_t columns)
+{
     ClearMines();
     m_totalRows = rows + 2;
     m_totalColumns = columns + 2;
@@ -113,11 +138,24 @@ void CBoard::LinkPanels()
 void CBoard::Build(const MapData& mapData)
 {
     const MapData map = mapData; // the caller may hand in our own map
-    if (map.Size != MapPos(m_rows, m_columns)) {
-        Resize(map.Size.x, map.Size.y);
+    const bool isNewGrid = map.Size != MapPos(m_rows, m_columns);
+    if (isNewGrid) {
+        if (map.Size.x < MinSide || map.Size.y < MinSide || map.Size.x > MaxSide || map.Size.y > MaxSide)
+            throw CPanelRangeError("CBoard::Resize(): CPanelRangeError - The map size is out of range.");
+        NotifyLayout(LayoutChange::Freeing);
+        ResizeGrid(map.Size.x, map.Size.y);
     } else {
         ResetPanels();
     }
+    // The new grid is told of once its panel types are laid, even when
+    // laying them fails.
+    struct BuiltNotice {
+        CBoard* board;
+        ~BuiltNotice()
+        {
+            if (board != nullptr) board->NotifyLayout(LayoutChange::Built);
+        }
+    } notice{isNewGrid ? this : nullptr};
     m_map = map;
 
     ApplyListedPanelTypes();

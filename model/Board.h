@@ -12,6 +12,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <type_traits>
@@ -88,6 +89,14 @@ class CBoard {
     // box of the sides; the viewer is marked as the viewing side.
     void ToTurnText(std::wstring& out, const std::vector<CUnit*>& units, const CUnit* viewer = nullptr) const;
 
+    // A view of the panels hears of a new grid twice: before the panels
+    // are freed, to let go of them, and once the new ones stand (after the
+    // map's panel types, when Build lays them). The observer lives as long
+    // as the token it is given back.
+    enum class LayoutChange { Freeing, Built };
+    using LayoutObserver = std::function<void(LayoutChange)>;
+    std::shared_ptr<void> ObserveLayout(LayoutObserver observer);
+
     // Throws CPanelRangeError for a side below MinSide or above MaxSide.
     void Resize(std::uint32_t rows, std::uint32_t columns);
     void ResetPanels();
@@ -124,6 +133,8 @@ class CBoard {
     template <typename Unit> static auto ShipsById(Unit& unit);
 
     void ClearMines();
+    void ResizeGrid(std::uint32_t rows, std::uint32_t columns);
+    void NotifyLayout(LayoutChange change);
     void RebuildPlacedMinesFromPanels();
     std::uint32_t CountSpecialPanels() const;
     void ApplyListedPanelTypes();
@@ -141,6 +152,7 @@ class CBoard {
     // panels point at them; the map's own list is rewritten freely.
     std::deque<MineProfile> m_mapMines;
     std::vector<MineProfile*> m_placedMines;
+    std::vector<std::weak_ptr<LayoutObserver>> m_layoutObservers;
 };
 
 template <typename Unit> auto CBoard::ShipsById(Unit& unit)

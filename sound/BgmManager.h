@@ -65,6 +65,9 @@ class CBgmManager : public QObject {
     void SetFadeInEnabled(bool isEnabled);
     void SetFadeOutEnabled(bool isEnabled);
     void SetLoopEnabled(bool isEnabled);
+    bool IsFadeInEnabled() const { return m_isFadeInEnabled; }
+    bool IsFadeOutEnabled() const { return m_isFadeOutEnabled; }
+    bool IsLoopEnabled() const { return m_isLoopEnabled; }
     void SetSpeed(float speed);
     void SetVolume(float vol);
     void SetVolume(int vol);

@@ -103,7 +103,7 @@ void CBattleEndSequence::Start()
         m_scene->SetWatchMode(isWatching);
         m_scene->ShowStageButtons(HasNextStage(), m_isWon && !isWatching);
     }
-    GetScreenSound()->PlayBgm(m_isWon ? Sound::BgmWin : Sound::BgmLoss);
+    GetScreenSound()->PlayBgmOnce(m_isWon ? Sound::BgmWin : Sound::BgmLoss);
     Show();
     if (m_scene != nullptr) m_scene->FocusFirstChoice();
 }

@@ -217,8 +217,8 @@ void CFleetFormationSequence::ConnectScenes()
             connect(m_map, &CGameMapScene::MessageDeleted, m_messages, &CMessageScene::Clear, unique);
         }
         if (m_help != nullptr)
-            connect(m_map, &CGameMapScene::PanelHovered, m_help,
-                    qOverload<const CPanelIcon*, const CShipIcon*>(&CHelpScene::Set), unique);
+            connect(m_map, qOverload<const CPanelIcon*, const CShipIcon*>(&CGameMapScene::PanelHovered),
+                    m_help, qOverload<const CPanelIcon*, const CShipIcon*>(&CHelpScene::Set), unique);
     }
     if (m_shipSelection == nullptr) return;
     if (m_help != nullptr)

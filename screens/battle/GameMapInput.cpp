@@ -430,6 +430,7 @@ void CGameMapScene::ShowHelp(CPanelIcon* pPanelIcon)
         }
     }
     emit PanelHovered(pPanelIcon, shipIcon);
+    emit PanelHovered(pPanelIcon);
 }
 
 QString CGameMapScene::CostText(uint cost)
@@ -639,6 +640,8 @@ int CGameMapScene::TurnEndSecondsLeft() const
 
 void CGameMapScene::RefreshTurnEndPrompt()
 {
+    // The prompt's Enter key reaches the map even after a side pane took the focus.
+    FocusView();
     Notice(QCoreApplication::translate(
                "Marevane::CGameMapScene",
                "Press \"End Turn\" or Enter key, then your turn ends.\n(it ends after ") +
@@ -738,8 +741,22 @@ void CGameMapScene::mousePressEvent(QGraphicsSceneMouseEvent* event)
             shipIcon->GetPanelIcon()->SendClick();
             return;
         }
+        // A placed ship may be dragged; pressed and released without a drag
+        // it is a click on its panel all the same.
+        m_pressedShip = shipIcon != nullptr && shipIcon->IsDraggable() ? shipIcon : nullptr;
+        m_isDraggedSincePress = false;
     }
     CGameScene::mousePressEvent(event);
+}
+
+void CGameMapScene::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
+{
+    CGameScene::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton || m_pressedShip == nullptr) return;
+    const QPointer<CShipIcon> pressed = m_pressedShip;
+    m_pressedShip = nullptr;
+    if (m_isDraggedSincePress || !pressed->sceneBoundingRect().contains(event->scenePos())) return;
+    if (CPanelIcon* panel = pressed->GetPanelIcon()) panel->SendClick();
 }
 
 void CGameMapScene::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event)

@@ -134,6 +134,49 @@ CGameMapScene::CGameMapScene(CBoard* pMap, QObject* parent) : CGameScene(parent)
     CreateInputObjects();
     BuildItems();
     QTimer::singleShot(100, this, [this] { CGameScene::AdjustViewPosition(); });
+    if (m_map != nullptr)
+        m_boardWatch = m_map->ObserveLayout(
+            [this](CBoard::LayoutChange change) { FollowBoard(change == CBoard::LayoutChange::Freeing); });
+}
+
+void CGameMapScene::FollowBoard(bool isFreeing)
+{
+    // Told from inside the board: nothing may escape back into it.
+    try {
+        if (isFreeing) {
+            ReleasePanelIcons();
+            // The fleets stood on the freed panels, and their sides may go
+            // before the next battle installs its own.
+            m_units.clear();
+            m_player = nullptr;
+            return;
+        }
+        Rebuild();
+        if (GetView() != nullptr)
+            CGameScene::AdjustViewPosition();
+        else
+            AdjustViewPosition(QSize());
+        update();
+    } catch (const std::exception& error) {
+        qWarning("The battle map could not follow the board: %s", error.what());
+    }
+}
+
+void CGameMapScene::ReleasePanelIcons()
+{
+    ClearIcons();
+    m_pendingStep = nullptr;
+    m_positionablePanels.clear();
+    m_selectablePanels.clear();
+    m_selectedPanels.clear();
+    m_pointedPanel = nullptr;
+    for (CPanelIcon* icon : m_panelIcons) {
+        removeItem(icon);
+        delete icon;
+    }
+    m_panelIcons.clear();
+    m_panelTable.clear();
+    m_reverseTable.clear();
 }
 
 CGameMapScene::~CGameMapScene()
@@ -316,12 +359,16 @@ void CGameMapScene::BuildShipIcons()
             auto* icon = new CShipIcon(ship, m_panelTable);
             icon->setZValue(ShipZ);
             addItem(icon);
-            connect(icon, &CShipIcon::DragStarted, this,
-                    [this](const CShipIcon* source) { m_dragSource = source; });
+            connect(icon, &CShipIcon::DragStarted, this, [this](const CShipIcon* source) {
+                m_dragSource = source;
+                m_isDraggedSincePress = true;
+            });
             connect(icon, &CShipIcon::DragStopped, this, [this](const CShipIcon*) { EndDrag(); });
             connect(icon, &CShipIcon::DragStarted, this, &CGameMapScene::ChangeToPositionable);
             connect(icon, &CShipIcon::DragStopped, this, &CGameMapScene::ChangeToPositionable);
             icon->setFlag(QGraphicsItem::ItemIsSelectable);
+            // The player's own placed ships move by drag until the battle starts.
+            icon->SetDraggable(!isAudience && side == m_player && !m_isReportingEffects);
             if (isAudience) {
                 icon->ShowPlayerMark();
                 icon->SetImagePattern(side->GetId() % 2 == 0 ? ImageRight : ImageLeft);
@@ -454,12 +501,28 @@ void CGameMapScene::Rebuild()
 bool CGameMapScene::Resize(const MapSize& size)
 {
     if (m_map == nullptr || !IsShownMapSize(size)) return false;
-    ClearIcons();
+    // The board tells the scene, which lets go of its panels and rebuilds.
     m_map->Resize(size.rows, size.columns);
-    Rebuild();
-    AdjustViewPosition(QSize());
     update();
     return true;
+}
+
+void CGameMapScene::Resize()
+{
+    if (m_rowBox == nullptr || m_columnBox == nullptr) return;
+    Resize(MapSize{static_cast<std::uint32_t>(std::max(0, m_rowBox->value())),
+                   static_cast<std::uint32_t>(std::max(0, m_columnBox->value()))});
+}
+
+void CGameMapScene::ShowCaption(QPixmap picture)
+{
+    m_turnInfoBar->Show(picture);
+}
+
+void CGameMapScene::SetSizeBoxes(QSpinBox* pRowBox, QSpinBox* pColumnBox)
+{
+    m_rowBox = pRowBox;
+    m_columnBox = pColumnBox;
 }
 
 void CGameMapScene::NotifyOf(QString message)

@@ -20,11 +20,13 @@
 #include <QPixmap>
 #include <QPoint>
 #include <QPointer>
+#include <QSpinBox>
 #include <QTimer>
 #include <QVector>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -184,6 +186,12 @@ class CGameMapScene : public CGameScene {
     void Rebuild();
     // Refused (false, nothing changes) for a size that cannot be shown.
     bool Resize(const Marevane::MapSize& size);
+    // The size the rule settings screen's row and column boxes show.
+    void Resize();
+    // The boxes Resize() reads; the scene does not own them.
+    void SetSizeBoxes(QSpinBox* pRowBox, QSpinBox* pColumnBox);
+    // A caption picture in the turn information bar.
+    void ShowCaption(QPixmap picture);
     void NotifyOf(QString message);
     void AdjustViewPosition(const QSize& size) override;
     void InitShipData();
@@ -262,6 +270,10 @@ class CGameMapScene : public CGameScene {
     QTimer* m_nextTurnTimer = nullptr;
 
   private:
+    // Keeps the scene on the board's grid: its panels are let go of
+    // before the board frees them and rebuilt on the new ones.
+    void FollowBoard(bool isFreeing);
+    void ReleasePanelIcons();
     bool DeferDuringDrag(void (CGameMapScene::*step)());
     void EndDrag();
     void BuildItems();
@@ -275,6 +287,9 @@ class CGameMapScene : public CGameScene {
     void PlaceSpread(const QList<CIcon*>& icons);
 
     CBoard* m_map;
+    std::shared_ptr<void> m_boardWatch;
+    QPointer<QSpinBox> m_rowBox;
+    QPointer<QSpinBox> m_columnBox;
     CNotificationBar* m_notificationBar = nullptr;
     CTooltip* m_tooltip = nullptr;
     CGameMapBackground* m_background = nullptr;
@@ -368,6 +383,7 @@ class CGameMapScene : public CGameScene {
 
   signals:
     void PanelHovered(const Marevane::CPanelIcon* pPanelIcon, const Marevane::CShipIcon* pShipIcon);
+    void PanelHovered(const Marevane::CPanelIcon* pPanelIcon);
     void CommandMenuOpened(Marevane::CUnit* pPlayer, const Marevane::CShip* pShip);
     void CommandMenuClosed();
     void CommandMenuHovered(Marevane::CommandCode command, QString message);
@@ -399,6 +415,7 @@ class CGameMapScene : public CGameScene {
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
 
   private:
@@ -431,6 +448,9 @@ class CGameMapScene : public CGameScene {
     QElapsedTimer m_turnEndClock;
     int m_turnEndPromptLeft = 0;
     bool m_isCancellingEmptyChoice = false;
+    // The draggable ship a press fell on, and whether its drag began since.
+    QPointer<CShipIcon> m_pressedShip;
+    bool m_isDraggedSincePress = false;
     int m_turnEndPromptTime = 10000;
 };
 

@@ -11,6 +11,7 @@
 #include "model/Unit.h"
 #include "model/texts/StatisticsTexts.h"
 #include "screens/battle/StatusLists.h"
+#include "screens/battle/TimerBar.h"
 
 #include <QGraphicsProxyWidget>
 #include <QGraphicsSimpleTextItem>
@@ -26,57 +27,6 @@ constexpr int SceneWidth = 416;
 constexpr int SceneHeight = 600;
 
 } // namespace
-
-// --- CStatusCaptionBar --------------------------------------------------------
-
-CStatusCaptionBar::CStatusCaptionBar(const CTurnManager* pTurnManager, qreal width, QGraphicsItem* parent)
-    : QGraphicsRectItem(0, 0, width, Height, parent), m_turnManager(pTurnManager),
-      m_caption(new QGraphicsSimpleTextItem(this)), m_time(new QGraphicsSimpleTextItem(this))
-{
-    setPen(FramePen());
-    setBrush(DeepPanelColor);
-    setZValue(200);
-    QFont font = TextFont();
-    font.setPixelSize(14);
-    for (QGraphicsSimpleTextItem* text : {m_caption, m_time}) {
-        text->setFont(font);
-        text->setBrush(TextColor);
-    }
-    m_tick.setInterval(ScreenTiming::Scaled(ScreenTiming::ClockTick));
-    connect(&m_tick, &QTimer::timeout, this, &CStatusCaptionBar::Refresh);
-    m_tick.start();
-    Refresh();
-}
-
-void CStatusCaptionBar::SetCaption(const QString& caption)
-{
-    m_caption->setText(caption);
-    m_caption->setPos(6, (Height - m_caption->boundingRect().height()) / 2);
-}
-
-QString CStatusCaptionBar::GetCaption() const
-{
-    return m_caption->text();
-}
-
-QString CStatusCaptionBar::GetTimeText() const
-{
-    return m_time->text();
-}
-
-void CStatusCaptionBar::SetWidth(qreal width)
-{
-    setRect(0, 0, width, Height);
-    Refresh();
-}
-
-void CStatusCaptionBar::Refresh()
-{
-    const CUnit* unit = m_turnManager != nullptr ? m_turnManager->GetCurrentUnit() : nullptr;
-    m_time->setText(GetTimeSpanText(unit != nullptr ? &unit->GetTimer() : nullptr, false));
-    const QRectF text = m_time->boundingRect();
-    m_time->setPos(rect().width() - text.width() - 8, (Height - text.height()) / 2);
-}
 
 // --- CStatusDetailScene -------------------------------------------------------
 
@@ -149,19 +99,28 @@ void CStatusDetailScene::Clear()
     m_shipStatusList = nullptr;
     m_statsList = nullptr;
     m_captionBar = nullptr;
+    m_timeBar = nullptr;
 }
 
 void CStatusDetailScene::CreateHeader(bool isShip)
 {
     const QSize view = ViewSize();
-    m_captionBar = new CStatusCaptionBar(m_turnManager, view.width());
-    m_captionBar->SetCaption(isShip ? tr("Ship Status") : tr("Player Status"));
+    // The bar only reads the turn manager.
+    m_captionBar = new CTurnInfoBar(const_cast<CTurnManager*>(m_turnManager));
+    m_captionBar->SetWidth(view.width());
+    // While a turn runs (and its timers were not stopped) the bar keeps to the clock.
+    if (m_turnManager == nullptr || !m_turnManager->IsTurnRunning())
+        m_captionBar->Show(isShip ? tr("Ship Status") : tr("Player Status"));
+    m_timeBar = new CTimerBar(m_captionBar);
+    const CUnit* unit = m_turnManager != nullptr ? m_turnManager->GetCurrentUnit() : nullptr;
+    if (unit != nullptr) m_timeBar->SetTimer(&unit->GetTimer());
+    m_timeBar->AdjustPosition();
     addItem(m_captionBar);
     QGraphicsPixmapItem* label = addPixmap(QPixmap(QStringLiteral(":/Resources/StatusDetailLabel.png")));
-    label->setPos(0, CStatusCaptionBar::Height);
+    label->setPos(0, CTurnInfoBar::Height);
     // The content starts below the label picture.
     const int top =
-        std::max(CStatusCaptionBar::Height + 17, static_cast<int>(label->y()) + label->pixmap().height() + 4);
+        std::max(CTurnInfoBar::Height + 17, static_cast<int>(label->y()) + label->pixmap().height() + 4);
     m_contentRect = QRect(QPoint(8, top), QPoint(view.width() - ScrollBarWidth() - 1, view.height() - 5));
 }
 
@@ -266,6 +225,7 @@ void CStatusDetailScene::AdjustViewPosition(const QSize& size)
 {
     if (size.width() <= 0) return;
     if (m_captionBar != nullptr) m_captionBar->SetWidth(size.width());
+    if (m_timeBar != nullptr) m_timeBar->AdjustPosition();
     m_contentRect.setRight(size.width() - ScrollBarWidth() - 1);
     setSceneRect(0, 0, m_contentRect.width(), m_contentRect.bottom() + 9);
     if (m_buttonBar != nullptr) m_buttonBar->setX(m_contentRect.width() - m_buttonBar->rect().width());

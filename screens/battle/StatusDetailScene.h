@@ -1,5 +1,5 @@
-// The status detail screen of a side or of one ship: a caption bar with the
-// think time of the side to move, the side's name, four buttons (previous,
+// The status detail screen of a side or of one ship: the battle's caption
+// bar with the think time of the side to move, the side's name, four buttons (previous,
 // next, close and the statistics toggle) and the side's statistics or the
 // ship's status and statistics.
 #pragma once
@@ -9,7 +9,6 @@
 
 #include <QGraphicsRectItem>
 #include <QRect>
-#include <QTimer>
 
 namespace Marevane {
 
@@ -18,34 +17,10 @@ class CShip;
 class CShipStatusCollection;
 class CStatsListCollection;
 class CTextItem;
+class CTimerBar;
+class CTurnInfoBar;
 class CTurnManager;
 class CUnit;
-
-// The caption bar of the screen: the caption on the left and the remaining
-// think time of the side to move on the right. It only reads the side's
-// timer; starting and stopping it is the battle map's business.
-class CStatusCaptionBar : public QObject, public QGraphicsRectItem {
-    Q_OBJECT
-  public:
-    static constexpr int Height = 27;
-
-    CStatusCaptionBar(const CTurnManager* pTurnManager, qreal width, QGraphicsItem* parent = nullptr);
-
-    void SetCaption(const QString& caption);
-    QString GetCaption() const;
-    QString GetTimeText() const;
-    void SetWidth(qreal width);
-
-  public slots:
-    // Reads the time of the side whose turn it is.
-    void Refresh();
-
-  private:
-    const CTurnManager* m_turnManager;
-    QGraphicsSimpleTextItem* m_caption;
-    QGraphicsSimpleTextItem* m_time;
-    QTimer m_tick;
-};
 
 class CStatusDetailScene : public CGameScene {
     Q_OBJECT
@@ -67,7 +42,8 @@ class CStatusDetailScene : public CGameScene {
     CTextItem* GetNameItem() const { return m_nameItem; }
     CShipStatusCollection* GetShipStatusList() const { return m_shipStatusList; }
     CStatsListCollection* GetStatsList() const { return m_statsList; }
-    CStatusCaptionBar* GetCaptionBar() const { return m_captionBar; }
+    CTurnInfoBar* GetCaptionBar() const { return m_captionBar; }
+    CTimerBar* GetTimeBar() const { return m_timeBar; }
 
   signals:
     void MenuSelected(Marevane::MessageCode code);
@@ -99,7 +75,8 @@ class CStatusDetailScene : public CGameScene {
     CTextItem* m_nameItem = nullptr;
     CShipStatusCollection* m_shipStatusList = nullptr;
     CStatsListCollection* m_statsList = nullptr;
-    CStatusCaptionBar* m_captionBar = nullptr;
+    CTurnInfoBar* m_captionBar = nullptr;
+    CTimerBar* m_timeBar = nullptr;
     const CTurnManager* m_turnManager = nullptr;
     CPushButton* m_prevButton = nullptr;
     CPushButton* m_nextButton = nullptr;

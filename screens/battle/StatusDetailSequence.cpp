@@ -49,7 +49,10 @@ void CStatusDetailSequence::Init()
         static_cast<void (CStatusDetailSequence::*)(MessageCode)>(&CStatusDetailSequence::Update);
     if (m_scene != nullptr) {
         m_scene->SetTurnManager(m_turnManager);
-        connect(m_scene, &CStatusDetailScene::MenuSelected, this, update, Qt::UniqueConnection);
+        // Queued: a page rebuild deletes the button whose click sent the code,
+        // so it runs once the click has returned.
+        connect(m_scene, &CStatusDetailScene::MenuSelected, this, update,
+                static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::UniqueConnection));
     }
     if (m_report != nullptr) {
         connect(m_report,

@@ -386,6 +386,7 @@ void CPlayerSettingsSequence::Show()
 {
     if (m_scene != nullptr && m_scene->GetView() != nullptr) m_scene->GetView()->Show();
     CGameView* messageView = m_messageScene != nullptr ? m_messageScene->GetView() : nullptr;
+    MessagePane::HidePageControl(m_messageScene);
     if (messageView != nullptr) messageView->Show();
     show();
     MessagePane::Set(m_messageScene, QString());

@@ -89,6 +89,18 @@ void ResetAdvancedSettings(CGameEdit& rules)
 
 } // namespace
 
+int DefaultFleetSize(int rows, int columns, std::uint32_t playerCount)
+{
+    const int panels = rows * columns;
+    return (playerCount > 2 ? 2 : 3) + (panels > 49 ? 2 : panels >= 26 ? 1 : 0);
+}
+
+int DefaultFuelPoints(int rows, int columns)
+{
+    const int sides = rows + columns;
+    return sides < 10 ? 100 - (10 - sides) * 5 : 100 + (sides - 10) * 5 / 2;
+}
+
 std::uint32_t DefaultRoundLimit(int rows, int columns)
 {
     int extra = rows + columns - 10;
@@ -229,11 +241,16 @@ void CRuleSettingsCollection::Build()
     AddRow(tr("Permission For Audience"), m_audienceBox, row, audienceHelp);
 }
 
-void CRuleSettingsCollection::ConnectMapScene(QObject* pMapScene)
+void CRuleSettingsCollection::ConnectMapScene(QObject* pMapScene, const CBoard* pBoard)
 {
     if (pMapScene == nullptr || pMapScene->metaObject()->indexOfSlot("Resize()") < 0) return;
-    connect(m_rowBox, SIGNAL(valueChanged(int)), pMapScene, SLOT(Resize()));
-    connect(m_columnBox, SIGNAL(valueChanged(int)), pMapScene, SLOT(Resize()));
+    QMetaObject::invokeMethod(pMapScene, "SetSizeBoxes", Qt::DirectConnection, Q_ARG(QSpinBox*, m_rowBox),
+                              Q_ARG(QSpinBox*, m_columnBox));
+    if (pBoard != nullptr && (pBoard->GetRows() != static_cast<std::uint32_t>(m_rowBox->value()) ||
+                              pBoard->GetColumns() != static_cast<std::uint32_t>(m_columnBox->value())))
+        QMetaObject::invokeMethod(pMapScene, "Resize", Qt::DirectConnection);
+    connect(m_rowBox, SIGNAL(valueChanged(int)), pMapScene, SLOT(Resize()), Qt::UniqueConnection);
+    connect(m_columnBox, SIGNAL(valueChanged(int)), pMapScene, SLOT(Resize()), Qt::UniqueConnection);
 }
 
 void CRuleSettingsCollection::Apply(GameEditInfo& info)
@@ -335,9 +352,8 @@ void CAdvancedRuleSettingsCollection::ChangeToCurrentValue()
     m_stealthModeBox->setCurrentIndex(info.IsStealthEnabled ? 0 : 1);
     m_surfacingCycleBox->setValue(static_cast<int>(info.SurfacingCycle));
     RestrictSizeRange();
-    m_fleetSizeBox->setValue(static_cast<int>(info.FleetSize));
+    ShowSizeDefaults(static_cast<int>(info.Map.Size.x), static_cast<int>(info.Map.Size.y));
     m_reserveFleetSizeBox->setValue(static_cast<int>(info.IsReinforcementAllowed));
-    m_fuelPointBox->setValue(CorrectedFuel(static_cast<int>(info.FpPercentage)));
     m_destroyerWeaponBox->setValue(static_cast<int>(info.DestroyerWeapons));
     m_submarineWeaponBox->setValue(static_cast<int>(info.SubmarineWeapons));
     m_logPageBox->setValue(static_cast<int>(info.ReserveFleetSize));
@@ -360,6 +376,15 @@ void CAdvancedRuleSettingsCollection::RestrictSizeRange()
 void CAdvancedRuleSettingsCollection::ValidateSizeRange(int row, int col)
 {
     m_fleetSizeBox->setMaximum(std::min(20, row * col));
+    // While the panel is open its size-bound values follow the new size.
+    if (isVisible()) ShowSizeDefaults(row, col);
+}
+
+void CAdvancedRuleSettingsCollection::ShowSizeDefaults(int row, int col)
+{
+    const std::uint32_t players = m_gameEdit != nullptr ? m_gameEdit->GetInfo().PlayerCount : 2;
+    m_fleetSizeBox->setValue(DefaultFleetSize(row, col, players));
+    m_fuelPointBox->setValue(CorrectedFuel(DefaultFuelPoints(row, col)));
 }
 
 void CAdvancedRuleSettingsCollection::CheckValue()
@@ -628,9 +653,9 @@ void CRuleSettingsSequence::Init()
     m_scene = scenes->Get<CRuleSettingsScene>(SceneSlot::RuleSettings);
     m_messageScene = scenes->Get(SceneSlot::Message);
     if (m_scene != nullptr) {
-        m_scene->GetBasic()->ConnectMapScene(m_mapScene);
+        m_scene->GetBasic()->ConnectMapScene(m_mapScene, GetGameMap());
         connect(m_scene, &CRuleSettingsScene::Rebuilt, this,
-                [this] { m_scene->GetBasic()->ConnectMapScene(m_mapScene); });
+                [this] { m_scene->GetBasic()->ConnectMapScene(m_mapScene, GetGameMap()); });
         connect(m_scene, &CRuleSettingsScene::Selected, this,
                 static_cast<void (CGameSequence::*)(MessageCode)>(&CGameSequence::Update),
                 Qt::UniqueConnection);
@@ -652,11 +677,13 @@ void CRuleSettingsSequence::Start()
     if (m_scene != nullptr) m_scene->Clear();
     Show();
     GetScreenSound()->PlayBgm(Sound::BgmRelaxation);
+    MapPane::ShowCaption(m_mapScene, QPixmap(QStringLiteral(":/Resources/BattleRuleSettingsLabel.png")));
     ShowHelpMessage(QString());
 }
 
 void CRuleSettingsSequence::Show()
 {
+    MessagePane::HidePageControl(m_messageScene);
     for (CGameScene* scene : {m_mapScene, static_cast<CGameScene*>(m_scene), m_messageScene}) {
         if (scene != nullptr && scene->GetView() != nullptr) scene->GetView()->Show();
     }

@@ -11,12 +11,16 @@ class QComboBox;
 
 namespace Marevane {
 
+class CBoard;
 class CGameEdit;
 class CPushButton;
 class CSpinBox;
 
 // The default round limit of a map of that size.
 std::uint32_t DefaultRoundLimit(int rows, int columns);
+// The fleet size and fuel points the advanced panel offers for a map size.
+int DefaultFleetSize(int rows, int columns, std::uint32_t playerCount);
+int DefaultFuelPoints(int rows, int columns);
 
 class CRuleSettingsCollection : public CSettingsCollection {
     Q_OBJECT
@@ -27,8 +31,9 @@ class CRuleSettingsCollection : public CSettingsCollection {
     explicit CRuleSettingsCollection(CGameEdit* pGameEdit, QGraphicsItem* parent = nullptr);
     ~CRuleSettingsCollection() override;
 
-    // The map preview follows the size boxes.
-    void ConnectMapScene(QObject* pMapScene);
+    // The map preview follows the size boxes; it is resized at once when
+    // its board's size differs from theirs.
+    void ConnectMapScene(QObject* pMapScene, const CBoard* pBoard = nullptr);
 
     QComboBox* GetLevelBox() const { return m_levelBox; }
     QComboBox* GetMissionBox() const { return m_missionBox; }
@@ -86,6 +91,9 @@ class CAdvancedRuleSettingsCollection : public CSettingsCollection {
     void CheckValue();
 
   private:
+    // The fleet size and fuel points computed from the map size.
+    void ShowSizeDefaults(int row, int col);
+
     CGameEdit* m_gameEdit;
     QComboBox* m_panelEffectBox;
     QComboBox* m_stealthModeBox;

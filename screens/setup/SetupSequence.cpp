@@ -119,6 +119,22 @@ void Show(CGameScene* pScene, const QString& text)
     QMetaObject::invokeMethod(pScene, "Add", Qt::DirectConnection, Q_ARG(QString, text), Q_ARG(bool, false));
 }
 
+void HidePageControl(CGameScene* pScene)
+{
+    if (Has(pScene, "HidePageControl()"))
+        QMetaObject::invokeMethod(pScene, "HidePageControl", Qt::DirectConnection);
+}
+
 } // namespace MessagePane
+
+namespace MapPane {
+
+void ShowCaption(CGameScene* pScene, const QPixmap& picture)
+{
+    if (pScene == nullptr || pScene->metaObject()->indexOfMethod("ShowCaption(QPixmap)") < 0) return;
+    QMetaObject::invokeMethod(pScene, "ShowCaption", Qt::DirectConnection, Q_ARG(QPixmap, picture));
+}
+
+} // namespace MapPane
 
 } // namespace Marevane

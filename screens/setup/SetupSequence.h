@@ -7,6 +7,7 @@
 #include "app/GameSequence.h"
 #include "app/SequenceMakers.h"
 
+#include <QPixmap>
 #include <QString>
 
 namespace Marevane {
@@ -51,6 +52,13 @@ namespace MessagePane {
 void Set(CGameScene* pScene, const QString& text);
 // Empties it, then adds one line without scrolling.
 void Show(CGameScene* pScene, const QString& text);
+// The battle log's page control has no place on the set-up screens.
+void HidePageControl(CGameScene* pScene);
 } // namespace MessagePane
+
+namespace MapPane {
+// A caption picture in the battle map's turn information bar.
+void ShowCaption(CGameScene* pScene, const QPixmap& picture);
+} // namespace MapPane
 
 } // namespace Marevane

@@ -28,6 +28,7 @@ class CRecordingSound : public CSoundControl {
         if (!isDucking) Note("no ducking");
     }
     void PlayBgm(Sound::BgmCode code) override { Note("PlayBgm", static_cast<int>(code)); }
+    void PlayBgmOnce(Sound::BgmCode code) override { Note("PlayBgmOnce", static_cast<int>(code)); }
     void StopBgm() override { Note("StopBgm"); }
     Sound::BgmCode ChooseBgm(Sound::BgmType type) override
     {

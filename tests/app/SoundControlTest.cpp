@@ -124,6 +124,25 @@ TEST_F(SoundControlTest, TheTitleThemeLoadsOnceAndKeepsPlayingWhenTheTitleComesB
     EXPECT_EQ(nullptr, Bgm()->GetCurrentSound());
 }
 
+TEST_F(SoundControlTest, TheMusicThatClosesABattlePlaysOnceWithoutFades)
+{
+    Start();
+    control->PlayBgm(Sound::BgmTheme);
+    EXPECT_TRUE(Bgm()->IsLoopEnabled());
+    for (const Sound::BgmCode code : {Sound::BgmWin, Sound::BgmLoss}) {
+        control->PlayBgmOnce(code);
+        EXPECT_EQ(code, Bgm()->GetCurrentId());
+        EXPECT_NE(nullptr, Bgm()->GetCurrentSound());
+        EXPECT_FALSE(Bgm()->IsFadeInEnabled());
+        EXPECT_FALSE(Bgm()->IsFadeOutEnabled());
+        EXPECT_FALSE(Bgm()->IsLoopEnabled());
+    }
+    // The next screen's music fades and loops again.
+    control->PlayBgm(Sound::BgmTheme);
+    EXPECT_TRUE(Bgm()->IsFadeInEnabled());
+    EXPECT_TRUE(Bgm()->IsLoopEnabled());
+}
+
 TEST_F(SoundControlTest, GameControlTearsTheSoundDownWithItself)
 {
     {

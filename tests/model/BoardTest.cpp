@@ -7,7 +7,10 @@
 #include <limits>
 #include <list>
 #include <map>
+#include <memory>
 #include <set>
+#include <string>
+#include <vector>
 
 using namespace Marevane;
 
@@ -157,6 +160,34 @@ TEST(Board, DefaultIsFiveByFiveAndOversizeIsRefused)
     EXPECT_THROW(board.Build(huge), CPanelRangeError);
     EXPECT_EQ(board.GetRows(), 5u);
     EXPECT_EQ(board.GetSeaPanels().size(), 25u);
+}
+
+// A view of the panels hears of a new grid before the old panels go and
+// after the new ones (with their types) stand; a refused size or a grid
+// laid again at its size frees nothing and tells nothing.
+TEST(Board, LayoutObserversHearOfEveryNewGridWhileTheirTokenLives)
+{
+    CBoard board;
+    std::vector<std::string> heard;
+    std::shared_ptr<void> token = board.ObserveLayout([&heard, &board](CBoard::LayoutChange change) {
+        heard.push_back(change == CBoard::LayoutChange::Freeing
+                            ? "freeing " + std::to_string(board.GetRows())
+                            : "built " + std::to_string(board.GetRows()) + " " +
+                                  std::to_string(board.GetSeaPanel(MapPos(1, 1))->GetType()));
+    });
+    board.Resize(7, 7);
+    MapData map(4, 4);
+    map.PanelTypes[MapPos(1, 1)] = PanelReef;
+    board.Build(map);
+    board.Build(map);
+    EXPECT_THROW(board.Resize(2, 5), CPanelRangeError);
+    EXPECT_THROW(board.Build(MapData(0, 0)), CPanelRangeError);
+    const std::string reef = std::to_string(PanelReef);
+    EXPECT_EQ(heard, (std::vector<std::string>{"freeing 5", "built 7 " + std::to_string(PanelSea),
+                                               "freeing 7", "built 4 " + reef}));
+    token.reset();
+    board.Resize(6, 6);
+    EXPECT_EQ(heard.size(), 4u);
 }
 
 TEST(Board, BuildSetsListedTypesAndMovesMisplacedOnes)

@@ -2,9 +2,11 @@
 // ship icons each machine may see, the layout in a view of any size, the
 // spread of weapons sharing a panel and what the side knows of the panels.
 #include "gui/ResourcePools.h"
+#include "model/Board.h"
 #include "model/Panel.h"
 #include "screens/battle/GameMapScene.h"
 #include "screens/battle/ShipIcon.h"
+#include "screens/battle/TimerBar.h"
 #include "screens/battle/WeaponIcons.h"
 #include "tests/screens/kit/ScreenTest.h"
 
@@ -85,6 +87,106 @@ TEST_F(MapSceneTest, ASizeOutsideThreeToNineIsRefusedBeforeAnythingIsBuilt)
     CGameMapScene refused(&large.Board());
     EXPECT_FALSE(refused.IsBoardShown());
     EXPECT_TRUE(refused.GetPanelIcons().isEmpty());
+}
+
+// The screens around the map lay the board anew (from map data, or by a
+// plain resize) without asking the scene: it lets go of the freed panels
+// and stands on the new grid at once.
+TEST_F(MapSceneTest, ABoardLaidAnewAtAnotherSizeIsFollowedAtOnce)
+{
+    CBattleWorld world({5, 5, 2, 0, 1, false});
+    CBoard& board = world.Board();
+    CGameMapScene scene(&board);
+    CGameMapView view(&scene);
+    view.resize(640, 480);
+    const auto expectOnBoard = [&scene, &board](const char* how) {
+        SCOPED_TRACE(how);
+        const std::uint32_t rows = board.GetRows();
+        const std::uint32_t columns = board.GetColumns();
+        ASSERT_EQ(scene.GetPanelIcons().size(), static_cast<int>((rows + 2) * (columns + 2)));
+        for (std::uint32_t r = 0; r < rows + 2; ++r)
+            for (std::uint32_t c = 0; c < columns + 2; ++c) {
+                const CPanelIcon* icon = scene.GetPanelIcon(board.GetPanel(r, c));
+                ASSERT_NE(icon, nullptr) << r << "," << c;
+                EXPECT_EQ(icon->GetPanel(), board.GetPanel(r, c));
+            }
+        EXPECT_EQ(scene.GetLayer()->boundingRect().size().toSize(),
+                  CGameMapScene::LayerSize({rows, columns}));
+        EXPECT_EQ(scene.GetLayer()->GetLabels().size(), static_cast<int>(rows + columns));
+    };
+    for (const MapPos size : {MapPos(9, 9), MapPos(3, 7), MapPos(5, 5)}) {
+        MapData map;
+        map.Size = size;
+        board.Build(map);
+        expectOnBoard("built");
+    }
+    board.Resize(8, 4);
+    expectOnBoard("resized");
+    // Laid again at the same size, the panels stay and so do their icons.
+    const CPanelIcon* before = scene.GetPanelIcon(board.GetPanel(1, 1));
+    MapData same;
+    same.Size = MapPos(8, 4);
+    board.Build(same);
+    EXPECT_EQ(scene.GetPanelIcon(board.GetPanel(1, 1)), before);
+}
+
+// Every size from 3 to 9 each way: the grid, its row and column labels and
+// the legend stand apart, inside the scene, in a view of the battle's size.
+TEST_F(MapSceneTest, EveryMapSizeLaysOutWithoutOverlap)
+{
+    CBattleWorld world({5, 5, 2, 0, 1, false});
+    CGameMapScene scene(&world.Board());
+    CGameMapView view(&scene);
+    view.resize(640, 480);
+    const QSize panel = CPanelResourcePool::GetInstance().GetPanelSize();
+    for (std::uint32_t rows = MinMapSide; rows <= MaxMapSide; ++rows)
+        for (std::uint32_t columns = MinMapSide; columns <= MaxMapSide; ++columns) {
+            SCOPED_TRACE(testing::Message() << rows << "x" << columns);
+            ASSERT_TRUE(scene.Resize({rows, columns}));
+            scene.AdjustViewPosition(view.size());
+            // The inner grid widened by the labels' row and column.
+            QRectF grid;
+            for (CPanelIcon* icon : scene.GetPanelIcons())
+                if (!icon->IsBoundary()) grid |= icon->sceneBoundingRect();
+            ASSERT_EQ(grid.size().toSize(), QSize(panel.width() * static_cast<int>(columns),
+                                                  panel.height() * static_cast<int>(rows)));
+            const QRectF labelled = grid.adjusted(-panel.width(), -panel.height(), 0, 0);
+            EXPECT_TRUE(scene.GetLayer()->sceneBoundingRect().contains(labelled));
+            ASSERT_EQ(scene.GetLegendItems().size(), 8u);
+            QRectF legend;
+            for (const QGraphicsItem* item : scene.GetLegendItems()) legend |= item->sceneBoundingRect();
+            EXPECT_FALSE(legend.intersects(labelled)) << "legend over the grid";
+            EXPECT_GE(legend.left(), scene.GetLayer()->sceneBoundingRect().right());
+            EXPECT_TRUE(scene.sceneRect().contains(labelled | legend));
+            EXPECT_FALSE(scene.GetTurnInfoBar()->sceneBoundingRect().intersects(labelled));
+        }
+}
+
+// Hovering a panel is told twice: with the ship shown on it, and alone.
+TEST_F(MapSceneTest, HoveringAPanelIsToldWithItsShipAndAlone)
+{
+    CBattleWorld world({5, 5, 2, 1, 1, false});
+    CGameMapScene scene(&world.Board());
+    scene.SetUnits(world.Sides());
+    scene.SetPlayer(world.Side(0));
+    std::vector<std::pair<const CPanelIcon*, const CShipIcon*>> withShip;
+    std::vector<const CPanelIcon*> alone;
+    QObject::connect(
+        &scene, qOverload<const CPanelIcon*, const CShipIcon*>(&CGameMapScene::PanelHovered),
+        [&withShip](const CPanelIcon* panel, const CShipIcon* ship) { withShip.emplace_back(panel, ship); });
+    QObject::connect(&scene, qOverload<const CPanelIcon*>(&CGameMapScene::PanelHovered),
+                     [&alone](const CPanelIcon* panel) { alone.push_back(panel); });
+    CPanelIcon* occupied = scene.GetPanelIcon(world.Ship(0, 1)->GetCurrentPanel());
+    CPanelIcon* empty = scene.GetPanelIcon(
+        world.Panel(5, 5) == world.Ship(0, 1)->GetCurrentPanel() ? world.Panel(1, 1) : world.Panel(5, 5));
+    Hover(occupied, true);
+    Hover(empty, true);
+    ASSERT_EQ(withShip.size(), 2u);
+    EXPECT_EQ(withShip[0].first, occupied);
+    EXPECT_EQ(withShip[0].second, scene.GetShipIcon(world.Ship(0, 1)));
+    EXPECT_EQ(withShip[1],
+              std::make_pair(static_cast<const CPanelIcon*>(empty), static_cast<const CShipIcon*>(nullptr)));
+    EXPECT_EQ(alone, (std::vector<const CPanelIcon*>{occupied, empty}));
 }
 
 TEST_F(MapSceneTest, APlayerSeesOnlyItsOwnShipsAndAWatcherSeesEverySide)

@@ -19,7 +19,7 @@ TEST_F(BattleEndTest, ReplayGoesBackToTheFleetFormationAfterItsMessage)
     MakeSides(false);
     EndBattle();
     ASSERT_EQ(Current(), end);
-    EXPECT_TRUE(Logged("PlayBgm 11"));
+    EXPECT_TRUE(Logged("PlayBgmOnce 11"));
     EXPECT_TRUE(ResultScene()->GetReplayButton()->hasFocus());
 
     ResultScene()->GetReplayButton()->click();
@@ -42,7 +42,7 @@ TEST_F(BattleEndTest, ExitResetsTheGameAndGoesBackToTheTitle)
     control->GetBoard()->Resize(7, 8);
     MakeSides(true);
     EndBattle();
-    EXPECT_TRUE(Logged("PlayBgm 10"));
+    EXPECT_TRUE(Logged("PlayBgmOnce 10"));
     ResultScene()->GetExitButton()->click();
     EXPECT_EQ(Message(), QStringLiteral("\"Exit\" is selected.\nNow going back the Title..."));
     ASSERT_TRUE(WaitForType(SequenceType::Title));
@@ -116,7 +116,7 @@ TEST_F(BattleEndTest, TheWinIsThisBattlesVictoryMarkNotAnEarlierOne)
     EXPECT_FALSE(end->IsWon());
     EXPECT_TRUE(ResultScene()->IsReplayShown());
     EXPECT_FALSE(ResultScene()->IsNextStageShown());
-    EXPECT_TRUE(Logged("PlayBgm 11"));
+    EXPECT_TRUE(Logged("PlayBgmOnce 11"));
     // A stage not won cannot be skipped.
     end->Update(CBattleEndSequence::NextStageCode);
     Settle();

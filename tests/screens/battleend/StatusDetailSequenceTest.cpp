@@ -10,7 +10,11 @@
 #include "tests/screens/battleend/FlowFixture.h"
 #include "tests/screens/kit/BattleWorld.h"
 
+#include "app/GameView.h"
 #include "gui/Widgets.h"
+#include "tests/screens/kit/ViewInput.h"
+
+#include <QGraphicsProxyWidget>
 
 using namespace Marevane;
 using namespace Marevane::Testing;
@@ -72,17 +76,33 @@ TEST_F(StatusDetailSequenceTest, PagingWalksTheShipsAndBackToTheSide)
     EXPECT_EQ(Current(), detail);
 }
 
-TEST_F(StatusDetailSequenceTest, TheScreensButtonsPageAndTheToggleShowsAllPlays)
+// The page is rebuilt, its buttons with it, from inside the click that
+// asked for it: the rebuild waits until the click has returned.
+TEST_F(StatusDetailSequenceTest, TheScreensButtonsPageByMouseAndTheToggleShowsAllPlays)
 {
     Open();
-    Scene()->GetNextButton()->click();
-    EXPECT_EQ(ShownShip(), 1u);
-    Scene()->GetPrevButton()->click();
-    EXPECT_EQ(ShownShip(), 0u);
-    Scene()->GetToggleButton()->click();
+    CGameView* view = Scene()->GetView();
+    ASSERT_NE(view, nullptr);
+    const auto click = [this, view](CPushButton* (CStatusDetailScene::*button)() const) {
+        const QGraphicsProxyWidget* proxy = (Scene()->*button)()->graphicsProxyWidget();
+        ASSERT_NE(proxy, nullptr);
+        ClickInView(view, proxy);
+    };
+    click(&CStatusDetailScene::GetNextButton);
+    ASSERT_TRUE(WaitUntil([this] { return ShownShip() == 1u && Scene()->GetShipStatusList() != nullptr; }));
+    click(&CStatusDetailScene::GetNextButton);
+    ASSERT_TRUE(WaitUntil([this] { return ShownShip() == 2u; }));
+    click(&CStatusDetailScene::GetPrevButton);
+    ASSERT_TRUE(WaitUntil([this] { return ShownShip() == 1u; }));
+    click(&CStatusDetailScene::GetPrevButton);
+    ASSERT_TRUE(WaitUntil([this] { return ShownShip() == 0u && Scene()->GetShipStatusList() == nullptr; }));
+    click(&CStatusDetailScene::GetToggleButton);
+    ASSERT_TRUE(
+        WaitUntil([this] { return Scene()->GetToggleButton()->text() == QStringLiteral("Current Stats"); }));
     EXPECT_TRUE(Scene()->IsAllPlay());
-    EXPECT_EQ(Scene()->GetToggleButton()->text(), QStringLiteral("Current Stats"));
     EXPECT_EQ(Current(), detail);
+    click(&CStatusDetailScene::GetCloseButton);
+    ASSERT_TRUE(WaitForCurrent(play));
 }
 
 TEST_F(StatusDetailSequenceTest, EveryBattleEventClosesTheScreen)
@@ -104,7 +124,7 @@ TEST_F(StatusDetailSequenceTest, TheReportStartingOrEndingClosesItOnceWithTheClo
     // A result report starts, the player clicks Close, and a card is picked,
     // all before the screen has changed: one return to the battle.
     emit report.Started(87);
-    Scene()->GetCloseButton()->click();
+    ClickInView(Scene()->GetView(), Scene()->GetCloseButton()->graphicsProxyWidget());
     auto* status =
         qobject_cast<CPlayerStatusScene*>(control->GetScenePool()->GetScene(SceneSlot::PlayerStatus));
     ASSERT_NE(status, nullptr);

@@ -4,7 +4,9 @@
 
 #include "model/Unit.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 
 using namespace Marevane;
 using namespace Marevane::Testing;
@@ -113,6 +115,28 @@ TEST_F(TurnEndTest, ReturnEndsTheTurnOnceAndAtOnce)
     EXPECT_FALSE(scene->GetActionConfirmation()->isVisible());
     QTest::qWait(ScaledMs(10000) + ScaledMs(1000));
     EXPECT_EQ(notified.size(), 1);
+}
+
+// A player who clicked elsewhere while the prompt counts down still ends
+// the turn with Enter: each refresh gives the map's view the focus again.
+TEST_F(TurnEndTest, EachRefreshGivesTheMapTheFocusAgain)
+{
+    Prepare(PromptCase{"manual", UnitManual, UnitManual, false, false, false, 10, true, 10000});
+    view->show();
+    QApplication::setActiveWindow(view.get());
+    scene->ConfirmTurnEnd();
+    ASSERT_TRUE(scene->GetActionConfirmation()->isVisible());
+    for (int refresh = 0; refresh < 2; ++refresh) {
+        view->clearFocus();
+        ASSERT_FALSE(view->hasFocus());
+        ASSERT_TRUE(WaitUntil([this] { return view->hasFocus(); }, ScaledMs(500) + 2000)) << refresh;
+    }
+    SignalSpy notified(scene.get(), &CGameScene::Notified);
+    ASSERT_EQ(QApplication::focusWidget(), view.get());
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(QApplication::focusWidget(), &press);
+    ASSERT_EQ(notified.size(), 1);
+    EXPECT_EQ(notified.value(0).value(0).toUInt(), 69u);
 }
 
 TEST_F(TurnEndTest, ADeathMatchReplayedKeepsFiveSeconds)

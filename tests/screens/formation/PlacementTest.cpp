@@ -8,6 +8,10 @@
 #include "screens/battle/ShipIcon.h"
 #include "screens/battle/TimerBar.h"
 #include "tests/screens/kit/ScreenTest.h"
+#include "tests/screens/kit/ViewInput.h"
+
+#include <QDrag>
+#include <QPointer>
 
 #include <QGraphicsSceneDragDropEvent>
 #include <QMimeData>
@@ -118,6 +122,51 @@ TEST_F(PlacementTest, DropTable)
         }
         EXPECT_FALSE(scene->IsPlacementPending());
     }
+}
+
+// A placed ship is dragged by the mouse to a free panel: the press and the
+// moves reach the view as a player's do; the drop the platform would make
+// of that drag is handed to the scene with the drag's own data.
+TEST_F(PlacementTest, APlacedShipDraggedByTheMouseMovesToTheFreePanel)
+{
+    world.PutShip(0, ShipTypeBattleship, 2, 2);
+    world.PutShip(0, ShipTypeDestroyer, 3, 3);
+    scene->BuildShipIcons();
+    view->show();
+    SignalSpy messages(scene.get(), &CGameMapScene::MessageSent);
+    CShipIcon* icon = scene->GetShipIcon(Own()->GetShip(1));
+    ASSERT_NE(icon, nullptr);
+    const QPointF from = icon->sceneBoundingRect().center();
+    PressInView(view.get(), from);
+    MoveInView(view.get(), from + QPointF(QApplication::startDragDistance() + 6, 0));
+    QPointer<QDrag> drag = view->viewport()->findChild<QDrag*>();
+    ASSERT_FALSE(drag.isNull()) << "the placed ship's drag did not start";
+    ASSERT_NE(drag->mimeData(), nullptr);
+    EXPECT_TRUE(scene->IsPlacementPending());
+    EXPECT_FALSE(IconAt(2, 2)->IsSelectable()) << "its own panel is no target";
+    EXPECT_FALSE(IconAt(3, 3)->IsSelectable()) << "nor a panel of another ship";
+    EXPECT_TRUE(IconAt(4, 4)->IsSelectable());
+
+    QGraphicsSceneDragDropEvent drop(QEvent::GraphicsSceneDrop);
+    drop.setScenePos(CentreOf(4, 4));
+    drop.setMimeData(drag->mimeData());
+    drop.setSource(view->viewport());
+    drop.setPossibleActions(Qt::CopyAction);
+    drop.setProposedAction(Qt::CopyAction);
+    QCoreApplication::sendEvent(scene.get(), &drop);
+    ReleaseInView(view.get(), CentreOf(4, 4));
+
+    EXPECT_EQ(Own()->ShipCount(), 2u);
+    EXPECT_EQ(Own()->GetShip(1)->GetCurrentPanel(), world.Panel(4, 4));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0][0].toString(), "As No.1 ship, the Battleship has been replaced at R4C4.");
+    // Once the drag is over the icons stand on their new panels.
+    ASSERT_TRUE(WaitUntil([&drag] { return drag.isNull(); }));
+    ASSERT_TRUE(WaitUntil([this] {
+        const CShipIcon* moved = scene->GetShipIcon(Own()->GetShip(1));
+        return moved != nullptr && moved->pos() == IconAt(4, 4)->pos();
+    }));
+    EXPECT_FALSE(scene->IsPlacementPending());
 }
 
 TEST_F(PlacementTest, OilerFirstIsNotPlacedAndSaysNothing)

@@ -6,6 +6,7 @@
 #include "screens/battle/ShipProfileItems.h"
 #include "screens/battle/StatusDetailScene.h"
 #include "screens/battle/StatusLists.h"
+#include "screens/battle/TimerBar.h"
 #include "tests/screens/panes/PanesFixture.h"
 
 #include "gui/ScreenTiming.h"
@@ -130,7 +131,7 @@ TEST_F(StatusDetailTest, SideViewButtonsReportTheirCodes)
     EXPECT_FALSE(scene.GetPrevButton()->isEnabled());
     EXPECT_TRUE(scene.GetNextButton()->isEnabled());
     EXPECT_EQ(scene.GetToggleButton()->text(), QStringLiteral("All Play Stats"));
-    EXPECT_EQ(scene.GetCaptionBar()->GetCaption(), QStringLiteral("Player Status"));
+    EXPECT_EQ(scene.GetCaptionBar()->GetText(), QStringLiteral("Player Status"));
     EXPECT_NE(scene.GetStatsList(), nullptr);
     EXPECT_EQ(scene.GetShipStatusList(), nullptr);
 
@@ -172,7 +173,7 @@ TEST_F(StatusDetailTest, ShipViewOfTheLastShipHasNoNext)
         EXPECT_EQ(scene.GetNextButton()->isEnabled(), id != 4);
         EXPECT_TRUE(scene.GetPrevButton()->isEnabled());
         EXPECT_TRUE(scene.GetToggleButton()->isHidden());
-        EXPECT_EQ(scene.GetCaptionBar()->GetCaption(), QStringLiteral("Ship Status"));
+        EXPECT_EQ(scene.GetCaptionBar()->GetText(), QStringLiteral("Ship Status"));
         ASSERT_NE(scene.GetShipStatusList(), nullptr);
         EXPECT_EQ(scene.GetShipStatusList()->GetHeadItem()->GetProfile(), &Profile(1, id));
         EXPECT_GT(scene.GetStatsList()->y(),
@@ -201,8 +202,12 @@ class NamingTurnManager : public CTurnManagerOnServer {
     void Update(MessageCode) override {}
     void SetLogCache(CLogger*) override {}
     CLogger* GetLogCache() const override { return nullptr; }
+    using CTurnManager::SetTimersStopped;
+    using CTurnManager::SetTurnRunning;
 };
 
+// The battle's own caption: the INFO bar with the TIME bar of the side to
+// move at its right edge. The screen reads that clock; it never starts it.
 TEST_F(StatusDetailTest, CaptionClockReadsTheTimerWithoutRunningIt)
 {
     NamingTurnManager turns;
@@ -210,17 +215,32 @@ TEST_F(StatusDetailTest, CaptionClockReadsTheTimerWithoutRunningIt)
     turns.SetCurrentUnitById(0);
     CTimer& timer = players[0]->GetTimer();
     timer.SetTimeLimit(65000);
-    ASSERT_FALSE(timer.IsRunning());
+    ASSERT_FALSE(timer.IsStarted());
 
     CStatusDetailScene scene;
     scene.SetTurnManager(&turns);
     scene.CreateItems(players[0]);
-    EXPECT_EQ(scene.GetCaptionBar()->GetTimeText(), QStringLiteral("0:01:05"));
-    QTest::qWait(ScreenTiming::Scaled(ScreenTiming::ClockTick) * 3);
+    ASSERT_NE(scene.GetTimeBar(), nullptr);
+    EXPECT_EQ(scene.GetTimeBar()->parentItem(), scene.GetCaptionBar());
+    EXPECT_EQ(scene.GetTimeBar()->GetTimer(), &timer);
+    EXPECT_EQ(scene.GetTimeBar()->GetText(), QStringLiteral("0:01:05"));
+    // Right-aligned on the caption bar, to the pixel.
+    EXPECT_NEAR(scene.GetTimeBar()->sceneBoundingRect().right(),
+                scene.GetCaptionBar()->sceneBoundingRect().right(), 1.0);
+    EXPECT_EQ(scene.GetCaptionBar()->GetText(), QStringLiteral("Player Status"));
+    EXPECT_FALSE(scene.GetTimeBar()->IsTicking());
     scene.Clear();
-    EXPECT_FALSE(timer.IsRunning());
     EXPECT_FALSE(timer.IsStarted());
     EXPECT_EQ(timer.GetTimeLimit(), 65000);
+
+    // While a turn runs the bar keeps to the clock; once the timers are
+    // stopped the caption is back.
+    turns.SetTurnRunning(true);
+    scene.CreateItems(players[0], Ship(0, 1));
+    EXPECT_EQ(scene.GetCaptionBar()->GetText(), QString());
+    turns.SetTimersStopped(true);
+    scene.CreateItems(players[0], Ship(0, 1));
+    EXPECT_EQ(scene.GetCaptionBar()->GetText(), QStringLiteral("Ship Status"));
 }
 
 } // namespace

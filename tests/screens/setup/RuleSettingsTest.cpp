@@ -1,7 +1,9 @@
+#include "app/GameView.h"
 #include "gui/Widgets.h"
 #include "model/Board.h"
 #include "model/UnitFactory.h"
 #include "screens/setup/RuleSettingsScreen.h"
+#include "tests/screens/kit/ViewInput.h"
 #include "tests/screens/setup/ScreensTestSupport.h"
 
 #include <QComboBox>
@@ -163,6 +165,48 @@ TEST_F(RuleSettingsTest, TheAdvancedRulesShowWhatTheRulesHoldAndWriteWhatTheUser
     EXPECT_EQ(advanced->GetPanelEffectBox()->currentData().toBool(), true);
     EXPECT_EQ(advanced->GetLogPageBox()->value(), 1);
     EXPECT_EQ(advanced->GetFuelPointBox()->value(), static_cast<int>(Rules()->GetInfo().FpPercentage));
+}
+
+// The fleet size and fuel points of the advanced panel come from the map
+// size: each time the panel opens, and while the size changes under it;
+// Next writes what it shows. The buttons are pressed with the mouse.
+TEST_F(RuleSettingsTest, TheAdvancedPanelComputesFleetAndFuelFromTheMapSize)
+{
+    const struct {
+        int rows, columns, fleet, fuel;
+    } cases[] = {{9, 9, 5, 120}, {3, 3, 3, 80},  {3, 9, 4, 105}, {9, 3, 4, 105},
+                 {7, 7, 4, 110}, {6, 5, 4, 102}, {5, 5, 3, 100}};
+    CRuleSettingsScene* scene = Open(0x0C);
+    CGameView* view = scene->GetView();
+    ASSERT_NE(view, nullptr);
+    const auto press = [view](QWidget* button) {
+        view->ensureVisible(button->graphicsProxyWidget());
+        Testing::ClickInView(view, button->graphicsProxyWidget());
+    };
+    CAdvancedRuleSettingsCollection* advanced = scene->GetAdvanced();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rows << "x" << c.columns);
+        scene->GetBasic()->GetRowBox()->setValue(c.rows);
+        scene->GetBasic()->GetColumnBox()->setValue(c.columns);
+        press(scene->GetButtons()->GetAdvancedButton());
+        ASSERT_TRUE(advanced->isVisible());
+        EXPECT_EQ(advanced->GetFleetSizeBox()->value(), c.fleet);
+        EXPECT_EQ(advanced->GetFuelPointBox()->value(), c.fuel);
+        press(scene->GetButtons()->GetDefaultButton());
+        ASSERT_FALSE(advanced->isVisible());
+    }
+    // Open, the panel follows the size boxes.
+    press(scene->GetButtons()->GetAdvancedButton());
+    ASSERT_TRUE(advanced->isVisible());
+    scene->GetBasic()->GetRowBox()->setValue(9);
+    scene->GetBasic()->GetColumnBox()->setValue(9);
+    EXPECT_EQ(advanced->GetFleetSizeBox()->value(), 5);
+    EXPECT_EQ(advanced->GetFuelPointBox()->value(), 120);
+    press(scene->GetButtons()->GetNextButton());
+    ASSERT_TRUE(WaitForType(SequenceType::FleetFormation));
+    EXPECT_EQ(Rules()->GetInfo().Map.Size, MapPos(9, 9));
+    EXPECT_EQ(Rules()->GetInfo().FleetSize, 5u);
+    EXPECT_EQ(Rules()->GetInfo().FpPercentage, 120u);
 }
 
 TEST_F(RuleSettingsTest, NextGoesToTheFleetFormationOncePrevResetsTheRules)

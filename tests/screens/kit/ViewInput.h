@@ -1,0 +1,66 @@
+// A player's mouse on a view: presses, releases and moves delivered to the
+// view's viewport, at the view point of a scene point, as the window system
+// hands them over. Programs that use it link Qt Test.
+#pragma once
+
+#include <QApplication>
+#include <QGraphicsItem>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsView>
+#include <QMouseEvent>
+#include <QtTest/QTest>
+
+#include <optional>
+
+namespace Marevane::Testing {
+
+inline QPoint ViewPoint(const QGraphicsView* view, const QPointF& scenePos)
+{
+    return view->mapFromScene(scenePos);
+}
+
+inline void PressInView(QGraphicsView* view, const QPointF& scenePos, Qt::MouseButton button = Qt::LeftButton)
+{
+    QTest::mousePress(view->viewport(), button, Qt::NoModifier, ViewPoint(view, scenePos));
+}
+
+inline void ReleaseInView(QGraphicsView* view, const QPointF& scenePos,
+                          Qt::MouseButton button = Qt::LeftButton)
+{
+    QTest::mouseRelease(view->viewport(), button, Qt::NoModifier, ViewPoint(view, scenePos));
+}
+
+inline void ClickInView(QGraphicsView* view, const QPointF& scenePos, Qt::MouseButton button = Qt::LeftButton)
+{
+    PressInView(view, scenePos, button);
+    ReleaseInView(view, scenePos, button);
+}
+
+inline void ClickInView(QGraphicsView* view, const QGraphicsItem* item,
+                        Qt::MouseButton button = Qt::LeftButton)
+{
+    ClickInView(view, item->sceneBoundingRect().center(), button);
+}
+
+// The scene point at the middle of a widget shown through a proxy, its own
+// or one of its ancestors'; none when it is not in a scene.
+inline std::optional<QPointF> SceneCentre(const QWidget* widget)
+{
+    for (const QWidget* embedded = widget; embedded != nullptr; embedded = embedded->parentWidget()) {
+        if (const QGraphicsProxyWidget* proxy = embedded->graphicsProxyWidget())
+            return proxy->mapToScene(QPointF(widget->mapTo(embedded, widget->rect().center())));
+    }
+    return std::nullopt;
+}
+
+// A move with the buttons held; QTest's own move only sets the cursor.
+inline void MoveInView(QGraphicsView* view, const QPointF& scenePos,
+                       Qt::MouseButtons buttons = Qt::LeftButton)
+{
+    const QPoint at = ViewPoint(view, scenePos);
+    QMouseEvent move(QEvent::MouseMove, at, view->viewport()->mapToGlobal(at), Qt::NoButton, buttons,
+                     Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &move);
+}
+
+} // namespace Marevane::Testing
