@@ -119,6 +119,7 @@ void CGameControl::Play()
     try {
         InstallModules(sequence);
         sequence->Start();
+        m_mainWindow->FitToScreen();
     } catch (const std::exception& error) {
         m_mainWindow->ShowNotice(
             tr("The screen could not be started: %1").arg(QString::fromUtf8(error.what())));

@@ -194,6 +194,10 @@ void CGameView::drawForeground(QPainter* painter, const QRectF& rect)
         // Keeps the label in its place on the screen while the content scrolls.
         const int remaining = bar->maximum() - 2 * frameWidth() - bar->value();
         shift = sceneRect().height() - remaining - viewport()->height();
+        // What scrolls up passes under the label's strip, not through it.
+        const QRectF seen = mapToScene(viewport()->rect()).boundingRect();
+        painter->fillRect(QRectF(seen.left(), m_labelY + shift, seen.width(), m_label->height()),
+                          backgroundBrush());
     }
     painter->drawPixmap(QPointF(m_labelX, m_labelY + shift), *m_label);
 }

@@ -16,11 +16,14 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QLayout>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QResizeEvent>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -51,8 +54,7 @@ QString ChooseFile(QWidget* parent, const QString& caption, const QString& folde
 } // namespace
 
 CMainWindow::CMainWindow(CSoundControl* pSound, SequenceProvider systemConfig)
-    : QMainWindow(nullptr), m_sound(pSound), m_systemConfig(std::move(systemConfig)),
-      m_chooseFile(ChooseFile)
+    : QMainWindow(nullptr), m_sound(pSound), m_systemConfig(std::move(systemConfig)), m_chooseFile(ChooseFile)
 {
     SetUpForm();
     CreateActions();
@@ -297,7 +299,8 @@ void CMainWindow::OpenSystemConfig()
     try {
         // Already on the stack below: go back to it rather than stack it twice.
         for (int i = manager->GetMaxIndex(); i >= 0; --i) {
-            if (CGameSequence* sequence = manager->GetSequence(i); sequence->GetType() == SystemConfigType) {
+            CGameSequence* sequence = manager->GetSequence(i);
+            if (sequence != nullptr && sequence->GetType() == SystemConfigType) {
                 if (m_sound != nullptr) m_sound->PlaySe(Sound::SeWindowOpened, true);
                 manager->ReturnTo(sequence);
                 return;
@@ -387,6 +390,32 @@ void CMainWindow::OpenAboutThis()
                  QString::fromLatin1(Version) + QStringLiteral("\n\n") +
                  tr("We use these libraries: Qt, cereal, Crypto++"));
     box->open();
+}
+
+void CMainWindow::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    const QSize now = event->size();
+    const QSize before = event->oldSize();
+    if (!m_chosenSize.isValid()) {
+        m_chosenSize = now;
+        return;
+    }
+    // Growth to the minimum is the screen's need, not the player's choice.
+    const QSize minimum = minimumSize();
+    if (!(now.width() > before.width() && now.width() == minimum.width())) m_chosenSize.setWidth(now.width());
+    if (!(now.height() > before.height() && now.height() == minimum.height()))
+        m_chosenSize.setHeight(now.height());
+}
+
+void CMainWindow::FitToScreen()
+{
+    QTimer::singleShot(0, this, [this] {
+        if (!m_chosenSize.isValid() || isMaximized() || isFullScreen()) return;
+        if (QLayout* own = layout()) own->activate();
+        const QSize fitted = m_chosenSize.expandedTo(minimumSizeHint()).expandedTo(minimumSize());
+        if (fitted != size()) resize(fitted);
+    });
 }
 
 void CMainWindow::ShowNotice(const QString& text)

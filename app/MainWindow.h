@@ -57,6 +57,13 @@ class CMainWindow : public QMainWindow {
     QMessageBox* GetQuitQuestion() const { return m_question; }
     // Tells the user something went wrong, without stopping the program.
     void ShowNotice(const QString& text);
+    // After a screen change, once its layout has settled: the window takes
+    // back the size the player gave it, as far as the screen shown allows.
+    // A screen that needed more room leaves the window at its size only
+    // while it is shown.
+    void FitToScreen();
+    // The size the player gave the window (or it started with).
+    QSize GetChosenSize() const { return m_chosenSize; }
 
   public slots:
     // Asks whether to quit; Yes closes the window, which ends the program.
@@ -65,6 +72,7 @@ class CMainWindow : public QMainWindow {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
   private slots:
     void ToggleOpenGL(bool checked);
@@ -107,6 +115,7 @@ class CMainWindow : public QMainWindow {
     bool m_areTranslatorsInstalled = false;
     QPointer<QMessageBox> m_question;
     bool m_isQuitConfirmed = false;
+    QSize m_chosenSize;
 };
 
 } // namespace Marevane

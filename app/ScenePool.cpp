@@ -271,6 +271,15 @@ void CScenePool::SetUp(CGameSequence* pSequence)
             holder->layout()->removeWidget(view);
         grid->addWidget(view, cells[i].row, cells[i].column, cells[i].isAllRows ? rows : 1, 1);
     }
+    // The shared message pane takes the width of the view above it here,
+    // not that of the screen it was made under.
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        if (cells[i].slot != S::Message) continue;
+        for (std::size_t j = 0; j < cells.size(); ++j) {
+            if (cells[j].column == cells[i].column && cells[j].row == cells[i].row - 1)
+                views[i]->setMinimumWidth(views[j]->minimumWidth());
+        }
+    }
 
     auto record = std::make_unique<SceneSet>();
     record->type = type;

@@ -42,7 +42,9 @@ void CFadingAnimation::Init()
     if (m_isFadeIn && !item->isVisible() && item->opacity() > 0.99) item->setOpacity(0.0);
     setTargetObject(GetTarget());
     setPropertyName("opacity");
-    setDuration(IsAnimationEnabled() ? ScreenTiming::Scaled(m_duration) : 0);
+    // A fade is part of what the item shows, so it runs whatever the
+    // Animation setting says.
+    setDuration(ScreenTiming::Scaled(m_duration));
     setStartValue(item->opacity());
     setEndValue(m_isFadeIn ? 1.0 : 0.0);
     item->show();
@@ -55,7 +57,6 @@ void CFadingAnimation::StartImpl(MessageCode, QAbstractAnimation::DeletionPolicy
         FinishAtOnce(policy);
         return;
     }
-    // A run of no length sets the end value and reports at once.
     Init();
     start(policy);
 }

@@ -93,13 +93,45 @@ void CPopup::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QW
 
 // --- CNotificationBar -----------------------------------------------------
 
-CNotificationBar::CNotificationBar(QGraphicsItem* pAnchorItem, QGraphicsItem* parent)
-    : CPopup(parent), m_anchor(pAnchorItem)
+namespace {
+
+class CAnchorWatch : public QGraphicsObject {
+  public:
+    explicit CAnchorWatch(QGraphicsItem* anchor) : QGraphicsObject(anchor)
+    {
+        setFlag(QGraphicsItem::ItemHasNoContents, true);
+        setAcceptedMouseButtons(Qt::NoButton);
+    }
+    QRectF boundingRect() const override { return QRectF(); }
+    void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override {}
+};
+
+} // namespace
+
+CNotificationBar::CNotificationBar(QGraphicsItem* pAnchorItem, QGraphicsItem* parent) : CPopup(parent)
 {
+    SetAnchorItem(pAnchorItem);
     SetFixedWidth();
     SetWidth(408);
     AdjustPosition();
     setZValue(1001);
+}
+
+CNotificationBar::~CNotificationBar()
+{
+    delete m_anchorWatch.data();
+}
+
+QGraphicsItem* CNotificationBar::GetAnchorItem() const
+{
+    return m_anchorWatch != nullptr ? m_anchorWatch->parentItem() : nullptr;
+}
+
+void CNotificationBar::SetAnchorItem(QGraphicsItem* pAnchorItem)
+{
+    if (pAnchorItem == GetAnchorItem()) return;
+    delete m_anchorWatch.data();
+    m_anchorWatch = pAnchorItem != nullptr ? new CAnchorWatch(pAnchorItem) : nullptr;
 }
 
 void CNotificationBar::Show(QString message, int millisec)
@@ -126,8 +158,8 @@ void CNotificationBar::Show(QPoint pos, QString message)
 void CNotificationBar::AdjustPosition()
 {
     const int barWidth = static_cast<int>(rect().width());
-    if (m_anchor != nullptr) {
-        const QRect anchor = m_anchor->boundingRect().toRect();
+    if (const QGraphicsItem* anchorItem = GetAnchorItem()) {
+        const QRect anchor = anchorItem->boundingRect().toRect();
         m_pos = QPointF(std::max((anchor.width() - barWidth) / 2, 4), anchor.top() + 4);
     } else {
         m_pos = QPointF(std::max(-barWidth / 2, 4), 4);

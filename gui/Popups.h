@@ -6,9 +6,11 @@
 
 #include "gui/TextItems.h"
 
+#include <QGraphicsObject>
 #include <QGraphicsRectItem>
 #include <QObject>
 #include <QPointF>
+#include <QPointer>
 #include <QTimer>
 
 namespace Marevane {
@@ -51,9 +53,11 @@ class CNotificationBar : public CPopup {
   public:
     // Without an anchor the bar stands at (4, 4).
     explicit CNotificationBar(QGraphicsItem* pAnchorItem = nullptr, QGraphicsItem* parent = nullptr);
+    ~CNotificationBar() override;
 
-    QGraphicsItem* GetAnchorItem() const { return m_anchor; }
-    void SetAnchorItem(QGraphicsItem* pAnchorItem) { m_anchor = pAnchorItem; }
+    // The anchor while it lives; the bar does not own it.
+    QGraphicsItem* GetAnchorItem() const;
+    void SetAnchorItem(QGraphicsItem* pAnchorItem);
 
   public slots:
     // At the top centre of the anchor; 2000 ms unless given.
@@ -66,7 +70,8 @@ class CNotificationBar : public CPopup {
     void SetWidth(int width);
 
   private:
-    QGraphicsItem* m_anchor;
+    // A child of the anchor without contents, gone with it.
+    QPointer<QGraphicsObject> m_anchorWatch;
     QPointF m_pos{4, 0};
 };
 

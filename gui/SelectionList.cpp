@@ -14,6 +14,8 @@
 #include <QtMath>
 
 #include <algorithm>
+#include <exception>
+#include <functional>
 
 namespace Marevane {
 
@@ -25,6 +27,19 @@ constexpr int RowsPerColumn = 10;
 bool IsReturn(int key)
 {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+// The screens' choices run inside mouse and key handling, which no
+// exception may leave.
+void RunGuarded(const std::function<void()>& callback, const char* what)
+{
+    try {
+        callback();
+    } catch (const std::exception& error) {
+        qWarning("A %s of a selection list failed: %s", what, error.what());
+    } catch (...) {
+        qWarning("A %s of a selection list failed", what);
+    }
 }
 
 } // namespace
@@ -299,7 +314,7 @@ void CSelectionListItem::SelectItem()
     const Callback callback = entry != m_callbacks.end() ? entry->second : Callback();
     const QPointer<CSelectionListItem> self(this);
     if (callback) {
-        callback();
+        RunGuarded(callback, "choice");
     } else {
         PlaySoundEffect(Sound::SeDefaultSelected, true); // a choice without a handler
     }
@@ -312,7 +327,7 @@ void CSelectionListItem::SelectCancel()
     const Callback callback = m_cancelCallback;
     const QPointer<CSelectionListItem> self(this);
     if (callback) {
-        callback();
+        RunGuarded(callback, "cancel");
     } else {
         PlaySoundEffect(Sound::SeDefaultCanceled, true);
     }

@@ -21,13 +21,18 @@ CSpriteAnimation::CSpriteAnimation(const QPixmap& sheet, int frameWidth, int int
 CSpriteAnimation::~CSpriteAnimation()
 {
     m_scheduler->Clear();
-    if (m_ownsItem) delete m_item;
+    if (m_ownsItem) delete m_item.data();
+}
+
+QGraphicsPixmapItem* CSpriteAnimation::GetItem() const
+{
+    return m_item.data();
 }
 
 void CSpriteAnimation::CreateItem()
 {
     if (m_item != nullptr) return;
-    m_item = new QGraphicsPixmapItem;
+    m_item = new CSpriteItem;
     m_item->hide();
     m_ownsItem = true;
 }
@@ -81,6 +86,7 @@ void CSpriteAnimation::updateState(QAbstractAnimation::State newState, QAbstract
 void CSpriteAnimation::PrepareBeforeRunning()
 {
     Init();
+    CreateItem();
     m_scheduler->SetCode(GetCode());
     m_item->setPos(m_offset);
     m_item->setPixmap(m_frames.value(0));
@@ -98,7 +104,7 @@ void CSpriteAnimation::PrepareBeforeStopping()
 
 void CSpriteAnimation::ChangeNextFrame()
 {
-    if (m_frames.isEmpty()) return;
+    if (m_frames.isEmpty() || m_item == nullptr) return;
     if (m_frameIndex >= m_frames.size()) {
         if (!m_isLoop) {
             StopImpl(GetCode());

@@ -4,15 +4,22 @@
 
 #include "gui/Animation.h"
 
+#include <QGraphicsPixmapItem>
+#include <QObject>
 #include <QPixmap>
 #include <QPoint>
+#include <QPointer>
 #include <QVector>
-
-class QGraphicsPixmapItem;
 
 namespace Marevane {
 
 class CScheduledExecution;
+
+// The frame item of a sprite animation: a pixmap item whose end can be seen.
+class CSpriteItem : public QObject, public QGraphicsPixmapItem {
+  public:
+    using QGraphicsPixmapItem::QGraphicsPixmapItem;
+};
 
 class CSpriteAnimation : public CAnimation {
     Q_OBJECT
@@ -35,7 +42,9 @@ class CSpriteAnimation : public CAnimation {
     void SetLoop(bool isLoop) { m_isLoop = isLoop; }
     QPoint GetOffset() const { return m_offset; }
     void SetOffset(const QPoint& offset) { m_offset = offset; }
-    QGraphicsPixmapItem* GetItem() const { return m_item; }
+    // The frame item, none once whoever held it (its scene, the item it
+    // was attached to) has deleted it.
+    QGraphicsPixmapItem* GetItem() const;
     int GetFrameWidth() const { return m_frameWidth; }
     int GetInterval() const { return m_interval; }
     int GetFrameCount() const { return m_frames.size(); }
@@ -72,7 +81,8 @@ class CSpriteAnimation : public CAnimation {
     bool m_ownsItem = true;
     QPixmap m_sheet;
     QPoint m_offset;
-    QGraphicsPixmapItem* m_item = nullptr;
+    // Watched: a scene or a parent item it was given to may delete it first.
+    QPointer<CSpriteItem> m_item;
     CScheduledExecution* m_scheduler;
     QVector<QPixmap> m_frames;
 };

@@ -4,7 +4,11 @@
 #include "gui/Style.h"
 
 #include <QFont>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QKeyEvent>
 #include <QPixmap>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -46,6 +50,66 @@ void CWidgetItem::hoverLeaveEvent(QGraphicsSceneHoverEvent* event)
     QGraphicsProxyWidget::hoverLeaveEvent(event);
 }
 
+QVariant CWidgetItem::itemChange(GraphicsItemChange change, const QVariant& value)
+{
+    if (change == ItemChildAddedChange) {
+        // The child is still being made: what it is, and its place, are
+        // known once it is.
+        QTimer::singleShot(0, this, &CWidgetItem::FitOpenLists);
+    } else if (change == ItemChildRemovedChange) {
+        const auto* removed = value.value<QGraphicsItem*>();
+        bool isOpen = false;
+        for (const QGraphicsItem* child : childItems())
+            isOpen = isOpen || (child != removed && child->isWidget());
+        if (!isOpen) {
+            for (auto it = m_restingZ.rbegin(); it != m_restingZ.rend(); ++it)
+                it->first->setZValue(it->second);
+            m_restingZ.clear();
+        }
+    }
+    return QGraphicsProxyWidget::itemChange(change, value);
+}
+
+void CWidgetItem::RaiseWhileOpen()
+{
+    if (!m_restingZ.empty()) return;
+    constexpr qreal OpenListZ = 1.0e6;
+    for (QGraphicsItem* item = this; item != nullptr; item = item->parentItem()) {
+        m_restingZ.emplace_back(item, item->zValue());
+        item->setZValue(OpenListZ);
+    }
+}
+
+void CWidgetItem::FitOpenLists()
+{
+    bool isOpen = false;
+    for (const QGraphicsItem* child : childItems())
+        isOpen = isOpen || (child->isWidget() && child->isVisible());
+    if (!isOpen) return;
+    RaiseWhileOpen();
+    const QList<QGraphicsView*> views = scene() != nullptr ? scene()->views() : QList<QGraphicsView*>();
+    if (views.isEmpty()) return;
+    const QGraphicsView* view = views.first();
+    const QRectF seen = view->mapToScene(view->viewport()->rect()).boundingRect();
+    for (QGraphicsItem* child : childItems()) {
+        if (!child->isWidget() || !child->isVisible()) continue;
+        const QRectF list = child->sceneBoundingRect();
+        // Below the field when it fits there, else above it, else where it is seen most.
+        const QRectF field = sceneBoundingRect();
+        qreal top = list.top();
+        if (list.top() < seen.top() || list.bottom() > seen.bottom()) {
+            if (field.bottom() + list.height() <= seen.bottom())
+                top = field.bottom();
+            else if (field.top() - list.height() >= seen.top())
+                top = field.top() - list.height();
+            else
+                top = std::max(seen.top(), seen.bottom() - list.height());
+        }
+        qreal left = std::clamp(list.left(), seen.left(), std::max(seen.left(), seen.right() - list.width()));
+        child->setPos(child->pos() + QPointF(left - list.left(), top - list.top()));
+    }
+}
+
 // --- CLogoItem ------------------------------------------------------------
 
 CLogoItem::CLogoItem(const QString& path, QGraphicsItem* parent) : QGraphicsPixmapItem(QPixmap(path), parent)
@@ -59,6 +123,22 @@ void CLogoItem::CenterIn(QSize size, QPoint offset)
            offset.y() + (size.height() - picture.height()) / 2);
 }
 
+// --- text fields ---------------------------------------------------------
+
+namespace {
+
+// A text cursor is drawn inverting what lies under it, which the OpenGL
+// paint engine cannot do: a field in a scene is painted into a picture of
+// its own first, and the picture onto the view.
+void PaintThroughPicture(const QWidget* widget)
+{
+    QGraphicsProxyWidget* proxy = widget->graphicsProxyWidget();
+    if (proxy != nullptr && proxy->cacheMode() == QGraphicsItem::NoCache)
+        proxy->setCacheMode(QGraphicsItem::DeviceCoordinateCache);
+}
+
+} // namespace
+
 // --- CLineEdit ------------------------------------------------------------
 
 CLineEdit::CLineEdit(QWidget* parent) : QLineEdit(parent)
@@ -66,6 +146,12 @@ CLineEdit::CLineEdit(QWidget* parent) : QLineEdit(parent)
     setAttribute(Qt::WA_InputMethodEnabled, true);
     setWindowFlags(windowFlags() | Qt::BypassGraphicsProxyWidget);
     setStyleSheet(LineEditStyleSheet());
+}
+
+bool CLineEdit::event(QEvent* event)
+{
+    PaintThroughPicture(this);
+    return QLineEdit::event(event);
 }
 
 QVariant CLineEdit::inputMethodQuery(Qt::InputMethodQuery query) const
@@ -100,6 +186,18 @@ void CPushButton::SetUp()
     setStyleSheet(ButtonStyleSheet());
 }
 
+void CPushButton::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    const bool isPlain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && isPlain) {
+        event->accept();
+        if (!event->isAutoRepeat() && isEnabled()) click();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
+}
+
 void CPushButton::PlaySound()
 {
     PlaySoundEffect(m_seCode, true);
@@ -121,6 +219,12 @@ CSpinBox::CSpinBox(QWidget* parent) : QSpinBox(parent)
 {
     setWindowFlags(windowFlags() | Qt::BypassGraphicsProxyWidget);
     setStyleSheet(SpinBoxStyleSheet());
+}
+
+bool CSpinBox::event(QEvent* event)
+{
+    PaintThroughPicture(this);
+    return QSpinBox::event(event);
 }
 
 QVariant CSpinBox::inputMethodQuery(Qt::InputMethodQuery query) const

@@ -12,6 +12,9 @@
 #include <QSlider>
 #include <QSpinBox>
 
+#include <utility>
+#include <vector>
+
 namespace Marevane {
 
 // Sends its help text while the pointer is on it, and the empty text when
@@ -36,9 +39,17 @@ class CWidgetItem : public QGraphicsProxyWidget {
   protected:
     void hoverEnterEvent(QGraphicsSceneHoverEvent* event) override;
     void hoverLeaveEvent(QGraphicsSceneHoverEvent* event) override;
+    // An open list of the widget (a combo box's) stands above every item
+    // of the scene and inside what the view shows.
+    QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
 
   private:
+    void RaiseWhileOpen();
+    void FitOpenLists();
+
     QString m_helpText;
+    // The z values the item and its ancestors had before a list opened.
+    std::vector<std::pair<QGraphicsItem*, qreal>> m_restingZ;
 };
 
 // One picture from a resource path; it fades through its opacity.
@@ -60,6 +71,9 @@ class CLineEdit : public QLineEdit {
     explicit CLineEdit(QWidget* parent = nullptr);
 
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+  protected:
+    bool event(QEvent* event) override;
 };
 
 // A flat button that plays its sound effect, lowering the music, on every
@@ -75,6 +89,11 @@ class CPushButton : public QPushButton {
 
     // Text font at 13 pixels, flat, the shared button style sheet.
     void SetUp();
+
+  protected:
+    // Return and Enter press the focused button as Space does; outside a
+    // dialog Qt leaves them to the parent.
+    void keyPressEvent(QKeyEvent* event) override;
 
   private slots:
     void PlaySound();
@@ -96,6 +115,9 @@ class CSpinBox : public QSpinBox {
     explicit CSpinBox(QWidget* parent = nullptr);
 
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+  protected:
+    bool event(QEvent* event) override;
 };
 
 } // namespace Marevane

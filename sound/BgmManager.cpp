@@ -11,6 +11,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace Marevane {
@@ -294,9 +295,23 @@ void CBgmManager::Poll()
     }
 }
 
+float CBgmManager::FadeRampMs(float fadeMs, float mixerVolume) const
+{
+    if (!m_sound || !m_mixer) return fadeMs;
+    float gains[4];
+    m_sound->getPanMatrix(gains[0], gains[1], gains[2], gains[3]);
+    float loudest = 0.0f;
+    for (float gain : gains) loudest = std::max(loudest, std::abs(gain));
+    const CkMixer* parent = m_mixer->getParent();
+    const float level =
+        loudest * m_sound->getVolume() * mixerVolume * (parent != nullptr ? parent->getMixedVolume() : 1.0f);
+    // Nothing to move: any ramp will do.
+    return level > 0.001f ? fadeMs / level : fadeMs;
+}
+
 void CBgmManager::StartFadeIn()
 {
-    BeginRamp(m_fadeInTime);
+    BeginRamp(FadeRampMs(m_fadeInTime, m_pendingDucks > 0 ? m_volume * m_duckRate : m_volume));
     m_isFadeInHeld = true;
     ApplyMixer();
     // Started at 0; the rise comes with the next poll, behind the play in the engine's queue.
@@ -317,7 +332,7 @@ void CBgmManager::StartFadeOut()
     m_fadeInEnd.Stop();
     m_trackEndFade.Stop();
     m_isFadeInHeld = false;
-    BeginRamp(m_fadeOutTime);
+    BeginRamp(FadeRampMs(m_fadeOutTime, m_mixer ? m_mixer->getVolume() : 1.0f));
     m_isFadingOut = true;
     ApplyMixer();
     m_fadeOutEnd.SetInterval(static_cast<int>(m_fadeOutTime + FadeMarginMs));

@@ -101,6 +101,10 @@ class CBgmManager : public QObject {
     // effect's volume, a duck) moves as slowly.
     void BeginRamp(float ms);
     void EndRamp();
+    // The engine ramps each gain by its whole scale in the ramp time: the
+    // ramp that takes the track's loudest gain at that mixer volume to or
+    // from silence in the fade time.
+    float FadeRampMs(float fadeMs, float mixerVolume) const;
 
     CkSound* m_sound = nullptr;
     CkMixer* m_mixer = nullptr;

@@ -12,13 +12,16 @@
 #include "model/TurnManager.h"
 #include "screens/battle/StatusLists.h"
 
+#include <QFontMetricsF>
 #include <QGraphicsLinearLayout>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsWidget>
+#include <QPalette>
 #include <QScrollBar>
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 
 namespace Marevane {
 
@@ -209,9 +212,13 @@ void CBattleResultScene::Build()
     m_header->setFont(TextFont());
     m_header->SetDocumentMargin(0);
     m_header->setDefaultTextColor(TextColor);
+    // Leading line breaks would push the first words below their place.
+    int leadingBreaks = 0;
+    while (leadingBreaks < text.size() && text.at(leadingBreaks) == QLatin1Char('\n')) ++leadingBreaks;
+    const int lineHeight = static_cast<int>(QFontMetricsF(TextFont()).lineSpacing());
     m_header->setPos(m_area.left() +
                          (m_area.width() - static_cast<int>(m_header->boundingRect().width())) / 2,
-                     m_title->y() + (picture.height() / 5) * 2);
+                     m_title->y() + (picture.height() / 5) * 2 - leadingBreaks * lineHeight);
     addItem(m_header);
 
     const qreal top = m_header->y() + m_header->boundingRect().height() + 4;
@@ -234,9 +241,11 @@ void CBattleResultScene::Build()
 
     LayOutButtons();
     CenterButtonBar((m_area.width() - m_buttonLayout->effectiveSizeHint(Qt::PreferredSize).width()) / 2);
+    m_buttonTop = rowBottom;
     m_buttonBar->setY(rowBottom);
     m_area.setBottom(static_cast<int>(m_buttonBar->y() + m_buttonBar->size().height()) - 1);
     setSceneRect(m_area);
+    KeepButtonsInSight();
 
     if (m_messageBar == nullptr) {
         m_messageBar = new CNotificationBar;
@@ -257,6 +266,12 @@ void CBattleResultScene::Build()
 void CBattleResultScene::CreateButtonBar()
 {
     m_buttonBar = new QGraphicsWidget;
+    // Above the lists it covers while they scroll under it.
+    m_buttonBar->setZValue(1000);
+    m_buttonBar->setAutoFillBackground(true);
+    QPalette palette = m_buttonBar->palette();
+    palette.setColor(QPalette::Window, MainBackgroundColor);
+    m_buttonBar->setPalette(palette);
     m_buttonLayout = new QGraphicsLinearLayout(Qt::Horizontal);
     m_buttonBar->setLayout(m_buttonLayout);
     addItem(m_buttonBar);
@@ -325,6 +340,20 @@ void CBattleResultScene::AdjustNotificationPosition()
         m_cancelItem->setPos(m_area.left() +
                                  static_cast<int>((m_area.width() - m_cancelItem->rect().width()) / 2),
                              m_messageBar->y() + bar.height() + 4);
+}
+
+void CBattleResultScene::KeepButtonsInSight()
+{
+    if (m_buttonBar == nullptr) return;
+    CGameView* view = GetView();
+    if (view != nullptr && m_buttonScrollTarget != view) {
+        connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this,
+                &CBattleResultScene::KeepButtonsInSight, Qt::UniqueConnection);
+        m_buttonScrollTarget = view;
+    }
+    const qreal seenBottom = VisibleTop() + VisibleHeight();
+    const qreal height = m_buttonBar->size().height();
+    m_buttonBar->setY(std::max<qreal>(0, std::min(m_buttonTop, std::floor(seenBottom - height))));
 }
 
 void CBattleResultScene::ShowGuidance(const QString& text)
@@ -442,10 +471,12 @@ void CBattleResultScene::AdjustViewPosition(const QSize& size)
     }
     if (m_buttonBar != nullptr) {
         CenterButtonBar((size.width() - m_buttonBar->size().width() - 1) / 2);
+        m_buttonTop = rowBottom;
         m_buttonBar->setY(rowBottom);
         m_area.setBottom(static_cast<int>(m_buttonBar->y() + m_buttonBar->size().height()) - 1);
     }
     setSceneRect(m_area);
+    KeepButtonsInSight();
     AdjustNotificationPosition();
     update();
 }

@@ -94,6 +94,9 @@ class CBattleResultScene : public CGameScene {
 
   private slots:
     void AdjustNotificationPosition();
+    // The buttons stay at the bottom of what is seen while the lists above
+    // them scroll; scrolled to the end they stand in their own place.
+    void KeepButtonsInSight();
     void SendReplayCode();
     void SendExitCode();
     void SendNextStageCode();
@@ -127,6 +130,8 @@ class CBattleResultScene : public CGameScene {
     CLogoItem* m_title = nullptr;
     CTextItem* m_header = nullptr;
     QGraphicsWidget* m_buttonBar = nullptr;
+    qreal m_buttonTop = 0;
+    QPointer<QObject> m_buttonScrollTarget;
     QGraphicsLinearLayout* m_buttonLayout = nullptr;
     CNotificationBar* m_messageBar = nullptr;
     CConfirmationItem* m_cancelItem = nullptr;

@@ -607,6 +607,7 @@ void CGameMapScene::ConfirmTurnEnd()
     if (!anyManual && IsPlayedOnHost(current)) promptTime *= 2;
     GetActionConfirmation()->SetOkText(QCoreApplication::translate("Marevane::CGameMapScene", "End Turn"));
     CancelTurnEndPrompt();
+    m_isTurnEndDeclined = false;
 
     const bool isComputerBesideHuman =
         IsPlayedOnHost(current) && current->GetUnitType() == UnitAuto && anyManual;
@@ -648,8 +649,11 @@ void CGameMapScene::RefreshTurnEndPrompt()
                QString::number(TurnEndSecondsLeft()) +
                QCoreApplication::translate("Marevane::CGameMapScene", " automatically)"),
            0);
-    if (!IsShown(m_actionConfirmation))
-        GetActionConfirmation()->Show(m_turnEndPromptPos, [this] { m_turnEndExecution->Stop(); });
+    // No leaves the countdown to end the turn; the question stays away.
+    if (!IsShown(m_actionConfirmation) && !m_isTurnEndDeclined)
+        GetActionConfirmation()->Show(
+            m_turnEndPromptPos, [this] { m_turnEndExecution->Stop(); },
+            [this] { m_isTurnEndDeclined = true; });
 }
 
 void CGameMapScene::EndTurnPrompt()
@@ -667,16 +671,11 @@ void CGameMapScene::EndTurnPrompt()
 void CGameMapScene::keyPressEvent(QKeyEvent* event)
 {
     const int key = event->key();
-    if (IsShown(m_actionConfirmation)) {
-        if (IsReturn(key)) {
-            GetActionConfirmation()->SelectOk();
-            return;
-        }
-        CGameScene::keyPressEvent(event);
-        return;
-    }
+    // A question takes the keys: Up and Down choose, Return and Enter
+    // take the lit row (the first one at first), Escape answers No.
     for (CSelectionListItem* item :
-         {static_cast<CSelectionListItem*>(m_inputConfirmation.data()), m_selectionList.data()}) {
+         {static_cast<CSelectionListItem*>(m_actionConfirmation.data()),
+          static_cast<CSelectionListItem*>(m_inputConfirmation.data()), m_selectionList.data()}) {
         if (IsShown(item)) {
             sendEvent(item, event);
             return;

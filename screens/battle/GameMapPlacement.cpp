@@ -396,6 +396,13 @@ void CGameMapScene::ConfirmBattleStart()
     emit MessageSent(text);
     if (m_turnInfoBar != nullptr) m_turnInfoBar->Show(tr("Confirmation of Start"));
     m_notificationBar->Show(text, 0);
+    ShowBattleStartQuestion();
+}
+
+void CGameMapScene::ShowBattleStartQuestion()
+{
+    CConfirmationItem* confirmation = GetActionConfirmation();
+    // Declining asks again; the text stays where it was told.
     confirmation->Show(
         PromptPosition(confirmation->rect().width(), 0),
         [this] {
@@ -403,7 +410,7 @@ void CGameMapScene::ConfirmBattleStart()
             PlaySoundEffect(Sound::SeWhistle);
             emit Notified(StartConfirmed);
         },
-        [this] { ConfirmBattleStart(); });
+        [this] { ShowBattleStartQuestion(); });
     QTimer::singleShot(ScreenTiming::Scaled(ScreenTiming::PromptRefresh), this, [this] { FocusView(); });
 }
 

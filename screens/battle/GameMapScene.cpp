@@ -45,6 +45,8 @@ constexpr int NotificationWidth = 408;
 // A legend row: the panel's picture, a gap and its 64-pixel label.
 constexpr int LegendGap = 4;
 constexpr int LegendLabelWidth = 64;
+// Beside a 304-pixel side pane in a 720-pixel window.
+constexpr int MinimumViewWidth = 416;
 
 QSize PanelSize()
 {
@@ -534,18 +536,21 @@ void CGameMapScene::AdjustViewPosition(const QSize& size)
 {
     const QRectF background = m_background->rect();
     QSizeF area = background.size();
+    const QRectF layer = m_layer->boundingRect();
+    // The map with the legend on its right is all the view must hold.
+    const int needed = static_cast<int>(layer.width()) + (IsBoardShown() ? LegendWidth() : 0);
+    if (CGameView* view = GetView()) view->setMinimumWidth(std::max(MinimumViewWidth, needed));
     if (size.isValid() && size.width() > 0 && size.height() > 0) {
         // The caption bars take the top of the view.
-        area = QSizeF(std::max<qreal>(size.width(),
-                                      BackgroundSize(IsBoardShown() ? SizeOf(m_map) : MapSize{0, 0}).width()),
-                      std::max<qreal>(size.height() - background.top(), 1));
+        area = QSizeF(std::max(size.width(), needed), std::max<qreal>(size.height() - background.top(), 1));
         m_background->setRect(QRectF(background.topLeft(), area));
     }
     m_turnInfoBar->SetWidth(area.width());
     m_timerBar->AdjustPosition();
-    // The layer centred in the background, never above or left of it.
-    const QRectF layer = m_layer->boundingRect();
-    const qreal x = std::max<qreal>(0, std::floor((area.width() - layer.width()) / 2));
+    // The layer centred in the background, never above or left of it, and
+    // its legend inside the view.
+    const qreal centred = std::floor((area.width() - layer.width()) / 2);
+    const qreal x = std::max<qreal>(0, std::min(centred, area.width() - needed));
     const qreal y = std::max<qreal>(background.top(),
                                     background.top() + std::floor((area.height() - layer.height()) / 2));
     m_layer->SetRect(QRectF(QPointF(x, y), layer.size()));
@@ -846,7 +851,7 @@ int CGameMapScene::CountRunningAnimations() const
 CGameMapView::CGameMapView(CGameMapScene* pScene, QWidget* parent)
     : CMainView(pScene, parent), m_scene(pScene), m_sea(CPanelResourcePool::GetInstance().Get(PanelSea))
 {
-    setMinimumSize(416, 380);
+    setMinimumSize(MinimumViewWidth, 380);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFrameShape(QFrame::NoFrame);

@@ -436,6 +436,8 @@ class CGameMapScene : public CGameScene {
     int TurnEndSecondsLeft() const;
     void RefreshTurnEndPrompt();
     void EndTurnPrompt();
+    // The start question again after a No, without telling its text twice.
+    void ShowBattleStartQuestion();
     void RelayTimeLost();
 
     CCommandInputManager* m_input = nullptr;
@@ -447,6 +449,8 @@ class CGameMapScene : public CGameScene {
     QPointF m_turnEndPromptPos;
     QElapsedTimer m_turnEndClock;
     int m_turnEndPromptLeft = 0;
+    // No on the end-of-turn question: it is not asked again this turn.
+    bool m_isTurnEndDeclined = false;
     bool m_isCancellingEmptyChoice = false;
     // The draggable ship a press fell on, and whether its drag began since.
     QPointer<CShipIcon> m_pressedShip;

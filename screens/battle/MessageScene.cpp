@@ -13,8 +13,12 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace Marevane {
 
@@ -234,10 +238,34 @@ void CMessageScene::Layout()
         content += m_lines[static_cast<std::size_t>(i)]->boundingRect().height();
     // Scrolling starts only once the lines and the control no longer fit.
     if (content + controlHeight > VisibleHeight())
-        setSceneRect(0, 0, width, static_cast<int>(content) + 4 - 1 + controlHeight);
+        setSceneRect(0, 0, width, WholeLineHeight(static_cast<int>(content) + 4 + controlHeight));
     else
         setSceneRect(0, 0, width, VisibleHeight() - 1);
     AdjustControlHeight();
+}
+
+int CMessageScene::WholeLineHeight(int height) const
+{
+    const int viewport = ViewportHeight();
+    const int end = height - viewport;
+    if (end <= 0 || m_lines.empty()) return height - 1;
+    const qreal firstTop = m_lines.front()->y();
+    for (int i = 0; i < m_shownLines; ++i) {
+        const CTextItem* line = m_lines[static_cast<std::size_t>(i)];
+        const qreal top = line->scenePos().y();
+        // Each row the text wraps into, where its layout put it.
+        for (QTextBlock block = line->document()->begin(); block.isValid(); block = block.next()) {
+            const QTextLayout* layout = block.layout();
+            if (layout == nullptr) continue;
+            for (int row = 0; row < layout->lineCount(); ++row) {
+                const qreal rowTop = top + layout->position().y() + layout->lineAt(row).y();
+                const int scroll = static_cast<int>(std::ceil(rowTop - firstTop));
+                // The view scrolls one pixel past a rectangle's height.
+                if (scroll >= end) return scroll + viewport - 1;
+            }
+        }
+    }
+    return height - 1;
 }
 
 void CMessageScene::ScrollToEnd()

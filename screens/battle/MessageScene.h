@@ -108,6 +108,9 @@ class CMessageScene : public CGameScene {
     void BuildNextMarker();
     int VisibleHeight() const { return m_area.height() - 3; }
     int ViewportHeight() const;
+    // The scene height for content `height` tall: scrolled to its end, the
+    // top line shows whole where the first line stands unscrolled.
+    int WholeLineHeight(int height) const;
 
     QRect m_area;
     CLoggerImpl* m_logger = nullptr;

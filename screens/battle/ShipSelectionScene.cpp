@@ -147,9 +147,10 @@ void CShipSelectionScene::CreateItems()
     }
     const int spacing = m_buttonsProxy->widget()->layout()->spacing();
     m_buttonsProxy->setPos(sceneRect().x(), y + 2 * std::max(spacing, 0));
+    // As tall as the list: a taller rectangle than the panel shows would
+    // bring an empty scroll bar that covers the buttons' right end.
     const qreal bottom = m_buttonsProxy->y() + m_buttonsProxy->size().height();
-    if (bottom > sceneRect().height())
-        setSceneRect(sceneRect().x(), sceneRect().y(), sceneRect().width(), bottom);
+    setSceneRect(sceneRect().x(), sceneRect().y(), sceneRect().width(), bottom + 2);
 }
 
 void CShipSelectionScene::Clear()

@@ -35,15 +35,22 @@ void CArcadeStageScene::ShowStage(int stage, const MapPos& size)
         tr("Map  ") + QString::number(size.x) + QStringLiteral("x") + QString::number(size.y), m_title);
     m_caption->setPos(0, WholePixelSize(m_title).height() + 20);
     addItem(m_title);
+    m_caption->setX(WholePixelSize(m_title).width() / 2 - WholePixelSize(m_caption).width() / 2);
     QSize view(720, 600);
     if (GetView() != nullptr) {
         GetView()->setMinimumSize(720, 600);
-        view = GetView()->size().expandedTo(QSize(720, 600));
+        view = GetView()->size();
     }
-    const QRectF bounds = m_title->mapRectToScene(m_title->boundingRect() | m_title->childrenBoundingRect());
-    m_title->setPos(view.width() / 2 - static_cast<int>(bounds.width()) / 2,
-                    view.height() / 2 - static_cast<int>(bounds.height()) / 2);
-    m_caption->setX(WholePixelSize(m_title).width() / 2 - WholePixelSize(m_caption).width() / 2);
+    AdjustViewPosition(view);
+}
+
+void CArcadeStageScene::AdjustViewPosition(const QSize& size)
+{
+    if (m_title == nullptr) return;
+    const QSize view = size.expandedTo(QSize(720, 600));
+    const QRectF bounds = m_title->boundingRect() | m_title->childrenBoundingRect();
+    m_title->setPos(view.width() / 2 - static_cast<int>(bounds.center().x()),
+                    view.height() / 2 - static_cast<int>(bounds.center().y()));
     setSceneRect(0, 0, view.width() - 2, view.height() - 2);
 }
 

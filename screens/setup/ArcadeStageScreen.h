@@ -28,12 +28,17 @@ class CArcadeStageScene : public CGameScene {
 
   public slots:
     void StartShowing();
+    // The caption is centred again in a view of the new size.
+    void AdjustViewPosition(const QSize& size) override;
     // Stops the captions at once.
     void StopShowing();
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+
+  public:
+    using CGameScene::AdjustViewPosition;
 
   private:
     // Ends the captions early when they still show.

@@ -98,7 +98,7 @@ void CPlayerSettingsScene::PlaceRow(const Row& row, qreal x, qreal y)
     if (row.label != nullptr) row.label->SetTopPosOf(row.item, 4);
 }
 
-void CPlayerSettingsScene::Build()
+void CPlayerSettingsScene::Build(bool isKeepingChoices)
 {
     if (!m_isBuilt) {
         m_isBuilt = true;
@@ -144,6 +144,12 @@ void CPlayerSettingsScene::Build()
     const QSignalBlocker commandBlocker(m_commandModeBox);
     const QSignalBlocker networkBlocker(m_networkModeBox);
     const QSignalBlocker playersBlocker(m_playersBox);
+    // Back from a later screen, the player's choices stay as they were.
+    const int command = m_commandModeBox->currentIndex();
+    const int network = m_networkModeBox->currentIndex();
+    const int players = m_playersBox->value();
+    std::vector<int> rivals;
+    for (const QComboBox* box : m_rivalBoxes) rivals.push_back(box->currentIndex());
     m_commandModeBox->clear();
     m_commandModeBox->addItem(tr("Manual"), static_cast<int>(UnitManual));
     m_commandModeBox->addItem(tr("Auto"), static_cast<int>(UnitAuto));
@@ -165,6 +171,13 @@ void CPlayerSettingsScene::Build()
         box->setCurrentIndex(box->count() - 1);
         box->setEnabled(isVersus);
     }
+    if (isKeepingChoices && !isWatch && command >= 0 && network >= 0) {
+        m_commandModeBox->setCurrentIndex(std::min(command, m_commandModeBox->count() - 1));
+        if (isVersus) m_networkModeBox->setCurrentIndex(network);
+        m_playersBox->setValue(players);
+        for (std::size_t i = 0; i < m_rivalBoxes.size() && isVersus; ++i)
+            if (rivals[i] >= 0) m_rivalBoxes[i]->setCurrentIndex(rivals[i]);
+    }
     m_nextButton->setEnabled(true);
     m_exitButton->setEnabled(true);
     m_bar->Hide();
@@ -173,9 +186,20 @@ void CPlayerSettingsScene::Build()
     Layout();
 }
 
+void CPlayerSettingsScene::AdjustViewPosition(const QSize& size)
+{
+    if (m_isLaidOut && size.width() > 0) Layout(size.width());
+}
+
 void CPlayerSettingsScene::Layout()
 {
-    const int viewWidth = GetView() != nullptr ? std::max(GetView()->width(), 720) : 720;
+    Layout(GetView() != nullptr ? GetView()->width() : 720);
+}
+
+void CPlayerSettingsScene::Layout(int width)
+{
+    m_isLaidOut = true;
+    const int viewWidth = std::max(width, 720);
     m_caption->setPos(0, 12);
     qreal y = 12 + m_caption->pixmap().height() + 6;
     PlaceRow(m_nameRow, 0, y);
@@ -203,10 +227,12 @@ void CPlayerSettingsScene::Layout()
         rivalY = row.item->y() + row.item->size().height();
     }
 
-    // Centred in the view, caption included.
+    // Centred in the view, caption included; rows the mode leaves out take
+    // no room.
     QRectF bounds;
     for (QGraphicsItem* item : items()) {
-        if (item->parentItem() == nullptr && item != m_bar) bounds |= item->sceneBoundingRect();
+        if (item->parentItem() == nullptr && item != m_bar && item->isVisible())
+            bounds |= item->sceneBoundingRect();
     }
     const int shift = (viewWidth - static_cast<int>(bounds.width())) / 2 - static_cast<int>(bounds.left());
     for (QGraphicsItem* item : items()) {
@@ -377,7 +403,8 @@ void CPlayerSettingsSequence::Start()
 {
     ResetLeaving();
     if (CUnitFactory* factory = GetUnitFactory()) factory->Clear();
-    if (m_scene != nullptr) m_scene->Build();
+    if (m_scene != nullptr) m_scene->Build(m_hasStarted);
+    m_hasStarted = true;
     Show();
     GetScreenSound()->PlayBgm(Sound::BgmRelaxation);
 }

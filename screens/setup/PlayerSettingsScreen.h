@@ -29,9 +29,10 @@ class CPlayerSettingsScene : public CGameScene {
 
     void SetGameEdit(CGameEdit* pGameEdit) { m_gameEdit = pGameEdit; }
     void SetUnitFactory(CUnitFactory* pUnitFactory) { m_unitFactory = pUnitFactory; }
-    // Lays the rows out for the rules' game mode and resets every widget;
-    // run on every visit.
-    void Build();
+    // Lays the rows out for the rules' game mode and resets every widget,
+    // or keeps the choices the player made (back from a later screen); run
+    // on every visit.
+    void Build(bool isKeepingChoices = false);
 
     CLineEdit* GetNameBox() const { return m_nameBox; }
     QComboBox* GetCommandModeBox() const { return m_commandModeBox; }
@@ -51,6 +52,8 @@ class CPlayerSettingsScene : public CGameScene {
 
   public slots:
     void ShowMessage(QString text);
+    // The rows are centred again for the view's new size.
+    void AdjustViewPosition(const QSize& size) override;
 
   private slots:
     void UpdateSettings();
@@ -59,6 +62,9 @@ class CPlayerSettingsScene : public CGameScene {
     void ShowNumberOfPlayerBox();
     void ShowRivalsCommandModeBox();
     void SendHelpOfLabel(const Marevane::CTextItem* pTextItem, const Marevane::CWidgetItem* pWidgetItem);
+
+  public:
+    using CGameScene::AdjustViewPosition;
 
   private:
     struct Row {
@@ -69,8 +75,10 @@ class CPlayerSettingsScene : public CGameScene {
     void PlaceRow(const Row& row, qreal x, qreal y);
     bool IsVersus() const;
     void Layout();
+    void Layout(int viewWidth);
 
     CGameEdit* m_gameEdit = nullptr;
+    bool m_isLaidOut = false;
     CLineEdit* m_nameBox;
     QComboBox* m_commandModeBox;
     QComboBox* m_networkModeBox;
@@ -121,6 +129,8 @@ class CPlayerSettingsSequence : public CSetupSequence {
   private:
     CPlayerSettingsScene* m_scene = nullptr;
     CGameScene* m_messageScene = nullptr;
+    // Entered before: a later screen came back to it.
+    bool m_hasStarted = false;
 };
 
 } // namespace Marevane

@@ -10,6 +10,7 @@
 #include <QCursor>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsSceneMouseEvent>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QPainter>
 
@@ -319,6 +320,10 @@ void CTitleScene::Place(const QSize& size)
     const int h = size.height();
     if (w <= 0 || h <= 0) return;
     m_logo->setPos(w / 2 - m_logo->pixmap().width() / 2, 0);
+    // The lists keep their places on the picture (twentieths of its height),
+    // however the window's shape scales and crops it, and stay in the view.
+    const QSize picture = CTitleView::PictureSize();
+    const QRect drawn = CTitleView::BackgroundRect(size, picture);
     const struct {
         CTitleMenuList* list;
         int twentieths;
@@ -328,7 +333,12 @@ void CTitleScene::Place(const QSize& size)
                 {m_deathMatchList, 14},
                 {m_deathMatchModeList, 13}};
     for (const auto& row : rows) {
-        row.list->setPos(w / 2 - static_cast<int>(row.list->rect().width()) / 2, (h / 20) * row.twentieths);
+        int y = (h / 20) * row.twentieths;
+        if (picture.height() > 0 && drawn.height() > 0)
+            y = drawn.top() + (picture.height() / 20) * row.twentieths * drawn.height() / picture.height();
+        const int height = static_cast<int>(row.list->rect().height());
+        y = std::max(0, std::min(y, h - height - 8));
+        row.list->setPos(w / 2 - static_cast<int>(row.list->rect().width()) / 2, y);
     }
 }
 
@@ -396,9 +406,13 @@ QRect CTitleView::BackgroundRect(const QSize& exposed, const QSize& picture)
     const int ox = pw > w ? (w - pw) / 2 : 0;
     const int oy = ph > h ? (h - ph) / 2 : 0;
     if (sx > 1.0 || sy > 1.0) {
-        return QRect(QPoint(ox, oy),
-                     picture.scaled(QSize(static_cast<int>(pw * sx), static_cast<int>(ph * sy)),
-                                    Qt::KeepAspectRatioByExpanding));
+        // Grown to cover the view; what overhangs is cut evenly on both
+        // sides, so the horizon stays near its place in any window shape.
+        const QSize grown = picture.scaled(QSize(static_cast<int>(pw * sx), static_cast<int>(ph * sy)),
+                                           Qt::KeepAspectRatioByExpanding);
+        return QRect(QPoint(grown.width() > w ? (w - grown.width()) / 2 : 0,
+                            grown.height() > h ? (h - grown.height()) / 2 : 0),
+                     grown);
     }
     if (sx >= 0.98 && sy >= 0.98) return QRect(QPoint(ox, oy), picture);
     const double s = std::max(sx, sy);
@@ -406,6 +420,12 @@ QRect CTitleView::BackgroundRect(const QSize& exposed, const QSize& picture)
     const double y = ph * s > h ? (h - ph * s) * 0.5 : 0;
     return QRect(QPoint(static_cast<int>(x), static_cast<int>(y)),
                  picture.scaled(exposed, Qt::KeepAspectRatioByExpanding));
+}
+
+QSize CTitleView::PictureSize()
+{
+    static const QSize size = QImageReader(QStringLiteral(":/Resources/TitleBackground.png")).size();
+    return size;
 }
 
 void CTitleView::drawBackground(QPainter* painter, const QRectF& rect)

@@ -143,6 +143,8 @@ class CTitleView : public CMainView {
     // Where the picture of that size is drawn for an exposed area of that
     // size, and at which size.
     static QRect BackgroundRect(const QSize& exposed, const QSize& picture);
+    // The size of the background picture.
+    static QSize PictureSize();
 
   signals:
     void NotifyOfResize();

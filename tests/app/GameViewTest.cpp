@@ -155,6 +155,9 @@ TEST_F(GameViewTest, TheLabelKeepsItsPlaceOnTheScreenWhileTheContentScrolls)
     ASSERT_FALSE(after.empty());
     EXPECT_NEAR(after.front(), before.front(), 2);
     EXPECT_EQ(after.size(), before.size());
+    // Beside the label the stripes pass under its strip, not through it.
+    for (const int row : after)
+        EXPECT_EQ(QColor(scrolled.pixel(200, row)), view.backgroundBrush().color()) << row;
     view.SetLabel(QPixmap());
     EXPECT_EQ(view.GetLabel(), nullptr);
 }

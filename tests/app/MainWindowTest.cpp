@@ -253,6 +253,22 @@ TEST_F(MainWindowTest, ConfigOpensTheSystemConfigurationOnceAndGoesBackToItWhenI
     EXPECT_EQ(TakeLog(), std::vector<std::string>{"PlaySe 7"});
 }
 
+TEST_F(MainWindowTest, ConfigLooksPastAWidgetOfTheStackThatIsNoSequence)
+{
+    CSequenceManager* manager = CSequenceManager::GetInstance();
+    manager->ReturnTo(new CTestSequence("title"));
+    ASSERT_TRUE(Idle());
+    // Something else put into the screens' stack below the title.
+    auto* stranger = new QWidget;
+    manager->GetLayout()->insertWidget(0, stranger);
+    ASSERT_EQ(manager->GetSequence(0), nullptr);
+    Action("actionConfig")->trigger();
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(manager->GetCurrentSequence(), config);
+    manager->GetLayout()->removeWidget(stranger);
+    delete stranger;
+}
+
 TEST_F(MainWindowTest, AboutShowsTheNameAndTheLibraries)
 {
     Action("actionAboutMarevane")->trigger();
@@ -262,6 +278,32 @@ TEST_F(MainWindowTest, AboutShowsTheNameAndTheLibraries)
     EXPECT_TRUE(about->text().startsWith(QStringLiteral("Marevane Ver")));
     EXPECT_TRUE(about->text().endsWith(QStringLiteral("\n\nWe use these libraries: Qt, cereal, Crypto++")));
     about->close();
+}
+
+TEST_F(MainWindowTest, AScreenThatNeedsMoreRoomGrowsTheWindowOnlyWhileItIsShown)
+{
+    window->resize(760, 640);
+    ASSERT_TRUE(WaitUntil([this] { return window->size() == QSize(760, 640); }));
+    const QSize chosen = window->size();
+    auto* wide = new CTestSequence("wide", 4);
+    wide->setMinimumSize(1000, 300);
+    CSequenceManager::GetInstance()->Push(wide);
+    ASSERT_TRUE(Idle());
+    ASSERT_TRUE(WaitUntil([this] { return window->width() >= 1000; })) << window->width();
+    EXPECT_EQ(window->height(), chosen.height());
+
+    // Shown no more, the screen leaves the window as the player had it.
+    CSequenceManager::GetInstance()->Pop();
+    ASSERT_TRUE(Idle());
+    window->FitToScreen();
+    EXPECT_TRUE(WaitUntil([this, chosen] { return window->size() == chosen; })) << window->width();
+
+    // A size the player gives is kept however the screens change.
+    window->resize(900, 700);
+    ASSERT_TRUE(WaitUntil([this] { return window->size() == QSize(900, 700); }));
+    window->FitToScreen();
+    Testing::Settle();
+    EXPECT_EQ(window->size(), QSize(900, 700));
 }
 
 } // namespace

@@ -67,18 +67,21 @@ TEST_F(StartupTest, BeforeTheApplicationTheDefaultsAreSet)
 
 TEST_F(StartupTest, WithOpenGLOffTheWindowsLeaveTheOpenGLDriverUnloaded)
 {
+    // Plain raster windows, the OpenGL integration left to load when a view
+    // asks for it (the menu may turn OpenGL on while the program runs).
     const struct {
         const char* settings; // the file's contents; none: no file
         const char* given;    // the variable as the user set it; none: unset
-        const char* expected; // none: unset
+        bool isRaster;
     } table[] = {
-        {nullptr, nullptr, nullptr},
-        {"[SystemConfig]\nOpenGL=true\n", nullptr, nullptr},
-        {"[SystemConfig]\nOpenGL=false\n", nullptr, "none"},
-        {"[SystemConfig]\nOpenGL=false\n", "xcb_glx", "xcb_glx"},
+        {nullptr, nullptr, false},
+        {"[SystemConfig]\nOpenGL=true\n", nullptr, false},
+        {"[SystemConfig]\nOpenGL=false\n", nullptr, true},
+        {"[SystemConfig]\nOpenGL=false\n", "xcb_glx", true},
     };
     const QByteArray before = qgetenv("QT_XCB_GL_INTEGRATION");
     const bool wasSet = qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION");
+    const bool wasRaster = QCoreApplication::testAttribute(Qt::AA_ForceRasterWidgets);
     for (const auto& row : table) {
         QFile::remove(QStringLiteral("Marevane.ini"));
         if (row.settings != nullptr) {
@@ -91,14 +94,14 @@ TEST_F(StartupTest, WithOpenGLOffTheWindowsLeaveTheOpenGLDriverUnloaded)
         } else {
             qunsetenv("QT_XCB_GL_INTEGRATION");
         }
+        QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets, false);
         PrepareApplication();
-        EXPECT_EQ(qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"), row.expected != nullptr)
-            << row.settings;
-        if (row.expected != nullptr) {
-            EXPECT_EQ(qgetenv("QT_XCB_GL_INTEGRATION"), row.expected);
-        }
+        EXPECT_EQ(QCoreApplication::testAttribute(Qt::AA_ForceRasterWidgets), row.isRaster) << row.settings;
+        // The integration stays the user's: none of the program's.
+        EXPECT_EQ(qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"), row.given != nullptr) << row.settings;
     }
     QFile::remove(QStringLiteral("Marevane.ini"));
+    QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets, wasRaster);
     if (wasSet) {
         qputenv("QT_XCB_GL_INTEGRATION", before);
     } else {

@@ -142,15 +142,23 @@ TEST_F(AnimationTest, FadingAHiddenItemInStartsFromZero)
     EXPECT_DOUBLE_EQ(item.opacity(), 1.0);
 }
 
-TEST_F(AnimationTest, WithAnimationsOffAFadeEndsAtOnceAtItsEndOpacity)
+TEST_F(AnimationTest, AFadeRunsItsWholeTimeWhateverTheAnimationSetting)
 {
-    CSystemConfig::GetInstance().Animation = false;
-    CFadingAnimation fading(&item);
-    Reports reports(&fading);
-    fading.Start();
-    EXPECT_DOUBLE_EQ(item.opacity(), 0.0);
-    EXPECT_EQ(reports.finished, 1);
-    EXPECT_EQ(reports.codes.size(), 1u);
+    for (const bool isOn : {true, false}) {
+        SCOPED_TRACE(isOn);
+        CSystemConfig::GetInstance().Animation = isOn;
+        item.setOpacity(1.0);
+        item.show();
+        CFadingAnimation fading(&item);
+        Reports reports(&fading);
+        fading.Start();
+        EXPECT_TRUE(fading.IsRunning());
+        EXPECT_GT(item.opacity(), 0.5);
+        EXPECT_TRUE(reports.codes.empty());
+        ASSERT_TRUE(WaitUntil([&] { return !reports.codes.empty(); }));
+        EXPECT_DOUBLE_EQ(item.opacity(), 0.0);
+        EXPECT_EQ(reports.finished, 1);
+    }
 }
 
 TEST_F(AnimationTest, FadingForgetsAnItemThatDied)

@@ -153,6 +153,21 @@ TEST_F(PopupsTest, NotificationBarStandsAtTheTopCentreOfItsAnchor)
     EXPECT_EQ(loose.rect().width(), 200);
 }
 
+TEST_F(PopupsTest, ABarOutlivesItsAnchorAndStandsWhereABarWithoutOneStands)
+{
+    auto* anchor = new QGraphicsRectItem(0, 10, 1000, 200);
+    scene.addItem(anchor);
+    CNotificationBar bar(anchor);
+    scene.addItem(&bar);
+    EXPECT_EQ(bar.GetAnchorItem(), anchor);
+    EXPECT_TRUE(anchor->childrenBoundingRect().isEmpty()); // the bar adds nothing to its anchor
+    delete anchor;
+    EXPECT_EQ(bar.GetAnchorItem(), nullptr);
+    bar.Show(QStringLiteral("Turn of Alice"), 0);
+    EXPECT_EQ(bar.pos(), QPointF(4, 4));
+    scene.removeItem(&bar);
+}
+
 TEST_F(PopupsTest, TooltipSitsAboveAndRightOfItsItem)
 {
     QPixmap picture(32, 32);

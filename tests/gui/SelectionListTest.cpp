@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <stdexcept>
 
 using namespace Marevane;
 using namespace Marevane::Testing;
@@ -201,6 +202,32 @@ TEST_F(SelectionListTest, CancelByEscapeBackspaceRightClickAndTheCancelRow)
         EXPECT_TRUE(chosen.empty());
         EXPECT_FALSE(list->isVisible());
         EXPECT_EQ(sounds.Count(Sound::SeDefaultCanceled), 0);
+    }
+}
+
+TEST_F(SelectionListTest, AChoiceThatFailsStaysInsideTheKeyAndMouseHandling)
+{
+    const Callback failing = [] { throw std::runtime_error("CTest::Choose(): the screen is gone."); };
+    const struct {
+        const char* how;
+        int key; // 0: a left click on the first row, -1: a right click
+    } ways[] = {{"Return", Qt::Key_Return}, {"Escape", Qt::Key_Escape}, {"click", 0}, {"right click", -1}};
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        std::unique_ptr<CSelectionListItem> list(
+            new CSelectionListItem({{QStringLiteral("Go"), failing}}, failing));
+        scene.addItem(list.get());
+        list->Show(QPointF(10, 10));
+        SignalSpy selected(list.get(), &CSelectionListItem::ItemSelected);
+        SignalSpy canceled(list.get(), &CSelectionListItem::CancelSelected);
+        EXPECT_NO_THROW({
+            if (way.key > 0)
+                PressKey(scene, way.key);
+            else
+                ClickItem(scene, list->GetRows()[0], way.key == 0 ? Qt::LeftButton : Qt::RightButton);
+        });
+        EXPECT_EQ(selected.count() + canceled.count(), 1);
+        EXPECT_FALSE(list->isVisible());
     }
 }
 

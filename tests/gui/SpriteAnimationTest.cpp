@@ -2,9 +2,12 @@
 #include "tests/gui/QtTestSupport.h"
 
 #include <QGraphicsPixmapItem>
+#include <QGraphicsScene>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
+
+#include <memory>
 
 using namespace Marevane;
 using Testing::Settle;
@@ -155,6 +158,27 @@ TEST_F(SpriteAnimationTest, AttachedItIsCentredOnItsTargetAndTheTargetOwnsIt)
     EXPECT_EQ(sprite.GetItem()->parentItem(), nullptr);
     sprite.AttachTo(target);
     delete target; // takes the frame item along
+}
+
+TEST_F(SpriteAnimationTest, AFrameItemGivenToASceneHasOneOwnerWhicheverGoesFirst)
+{
+    for (const bool isSceneFirst : {true, false}) {
+        SCOPED_TRACE(isSceneFirst);
+        auto scene = std::make_unique<QGraphicsScene>();
+        auto sprite = std::make_unique<CSpriteAnimation>(FiveFrameSheet(), 10, 33);
+        scene->addItem(sprite->GetItem());
+        if (isSceneFirst) {
+            scene.reset();
+            EXPECT_EQ(sprite->GetItem(), nullptr);
+            sprite->Start(); // a new frame item, on no scene
+            sprite->Stop();
+            sprite.reset();
+        } else {
+            sprite.reset();
+            EXPECT_TRUE(scene->items().isEmpty());
+            scene.reset();
+        }
+    }
 }
 
 TEST_F(SpriteAnimationTest, ACloneSharesSheetFramesLoopAndOffset)

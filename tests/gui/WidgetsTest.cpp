@@ -2,7 +2,9 @@
 #include "gui/Style.h"
 #include "tests/gui/ItemsTestSupport.h"
 
+#include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 using namespace Marevane;
@@ -38,6 +40,44 @@ TEST_F(WidgetsTest, ButtonPlaysItsEffectWithDuckingOnEveryClick)
     button.click();
     EXPECT_EQ(sounds.Codes().back(), Sound::SeNextStep);
     EXPECT_EQ(sounds.Codes().size(), 3u);
+}
+
+TEST_F(WidgetsTest, AFocusedButtonInASceneTakesReturnAndEnterAsSpace)
+{
+    QGraphicsScene scene;
+    Activate(scene);
+    auto* button = new CPushButton(QStringLiteral("Next"), Sound::SeNextStep);
+    QGraphicsProxyWidget* proxy = scene.addWidget(button);
+    SignalSpy clicked(button, &QPushButton::clicked);
+    const auto press = [&scene](int key, Qt::KeyboardModifiers modifiers) {
+        QKeyEvent down(QEvent::KeyPress, key, modifiers,
+                       key == Qt::Key_Space ? QStringLiteral(" ") : QString());
+        QCoreApplication::sendEvent(&scene, &down);
+        QKeyEvent up(QEvent::KeyRelease, key, modifiers,
+                     key == Qt::Key_Space ? QStringLiteral(" ") : QString());
+        QCoreApplication::sendEvent(&scene, &up);
+    };
+    const struct {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        int clicks;
+    } table[] = {
+        {Qt::Key_Return, Qt::NoModifier, 1},
+        {Qt::Key_Enter, Qt::KeypadModifier, 1},
+        {Qt::Key_Space, Qt::NoModifier, 1},
+        {Qt::Key_Return, Qt::ControlModifier, 0}, // a chord is someone else's
+    };
+    for (const auto& row : table) {
+        clicked.clear();
+        scene.setFocusItem(proxy);
+        ASSERT_TRUE(proxy->hasFocus());
+        press(row.key, row.modifiers);
+        EXPECT_EQ(clicked.size(), row.clicks) << row.key;
+    }
+    button->setEnabled(false);
+    clicked.clear();
+    press(Qt::Key_Return, Qt::NoModifier);
+    EXPECT_TRUE(clicked.isEmpty());
 }
 
 TEST_F(WidgetsTest, ButtonWithoutEffectIsSilent)

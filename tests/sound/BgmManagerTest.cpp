@@ -3,6 +3,7 @@
 #include "audio/Sound.h"
 #include "model/Random.h"
 
+#include <cmath>
 #include <set>
 
 using namespace Marevane;
@@ -154,8 +155,8 @@ TEST_F(BgmManagerTest, AFadeInRisesSteadilyOverTwoSeconds)
     const double full = Rms(out, 20 * kWindow, kWindow);
     EXPECT_NEAR(full, SteadyRms(0.5), 0.01);
     EXPECT_LT(Rms(out, 0, kWindow), 0.1 * full);
-    // The ramp moves each gain by the whole scale in the fade time, so the
-    // tone's gain of 0.7071 is reached after 1.41 s; up to there it rises.
+    // The ramp is set so the tone's gain (0.7071 for a centred mono track)
+    // is reached at the end of the fade; up to there it rises.
     for (std::size_t k = 1; k < 20; ++k) {
         const double before = Rms(out, (k - 1) * kWindow, kWindow);
         if (before < 0.97 * full) {
@@ -165,6 +166,7 @@ TEST_F(BgmManagerTest, AFadeInRisesSteadilyOverTwoSeconds)
         }
     }
     EXPECT_LT(Rms(out, 12 * kWindow, kWindow), 0.95 * full);
+    EXPECT_LT(Rms(out, 17 * kWindow, kWindow), 0.97 * full);
     // Once risen, the ramp is the engine's usual one again.
     EXPECT_FLOAT_EQ(40.0f, CkGetVolumeRampMs());
     EXPECT_EQ(1.0f, BgmMixer());
@@ -259,10 +261,30 @@ TEST_F(BgmManagerTest, AManagerGoneMidFadeGivesTheEngineItsUsualRampBack)
     Bgm()->SetFadeInEnabled(true);
     Bgm()->Play(Sound::BgmRelaxation);
     Run(200);
-    EXPECT_FLOAT_EQ(2000.0f, CkGetVolumeRampMs());
+    // The fade's ramp: the tone's gain of 0.7071 moved in 2000 ms.
+    EXPECT_NEAR(2000.0f / std::sqrt(0.5f), CkGetVolumeRampMs(), 1.0f);
     Sound::CBgmManager::DestroyInstance();
     EXPECT_FLOAT_EQ(40.0f, CkGetVolumeRampMs());
     EXPECT_EQ(0, Daz::Sound::getCount());
+}
+
+TEST_F(BgmManagerTest, AFadeOutLastsTheTimeAskedWhateverTheTracksGain)
+{
+    WriteTrack(Sound::BgmRelaxation, 1000, 0.5f);
+    Bgm()->SetLoopEnabled(true);
+    Bgm()->SetFadeOutEnabled(true);
+    Bgm()->Play(Sound::BgmRelaxation);
+    ASSERT_TRUE(RunUntil(Sounding));
+    Run(300);
+    Bgm()->Stop();
+    const std::vector<float> out = Run(2100);
+    const double start = Rms(out, 0, kWindow);
+    ASSERT_GT(start, 0.1);
+    // Three quarters through, a quarter of the level is left; at the end, none.
+    EXPECT_NEAR(Rms(out, 15 * kWindow, kWindow), 0.22 * start, 0.08 * start);
+    EXPECT_LT(Rms(out, 19 * kWindow, kWindow), 0.1 * start);
+    EXPECT_EQ(1, stopped);
+    EXPECT_FLOAT_EQ(40.0f, CkGetVolumeRampMs());
 }
 
 } // namespace

@@ -66,7 +66,12 @@ TEST(SoundPlayer, PlaysTheThemeFadingInWithEffectsAndFadesOutAtTheEnd)
     const double playing = Rms(run.captured, 1.0, 1.0);
     EXPECT_GT(playing, 0.01);
     EXPECT_LT(Rms(run.captured, 0.0, 0.1), 0.1 * playing);
-    EXPECT_LT(Rms(run.captured, 6.5, 0.5), 0.01 * playing);
+    // The fade takes its whole 2 s: still going in its last half second,
+    // nearly silent at its end.
+    const double lastHalf = Rms(run.captured, 6.5, 0.5);
+    EXPECT_GT(lastHalf, 0.02 * playing);
+    EXPECT_LT(lastHalf, 0.35 * playing);
+    EXPECT_LT(Rms(run.captured, 6.95, 0.05), 0.06 * playing);
 }
 
 TEST(SoundPlayer, UnknownCodesAndBadOptionsEndWithStatusTwo)

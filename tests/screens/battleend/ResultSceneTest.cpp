@@ -18,6 +18,9 @@
 #include <QGraphicsWidget>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QtTest/qtestkeyboard.h>
 
 using namespace Marevane;
@@ -396,6 +399,56 @@ TEST_F(ResultSceneTest, TheColumnsGrowWithTheViewUpTo480Pixels)
         // The pair stands in the middle.
         EXPECT_NEAR(lists[0]->x() + lists[0]->rect().width(), width / 2.0, 2) << width;
     }
+}
+
+TEST_F(ResultSceneTest, TheButtonsStayInSightInTheWindowSizesAndTheListsScrollAboveThem)
+{
+    LogOneMove();
+    CBattleResultView view(&scene);
+    view.show();
+    scene.SetTurnManager(&turnManager);
+    scene.ShowStageButtons(true, false);
+    const auto seen = [&view] { return view.mapToScene(view.viewport()->rect()).boundingRect(); };
+    // The view under the menu bar of a window 622, 622 and 960 high; the
+    // lists are taller than the first two.
+    for (const QSize size : {QSize(720, 601), QSize(1023, 601), QSize(1280, 939)}) {
+        SCOPED_TRACE(size.width());
+        view.resize(size);
+        Settle();
+        if (size.height() < 900) {
+            EXPECT_GT(view.verticalScrollBar()->maximum(), 0);
+        }
+        for (int value : {0, view.verticalScrollBar()->maximum() / 2, view.verticalScrollBar()->maximum()}) {
+            view.verticalScrollBar()->setValue(value);
+            Settle();
+            for (CPushButton* button : {scene.GetToggleButton(), scene.GetSaveLogButton(),
+                                        scene.GetReplayButton(), scene.GetExitButton()}) {
+                EXPECT_TRUE(seen().contains(button->graphicsProxyWidget()->sceneBoundingRect()))
+                    << button->text().toStdString() << " at " << value;
+            }
+        }
+        // Scrolled to the end, the last list stands whole above the buttons.
+        const CStatsListCollection* last = scene.GetStatsLists().back();
+        EXPECT_LE(last->sceneBoundingRect().bottom(), scene.GetButtonBar()->y() + 1);
+    }
+    SaveScreenRender(view, QStringLiteral("battleend/result-screen-1280x939-end"));
+}
+
+TEST_F(ResultSceneTest, TheHeadersFirstWordsStandWhereALineBreakBeforeThemWouldPushThem)
+{
+    CBrokenOffTurnManager broken;
+    broken.TakeSides(world->Sides());
+    broken.BreakOff();
+    scene.SetTurnManager(&broken);
+    const CTextItem* header = scene.GetHeader();
+    ASSERT_TRUE(header->toPlainText().startsWith(QLatin1Char('\n')));
+    // The first line with words starts where the header's box would start without the break.
+    const QTextBlock words = header->document()->findBlockByNumber(1);
+    const qreal top = header->y() + words.layout()->position().y();
+    EXPECT_NEAR(top,
+                scene.GetArea().top() +
+                    (QPixmap(QStringLiteral(":/Resources/BattleResultLabel.png")).height() / 5) * 2,
+                2);
 }
 
 TEST_F(ResultSceneTest, ThePictureOfTheResultScreen)

@@ -34,8 +34,8 @@
 namespace Marevane::Testing {
 namespace {
 
-constexpr std::uint32_t Seed = 20;
-constexpr int VerdictTimeoutMs = 60000;
+constexpr std::uint32_t SizeBattleSeed = 20;
+constexpr int SizeVerdictTimeoutMs = 60000;
 // A round limit of one round: the sea control mission decided by it.
 constexpr MissionType RoundLimitSeaControl = 0x50000011;
 
@@ -80,7 +80,7 @@ class MapSizeBattleTest : public BattleFlowTest {
     // of one round are entered there, Next leads to the fleet formation.
     void EnterRules(const SizeCase& c)
     {
-        SeedRandom(Seed);
+        SeedRandom(SizeBattleSeed);
         Rules()->SetRule(GameModeVersus | GameModeSingle, MapPos(5, 5));
         Rules()->GetInfo().PlayerTypes = {UnitAuto, UnitAuto};
         player = Units()->CreateLocalUnit(UnitAuto, HostServer, L"Alice", L"");
@@ -207,7 +207,7 @@ class MapSizeBattleTest : public BattleFlowTest {
         const auto isOver = [] { return qobject_cast<CBattleEndSequence*>(Current()) != nullptr; };
         QElapsedTimer clock;
         clock.start();
-        while (!isOver() && clock.elapsed() < VerdictTimeoutMs) {
+        while (!isOver() && clock.elapsed() < SizeVerdictTimeoutMs) {
             if (!play.isNull() && Current() == play.data() && map->GetActionConfirmation()->isVisible())
                 PressKey(*map, Qt::Key_Return);
             WaitUntil(isOver, 20);

@@ -7,6 +7,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QMouseEvent>
+
+#include <string>
 
 using namespace Marevane;
 using namespace Marevane::Testing;
@@ -102,7 +105,35 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-using TurnEndTest = TurnEndPromptTest;
+class TurnEndTest : public TurnEndPromptTest {
+  protected:
+    // A left click of the player's mouse on the item, through the view.
+    void ClickThroughView(const QGraphicsItem* item)
+    {
+        view->show();
+        const QPoint at = view->mapFromScene(item->sceneBoundingRect().center());
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, at, view->viewport()->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                              Qt::NoModifier);
+            QCoreApplication::sendEvent(view->viewport(), &event);
+        }
+    }
+    // Answers No the way the row names.
+    void AnswerNo(const std::string& how)
+    {
+        CConfirmationItem* question = scene->GetActionConfirmation();
+        ASSERT_TRUE(question->isVisible());
+        if (how == "click") {
+            ClickThroughView(question->GetCancelRow());
+        } else if (how == "Down Return") {
+            Key(Qt::Key_Down);
+            Key(Qt::Key_Return);
+        } else {
+            Key(Qt::Key_Escape);
+        }
+    }
+};
 
 TEST_F(TurnEndTest, ReturnEndsTheTurnOnceAndAtOnce)
 {
@@ -158,6 +189,46 @@ TEST_F(TurnEndTest, StoppingTheBattleCancelsAPendingPrompt)
     scene->ResetInputForBattle(false);
     QTest::qWait(ScaledMs(10000) + ScaledMs(1000));
     EXPECT_TRUE(notified.isEmpty());
+}
+
+TEST_F(TurnEndTest, NoPutsTheQuestionAwayAndTheCountdownStillEndsTheTurn)
+{
+    for (const std::string how : {"click", "Down Return", "Escape"}) {
+        SCOPED_TRACE(how);
+        Prepare(PromptCase{"manual", UnitManual, UnitManual, false, false, false, 10, true, 10000});
+        SignalSpy notified(scene.get(), &CGameScene::Notified);
+        scene->ConfirmTurnEnd();
+        AnswerNo(how);
+        EXPECT_FALSE(scene->GetActionConfirmation()->isVisible());
+        // Two seconds of play later the question has not come back.
+        ASSERT_TRUE(WaitUntil([this] { return Notice().contains(QStringLiteral("after 8 ")); }))
+            << Notice().toStdString();
+        EXPECT_FALSE(scene->GetActionConfirmation()->isVisible());
+        EXPECT_TRUE(notified.isEmpty());
+        ASSERT_TRUE(WaitUntil([&] { return !notified.isEmpty(); }, ScaledMs(10000) + 3000));
+        EXPECT_EQ(notified.value(0).value(0).toUInt(), 69u);
+        scene->ResetInputForBattle(false);
+    }
+}
+
+TEST_F(TurnEndTest, NoOnTheStartQuestionAsksAgainWithoutTellingItTwice)
+{
+    Prepare(PromptCase{"manual", UnitManual, UnitManual, false, false, false, 10, true, 10000});
+    SignalSpy told(scene.get(), &CGameMapScene::MessageSent);
+    SignalSpy notified(scene.get(), &CGameScene::Notified);
+    scene->ConfirmBattleStart();
+    ASSERT_EQ(told.size(), 1);
+    for (const std::string how : {"click", "Down Return", "Escape"}) {
+        SCOPED_TRACE(how);
+        AnswerNo(how);
+        EXPECT_TRUE(scene->GetActionConfirmation()->isVisible());
+        EXPECT_EQ(scene->GetActionConfirmation()->GetRows().value(0)->text(), "Start Battle");
+    }
+    EXPECT_EQ(told.size(), 1);
+    EXPECT_TRUE(notified.isEmpty());
+    Key(Qt::Key_Return);
+    ASSERT_EQ(notified.size(), 1);
+    EXPECT_EQ(notified.value(0).value(0).toUInt(), 68u);
 }
 
 } // namespace

@@ -336,7 +336,8 @@ TEST_F(ConfirmationTest, StartPromptComesBackAndStartsOnce)
     EXPECT_EQ(sounds.Count(Sound::SeWhistle), 1);
     EXPECT_FALSE(prompt->isVisible());
     EXPECT_EQ(Notice(), QString());
-    EXPECT_EQ(messages.size(), 2);
+    // Asked again, the question is not told to the message pane again.
+    EXPECT_EQ(messages.size(), 1);
 }
 
 TEST_F(ConfirmationTest, WatcherStartsAtOnceWhenPlayersConfirm)

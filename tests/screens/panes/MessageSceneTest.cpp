@@ -6,6 +6,13 @@
 #include "gui/Widgets.h"
 #include "tests/screens/panes/LoggedBattle.h"
 
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+
+#include <cmath>
+
 using namespace Marevane;
 using namespace Marevane::Testing;
 
@@ -134,6 +141,46 @@ TEST_F(MessageSceneTest, LongReportKeepsThePageControlInSight)
     QGraphicsRectItem* control = scene.GetPageControl();
     EXPECT_GT(scene.sceneRect().height(), 140);
     EXPECT_LE(control->y() + control->rect().height(), scene.sceneRect().height());
+}
+
+TEST_F(MessageSceneTest, ScrolledToTheEndTheTopLineShowsWholeWhereTheFirstLineStands)
+{
+    CMessageView view(&scene);
+    view.show();
+    // Lines of one and of two rows, in panes of several heights.
+    for (const int height : {140, 153, 161, 220}) {
+        SCOPED_TRACE(height);
+        view.resize(720, height);
+        scene.AdjustViewPosition(view.size());
+        scene.Clear();
+        for (int i = 0; i < 12; ++i) {
+            scene.Add(i % 3 == 0 ? QStringLiteral("Ship data has been deleted.")
+                                 : QStringLiteral("A line long enough to take two rows of the pane: ") +
+                                       QString(60, QLatin1Char('x')),
+                      true);
+        }
+        Settle();
+        const int scroll = view.verticalScrollBar()->value();
+        ASSERT_GT(scroll, 0);
+        EXPECT_EQ(scroll, view.verticalScrollBar()->maximum());
+        // The row at the top of what is seen starts where the first line does.
+        const qreal first = scene.GetLines().front()->y();
+        bool isWhole = false;
+        for (const CTextItem* line : scene.GetLines()) {
+            const qreal top = line->scenePos().y();
+            for (QTextBlock block = line->document()->begin(); block.isValid(); block = block.next()) {
+                for (int row = 0; row < block.layout()->lineCount(); ++row) {
+                    const qreal rowTop =
+                        top + block.layout()->position().y() + block.layout()->lineAt(row).y();
+                    isWhole = isWhole || std::abs(rowTop - (scroll + first)) < 1;
+                }
+            }
+        }
+        EXPECT_TRUE(isWhole) << scroll;
+        // And the last line is seen whole above the page control.
+        const CTextItem* last = scene.GetLines().back();
+        EXPECT_LE(last->sceneBoundingRect().bottom(), scene.GetPageControl()->y() + 1);
+    }
 }
 
 } // namespace

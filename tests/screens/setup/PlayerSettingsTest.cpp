@@ -127,6 +127,33 @@ TEST_F(PlayerSettingsTest, AClientGoesStraightToTheRuleSettings)
     EXPECT_EQ(Manager()->GetSequenceCount(), 3);
 }
 
+TEST_F(PlayerSettingsTest, BackFromALaterScreenThePlayersChoicesStay)
+{
+    const struct {
+        int network;
+        int players;
+    } table[] = {{HostClient, 2}, {HostServer, 4}};
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.network);
+        CPlayerSettingsScene* scene = Open(0x0C);
+        CGameSequence* settings = Current();
+        Type(QStringLiteral("Guest"));
+        scene->GetNetworkModeBox()->setCurrentIndex(row.network);
+        if (row.network == HostServer) scene->GetNumberOfPlayersBox()->setValue(row.players);
+        scene->GetCommandModeBox()->setCurrentIndex(1);
+        scene->GetNextButton()->click();
+        ASSERT_TRUE(Testing::WaitUntil([this, settings] { return Current() != settings; }));
+        ASSERT_TRUE(Idle());
+        Manager()->ReturnTo(settings);
+        ASSERT_TRUE(WaitForType(SequenceType::PlayerSettings));
+        EXPECT_EQ(scene->GetNetworkModeBox()->currentIndex(), row.network);
+        EXPECT_EQ(scene->GetCommandModeBox()->currentIndex(), 1);
+        EXPECT_EQ(scene->GetNumberOfPlayersBox()->value(), row.players);
+        EXPECT_EQ(scene->IsRowShown(scene->GetNumberOfPlayersBox()), row.network == HostServer);
+        Exit(scene);
+    }
+}
+
 TEST_F(PlayerSettingsTest, AudienceAndServerExcludeEachOther)
 {
     CPlayerSettingsScene* scene = Open(0x0C);

@@ -142,6 +142,29 @@ TEST_F(TitleScreenTest, ADoubleActivationPushesOneScreen)
     EXPECT_EQ(Manager()->GetSequenceCount(), 2);
 }
 
+TEST_F(TitleScreenTest, InEveryWindowShapeTheMenusStandOnTheSeaBelowTheShipsAndInTheView)
+{
+    // The ships sit on the picture's horizon, 340 of its 600 rows down.
+    constexpr int Horizon = 340;
+    const QSize picture = CTitleView::PictureSize();
+    ASSERT_EQ(picture, QSize(720, 600));
+    CTitleScene* scene = Scene();
+    for (const QSize size :
+         {QSize(720, 601), QSize(1023, 601), QSize(1200, 829), QSize(1280, 939), QSize(900, 1000)}) {
+        SCOPED_TRACE(size.width());
+        scene->AdjustViewPosition(size);
+        const QRect drawn = CTitleView::BackgroundRect(size, picture);
+        const int horizon = drawn.top() + Horizon * drawn.height() / picture.height();
+        for (const CTitleMenuList* list : {scene->GetTopList(), scene->GetModeList(), scene->GetVersusList(),
+                                           scene->GetDeathMatchList(), scene->GetDeathMatchModeList()}) {
+            const QRectF rect = list->mapRectToScene(list->rect());
+            EXPECT_GT(rect.top(), horizon) << rect.top();
+            EXPECT_LE(rect.bottom(), size.height()) << rect.bottom();
+            EXPECT_NEAR(rect.center().x(), size.width() / 2.0, 1);
+        }
+    }
+}
+
 TEST(TitleViewTest, TheBackgroundCoversTheViewKeepingItsShape)
 {
     const struct {
@@ -149,10 +172,11 @@ TEST(TitleViewTest, TheBackgroundCoversTheViewKeepingItsShape)
         QSize picture;
         QRect drawn;
     } table[] = {
-        {{720, 600}, {720, 600}, {0, 0, 720, 600}},    // as it is
-        {{1440, 600}, {720, 600}, {0, 0, 1440, 1200}}, // wider: grown by the larger factor
-        {{710, 590}, {720, 600}, {-5, -5, 720, 600}},  // a little smaller: unscaled, centred
-        {{360, 200}, {720, 600}, {0, -50, 360, 300}},  // much smaller: shrunk, centred
+        {{720, 600}, {720, 600}, {0, 0, 720, 600}},       // as it is
+        {{1440, 600}, {720, 600}, {0, -300, 1440, 1200}}, // wider: grown by the larger factor, cut evenly
+        {{720, 1200}, {720, 600}, {-360, 0, 1440, 1200}}, // taller: the same across
+        {{710, 590}, {720, 600}, {-5, -5, 720, 600}},     // a little smaller: unscaled, centred
+        {{360, 200}, {720, 600}, {0, -50, 360, 300}},     // much smaller: shrunk, centred
     };
     for (const auto& row : table) {
         EXPECT_EQ(CTitleView::BackgroundRect(row.exposed, row.picture), row.drawn) << row.exposed.width();

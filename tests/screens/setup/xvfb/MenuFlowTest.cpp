@@ -156,7 +156,8 @@ TEST_F(MenuFlowTest, FromTheTitleThroughABattleBackToTheTitleAndOutThroughTheSys
     ASSERT_TRUE(QTest::qWaitFor([this] { return !LogFiles().isEmpty(); }, 10000));
     // The saved button gives the focus on to "Replay"; "Exit" is next.
     game.Keys({QStringLiteral("Tab"), QStringLiteral("space")});
-    const bool isTitle = QTest::qWaitFor([this] { return WarmShare(game.Grab()) >= 2; }, 20000);
+    // The window keeps the size it started with: the sunset takes a smaller share.
+    const bool isTitle = QTest::qWaitFor([this] { return WarmShare(game.Grab()) >= 1; }, 20000);
     if (!isTitle) game.Grab().save(game.ShotPath(QStringLiteral("24-title-again-timeout")));
     ASSERT_TRUE(isTitle) << "warm share " << WarmShare(game.Grab());
     ASSERT_TRUE(game.WaitForSettled());
@@ -184,6 +185,45 @@ TEST_F(MenuFlowTest, FromTheTitleThroughABattleBackToTheTitleAndOutThroughTheSys
         EXPECT_TRUE(text.contains(QLatin1String(part))) << part << "\n" << text.toStdString();
     for (const char* block : {"[Tester's Battle Statistics]", "[COM's Battle Statistics]"})
         EXPECT_EQ(text.count(QLatin1String(block)), 2) << block;
+}
+
+// The OpenGL driver the program has loaded, as its memory map names it.
+bool HasOpenGLDriver(const ProgramDriver& game)
+{
+    const QString maps =
+        ProgramDriver::ReadFile(QStringLiteral("/proc/%1/maps").arg(game.Process().processId()));
+    return maps.contains(QLatin1String("libGLX_mesa")) || maps.contains(QLatin1String("_dri.so")) ||
+           maps.contains(QLatin1String("libgallium"));
+}
+
+TEST(MenuFlowOpenGLTest, StartedWithoutOpenGLTheMenuTurnsItOnForTheNextScreensAndTheirFieldsPaintCleanly)
+{
+    ProgramDriver game{QStringLiteral(MAREVANE_PROGRAM),
+                       QStringLiteral(MAREVANE_SHOT_DIR "/opengl-from-menu")};
+    game.SetIni(QStringLiteral("OpenGL"), QStringLiteral("false"));
+    ASSERT_TRUE(game.Start());
+    // Without OpenGL the start does not load the driver.
+    EXPECT_FALSE(HasOpenGLDriver(game));
+    game.Shot(QStringLiteral("01-title"));
+
+    // Graphics > Enable OpenGL, then a screen not seen yet: its views are new.
+    ASSERT_TRUE(game.Step({QStringLiteral("alt+g")}, QStringLiteral("02-graphics-menu"), 20000, 200));
+    game.Keys({QStringLiteral("o")});
+    ASSERT_TRUE(game.WaitForSettled());
+    ASSERT_TRUE(game.Step({QStringLiteral("Return")}, QStringLiteral("03-modes")));
+    ASSERT_TRUE(game.Step({QStringLiteral("Down")}, QStringLiteral("04-versus-focused")));
+    ASSERT_TRUE(game.Step({QStringLiteral("Return")}, QStringLiteral("05-versus")));
+    ASSERT_TRUE(game.Step({QStringLiteral("Return")}, QStringLiteral("06-player-settings")));
+    EXPECT_TRUE(HasOpenGLDriver(game));
+    // The name typed in, its cursor blinking a while.
+    game.TypeText(QStringLiteral("Tester"));
+    ASSERT_TRUE(game.WaitForStill(1200));
+    game.Shot(QStringLiteral("07-name"));
+    const QString errors = game.StandardError();
+    EXPECT_FALSE(errors.contains(QLatin1String("OpenGL is not available"))) << errors.toStdString();
+    EXPECT_FALSE(errors.contains(QLatin1String("Unsupported composition mode"))) << errors.toStdString();
+    EXPECT_TRUE(game.StandardErrorFaults().isEmpty()) << errors.toStdString();
+    game.Kill();
 }
 
 } // namespace

@@ -1,0 +1,232 @@
+// Every screen in the window sizes the game takes: the size it starts
+// with, the wide one a screen needing more room used to leave behind
+// (1023 x 622), and a large one. Each screen fits the window it is shown
+// in, keeps its controls and texts inside the view and apart, and leaves
+// the window at the player's size. The pictures are kept under
+// renders/screens/layout for a person to look at.
+#include "tests/screens/battleflow/BattleFlowFixture.h"
+#include "tests/screens/layout/LayoutCheck.h"
+
+#include "gui/Widgets.h"
+#include "screens/battle/BattleSequenceOnServer.h"
+#include "screens/battle/FleetFormationSequence.h"
+#include "screens/setup/ArcadeStageScreen.h"
+#include "screens/setup/PlayerCreationScreen.h"
+#include "screens/setup/PlayerSettingsScreen.h"
+#include "screens/setup/RuleSettingsScreen.h"
+#include "screens/setup/TitleScreen.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QtTest/qtestkeyboard.h>
+
+#include <cmath>
+#include <vector>
+
+namespace Marevane::Testing {
+namespace {
+
+class LayoutTest : public BattleFlowTest {
+  protected:
+    void SetUp() override
+    {
+        BattleFlowTest::SetUp();
+        start = Window()->size();
+        sizes = {start, QSize(1023, start.height()), QSize(1280, 960)};
+    }
+
+    CMainWindow* Window() const { return control->GetMainWindow(); }
+
+    bool Resize(const QSize& size)
+    {
+        Window()->resize(size);
+        Settle();
+        const bool isResized = WaitUntil([this, size] { return Window()->size() == size; }, 1000);
+        Settle();
+        return isResized;
+    }
+
+    // The faults of every view the current screen shows.
+    QStringList Faults() const
+    {
+        QStringList faults;
+        for (const CGameView* view : Current()->findChildren<CGameView*>()) {
+            const QString scene = view->scene() != nullptr ? view->scene()->objectName() : QString();
+            for (const QString& fault : LayoutFaults(*view)) faults << scene + QStringLiteral(": ") + fault;
+        }
+        return faults;
+    }
+
+    // The screen in each size, its pictures kept; the window goes back to
+    // the size it started with.
+    void CheckEverySize(const QString& name)
+    {
+        for (const QSize& size : sizes) {
+            const QString where =
+                QStringLiteral("%1 at %2x%3").arg(name).arg(size.width()).arg(size.height());
+            EXPECT_TRUE(Resize(size)) << where.toStdString() << " needs a window of " << Window()->width()
+                                      << "x" << Window()->height();
+            const QStringList faults = Faults();
+            EXPECT_TRUE(faults.isEmpty()) << where.toStdString() << ":\n"
+                                          << faults.join(QLatin1Char('\n')).toStdString();
+            SaveScreenRender(
+                *Window(), QStringLiteral("layout/%1-%2x%3").arg(name).arg(size.width()).arg(size.height()));
+        }
+        EXPECT_TRUE(Resize(start)) << name.toStdString();
+    }
+
+    // Waits for the screen, then for the window to settle at its size.
+    template <class Sequence> bool Enter()
+    {
+        if (!WaitFor<Sequence>()) return false;
+        Settle();
+        return WaitUntil([this] { return Window()->size() == start; }, 1000);
+    }
+
+    static void Key(int key)
+    {
+        QWidget* target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr);
+        QTest::keyClick(target, static_cast<Qt::Key>(key));
+        Settle();
+    }
+
+    // How far the item's middle lies from the view's middle, across.
+    static double OffCentre(const QGraphicsItem* item, const QGraphicsView& view)
+    {
+        const QRect rect = view.mapFromScene(item->sceneBoundingRect()).boundingRect();
+        return std::abs(rect.center().x() - view.viewport()->rect().center().x());
+    }
+
+    // Opens the box's list and answers the faults of what is seen: the list
+    // cut by the view, or any item drawn over it.
+    static QStringList OpenListFaults(QComboBox* box)
+    {
+        QStringList faults;
+        box->showPopup();
+        Settle();
+        QGraphicsProxyWidget* list = box->view()->window()->graphicsProxyWidget();
+        if (list == nullptr || !list->isVisible()) return {QStringLiteral("the list did not open")};
+        const QGraphicsView* view = list->scene()->views().first();
+        const QRectF seen = view->mapToScene(view->viewport()->rect()).boundingRect();
+        const QRectF rect = list->sceneBoundingRect();
+        if (!seen.adjusted(-0.5, -0.5, 0.5, 0.5).contains(rect))
+            faults << QStringLiteral("the list %1 is cut by the view %2").arg(Describe(rect), Describe(seen));
+        for (qreal y = rect.top() + 4; y < rect.bottom(); y += 8) {
+            for (qreal x = rect.left() + 4; x < rect.right(); x += 16) {
+                const QList<QGraphicsItem*> under =
+                    list->scene()->items(QPointF(x, y), Qt::IntersectsItemShape, Qt::DescendingOrder);
+                if (!under.isEmpty() && under.first() != list && !list->isAncestorOf(under.first()))
+                    faults << QStringLiteral("%1 lies over the list at %2,%3")
+                                  .arg(Describe(under.first()))
+                                  .arg(x)
+                                  .arg(y);
+            }
+        }
+        box->hidePopup();
+        Settle();
+        faults.removeDuplicates();
+        return faults;
+    }
+
+    QSize start;
+    std::vector<QSize> sizes;
+};
+
+TEST_F(LayoutTest, TheVersusSetUpScreensFitEveryWindowSizeAndLeaveTheWindowAsThePlayerSetIt)
+{
+    ASSERT_TRUE(WaitFor<CTitleSequence>());
+    CheckEverySize(QStringLiteral("title"));
+    Key(Qt::Key_Return);
+    CheckEverySize(QStringLiteral("title-modes"));
+    Key(Qt::Key_Down);
+    Key(Qt::Key_Return);
+    CheckEverySize(QStringLiteral("title-versus"));
+    Key(Qt::Key_Return);
+
+    ASSERT_TRUE(Enter<CPlayerSettingsSequence>()) << Window()->width();
+    CheckEverySize(QStringLiteral("player-settings-versus"));
+    auto* player = SceneOf<CPlayerSettingsScene>(SceneSlot::PlayerSettings);
+    for (QComboBox* box :
+         {player->GetCommandModeBox(), player->GetNetworkModeBox(), player->GetRivalBox(0)}) {
+        const QStringList faults = OpenListFaults(box);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    }
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Tester"));
+    Key(Qt::Key_Return);
+
+    // The map and the settings pane share the starting width.
+    ASSERT_TRUE(Enter<CRuleSettingsSequence>()) << Window()->width();
+    CheckEverySize(QStringLiteral("rule-settings"));
+    {
+        CRuleSettingsCollection* basic = SceneOf<CRuleSettingsScene>(SceneSlot::RuleSettings)->GetBasic();
+        for (QComboBox* box : {basic->GetLevelBox(), basic->GetMissionBox()}) {
+            const QStringList faults = OpenListFaults(box);
+            EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+        }
+    }
+    SceneOf<CRuleSettingsScene>(SceneSlot::RuleSettings)->GetButtons()->GetNextButton()->click();
+
+    ASSERT_TRUE(Enter<CFleetFormationSequence>()) << Window()->width();
+    CheckEverySize(QStringLiteral("fleet-formation"));
+
+    Manager()->ReturnToFirst();
+    ASSERT_TRUE(Enter<CTitleSequence>()) << Window()->width();
+}
+
+TEST_F(LayoutTest, TheArcadeScreensAreCentredInTheWindowTheyAreShownIn)
+{
+    ASSERT_TRUE(WaitFor<CTitleSequence>());
+    ASSERT_TRUE(Resize(sizes[1]));
+    Key(Qt::Key_Return);
+    Key(Qt::Key_Return); // Arcade
+    ASSERT_TRUE(WaitFor<CPlayerSettingsSequence>());
+    auto* settings = SceneOf<CPlayerSettingsScene>(SceneSlot::PlayerSettings);
+    const CGameView* view = settings->GetView();
+    // The form, the caption and the buttons, centred as a whole.
+    const QRectF form = settings->GetNameBox()->graphicsProxyWidget()->sceneBoundingRect() |
+                        settings->GetNextButton()->graphicsProxyWidget()->sceneBoundingRect() |
+                        settings->GetExitButton()->graphicsProxyWidget()->sceneBoundingRect();
+    const QRect shown = view->mapFromScene(form).boundingRect();
+    EXPECT_LE(std::abs(shown.left() - (view->viewport()->width() - 1 - shown.right())), 4)
+        << shown.left() << " " << shown.right() << " in " << view->viewport()->width();
+    SaveScreenRender(*Window(), QStringLiteral("layout/player-settings-arcade-1023"));
+    CheckEverySize(QStringLiteral("player-settings-arcade"));
+
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Tester"));
+    Key(Qt::Key_Return);
+    ASSERT_TRUE(Enter<CPlayerCreationSequence>()) << Window()->width();
+    CheckEverySize(QStringLiteral("computer-level"));
+
+    ASSERT_TRUE(Resize(sizes[1]));
+    {
+        // The stage waits for the player while it is looked at.
+        ScopedTimeScale slow(1);
+        SceneOf<CComputerLevelScene>(SceneSlot::ComputerLevel)->GetStartButton()->click();
+        ASSERT_TRUE(WaitFor<CArcadeStageSequence>());
+        auto* stage = SceneOf<CArcadeStageScene>(SceneSlot::ArcadeStage);
+        ASSERT_TRUE(stage->IsShowing());
+        const QGraphicsItem* caption = stage->items(Qt::AscendingOrder).first();
+        const QGraphicsItem* title = caption->topLevelItem();
+        EXPECT_LE(OffCentre(title, *stage->GetView()), 2) << stage->GetTitleText().toStdString();
+        SaveScreenRender(*Window(), QStringLiteral("layout/arcade-stage-1023"));
+        ASSERT_TRUE(Resize(sizes[2]));
+        EXPECT_LE(OffCentre(title, *stage->GetView()), 2);
+        EXPECT_TRUE(Faults().isEmpty()) << Faults().join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(Resize(start));
+        Key(Qt::Key_Return);
+    }
+    ASSERT_TRUE(WaitFor<CFleetFormationSequence>());
+    CheckEverySize(QStringLiteral("fleet-formation-arcade"));
+}
+
+TEST_F(LayoutTest, TheBattleMapFitsEveryWindowSize)
+{
+    PrepareBattle();
+    PushBattle();
+    ASSERT_TRUE(WaitFor<CBattleSequenceOnServer>());
+    CheckEverySize(QStringLiteral("battle"));
+}
+
+} // namespace
+} // namespace Marevane::Testing
