@@ -64,9 +64,12 @@ class MapSizeBattleTest : public BattleFlowTest {
     }
     static void Press(CGameView* view, QWidget* button)
     {
-        const std::optional<QPointF> at = SceneCentre(button);
+        std::optional<QPointF> at = SceneCentre(button);
         ASSERT_TRUE(at.has_value()) << button->metaObject()->className() << " is not on a scene";
         view->ensureVisible(QRectF(*at, QSizeF(1, 1)));
+        // A screen may move its buttons as it scrolls (the result screen keeps them in sight).
+        at = SceneCentre(button);
+        ASSERT_TRUE(at.has_value());
         ClickInView(view, *at);
     }
     static void Press(CGameView* view, const QGraphicsItem* item)
