@@ -18,6 +18,7 @@
 #include "net/SocketTcpServer.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
 #include <exception>
 #include <memory>
@@ -65,6 +66,8 @@ CGameControl::CGameControl(GameScreens screens, std::unique_ptr<CSoundControl> s
 
 CGameControl::~CGameControl()
 {
+    if (m_isHoldingKeys) QCoreApplication::instance()->removeEventFilter(this);
+    m_isHoldingKeys = false;
     // The sequences reach the objects below and their scenes live in the
     // pool: they go first, while the application object stands.
     CSequenceManager::Shutdown();
@@ -89,6 +92,10 @@ void CGameControl::Init()
     connect(manager, &CSequenceManager::NewSequenceSet, this, &CGameControl::Play, Qt::UniqueConnection);
     connect(manager, &CSequenceManager::SequenceChanged, this, &CGameControl::Play, Qt::UniqueConnection);
     m_mainWindow->setCentralWidget(manager->GetContainer());
+    if (!m_isHoldingKeys) {
+        m_isHoldingKeys = true;
+        QCoreApplication::instance()->installEventFilter(this);
+    }
     try {
         manager->ReturnTo(m_screens.createTitle(m_sound.get()));
     } catch (const std::exception& error) {
@@ -96,10 +103,22 @@ void CGameControl::Init()
     }
     m_mainWindow->show();
     m_sound->LoadSe(Sound::SeTypeSystem);
+    // The keys held meanwhile go to the title once the first fade's steps
+    // have made it and given it the focus, before any typed later.
+    CScreenFadeAnimation* fade = manager->GetFade();
+    if (fade == nullptr || !fade->IsRunning()) {
+        GiveHeldKeys();
+    } else {
+        auto madeTitle = std::make_shared<QMetaObject::Connection>();
+        *madeTitle = connect(fade, &CAnimation::Finished, this, [this, madeTitle] {
+            disconnect(*madeTitle);
+            QTimer::singleShot(0, this, &CGameControl::GiveHeldKeys);
+        });
+    }
     // The title is made once the first fade has gone to black; its viewport
     // is made meanwhile, once the fade's clock runs (made before, it would
     // only hold the fade back).
-    if (CScreenFadeAnimation* fade = manager->GetFade()) {
+    if (fade != nullptr) {
         auto connection = std::make_shared<QMetaObject::Connection>();
         *connection = connect(fade, &QVariantAnimation::valueChanged, this, [fade, connection] {
             if (fade->currentTime() <= 0) return;
@@ -123,6 +142,33 @@ void CGameControl::Play()
     } catch (const std::exception& error) {
         m_mainWindow->ShowNotice(
             tr("The screen could not be started: %1").arg(QString::fromUtf8(error.what())));
+    }
+}
+
+bool CGameControl::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool isKey = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
+    auto* widget = isKey && m_isHoldingKeys ? qobject_cast<QWidget*>(watched) : nullptr;
+    if (widget == nullptr || m_mainWindow == nullptr || widget->window() != m_mainWindow.get())
+        return QObject::eventFilter(watched, event);
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    m_heldKeys.push_back(std::make_unique<QKeyEvent>(
+        key->type(), key->key(), key->modifiers(), key->nativeScanCode(), key->nativeVirtualKey(),
+        key->nativeModifiers(), key->text(), key->isAutoRepeat(), static_cast<ushort>(key->count())));
+    return true;
+}
+
+void CGameControl::GiveHeldKeys()
+{
+    if (!m_isHoldingKeys) return;
+    m_isHoldingKeys = false;
+    QCoreApplication::instance()->removeEventFilter(this);
+    std::vector<std::unique_ptr<QKeyEvent>> keys;
+    keys.swap(m_heldKeys);
+    for (const std::unique_ptr<QKeyEvent>& key : keys) {
+        // Asked for each key: one may move the focus on.
+        QWidget* target = m_mainWindow->focusWidget();
+        QCoreApplication::sendEvent(target != nullptr ? target : m_mainWindow.get(), key.get());
     }
 }
 

@@ -10,10 +10,12 @@
 #include "app/SoundControl.h"
 #include "model/ComputerBrain.h"
 
+#include <QKeyEvent>
 #include <QObject>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace Marevane {
 
@@ -72,7 +74,14 @@ class CGameControl : public QObject {
     void Play();
     void End();
 
+  protected:
+    // Holds the keys typed into the window before the first screen has it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
+    // Hands the held keys, in order, to what has the focus, and stops holding.
+    void GiveHeldKeys();
+
     GameScreens m_screens;
     std::unique_ptr<CSoundControl> m_sound;
     std::unique_ptr<CMainWindow> m_mainWindow;
@@ -86,6 +95,10 @@ class CGameControl : public QObject {
     std::unique_ptr<CAudienceManager> m_audienceManager;
     // The brain computer sides had before this game, given back at its end.
     ComputerAI::ComputerAIFactory m_previousComputerAI;
+    // Until the title has the keyboard, keys come in with no screen to take
+    // them; how many depends on the machine's speed, so all are kept for it.
+    bool m_isHoldingKeys = false;
+    std::vector<std::unique_ptr<QKeyEvent>> m_heldKeys;
 };
 
 } // namespace Marevane

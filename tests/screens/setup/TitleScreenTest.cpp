@@ -3,6 +3,7 @@
 #include "tests/screens/setup/ScreensTestSupport.h"
 
 #include <QSignalSpy>
+#include <QWindow>
 
 using namespace Marevane;
 
@@ -163,6 +164,34 @@ TEST_F(TitleScreenTest, InEveryWindowShapeTheMenusStandOnTheSeaBelowTheShipsAndI
             EXPECT_NEAR(rect.center().x(), size.width() / 2.0, 1);
         }
     }
+}
+
+// The window is up before the title: the first fade still covers an empty
+// screen, and on a slow machine a player's keys come in then.
+class TitleNotYetUpTest : public TitleScreenTest {
+  protected:
+    void SetUp() override
+    {
+        Testing::AppTest::SetUp();
+        previousPlayer = SetSoundEffectPlayer([](Sound::SeCode, bool) {});
+        control = std::make_unique<CGameControl>(Setup::MakeScreens(),
+                                                 std::make_unique<Testing::CRecordingSound>(&log));
+    }
+};
+
+TEST_F(TitleNotYetUpTest, KeysTypedBeforeTheTitleIsMadeReachItInOrder)
+{
+    control->Init();
+    QApplication::setActiveWindow(control->GetMainWindow());
+    QWindow* window = control->GetMainWindow()->windowHandle();
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(Scene(), nullptr);
+    // Start, Versus, Single Match, through the window as the display sends them.
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Down, Qt::Key_Return, Qt::Key_Return})
+        QTest::keyClick(window, key);
+    ASSERT_TRUE(WaitForType(SequenceType::PlayerSettings));
+    EXPECT_EQ(Rules()->GetInfo().Rule, GameModeVersus | GameModeSingle);
+    EXPECT_EQ(Manager()->GetSequenceCount(), 2);
 }
 
 TEST(TitleViewTest, TheBackgroundCoversTheViewKeepingItsShape)
