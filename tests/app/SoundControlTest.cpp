@@ -4,6 +4,8 @@
 #include "app/GameControl.h"
 #include "app/MainWindow.h"
 #include "audio/CkMixer.h"
+#include "audio/EngineGraph.h"
+#include "audio/GraphOutput.h"
 #include "sound/BgmManager.h"
 #include "sound/SeManager.h"
 #include "sound/SoundManager.h"
@@ -11,9 +13,16 @@
 #include "tests/gui/ItemsTestSupport.h"
 
 #include <QAction>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 using namespace Marevane;
 
@@ -152,6 +161,43 @@ TEST_F(SoundControlTest, GameControlTearsTheSoundDownWithItself)
     }
     EXPECT_FALSE(Sound::CSoundManager::HasInstance());
     EXPECT_EQ(nullptr, CkMixer::masterMixer());
+}
+
+TEST_F(SoundControlTest, WithTheDummyOutputTheGameStillRendersACaptureInStepWithTheClock)
+{
+    ASSERT_EQ("dummy", qEnvironmentVariable("MAREVANE_AUDIO_OUTPUT"));
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("capture.f32"));
+    qputenv("MAREVANE_AUDIO_CAPTURE", path.toLocal8Bit());
+    struct Unset {
+        ~Unset() { qunsetenv("MAREVANE_AUDIO_CAPTURE"); }
+    } unset;
+    QElapsedTimer wallClock;
+    wallClock.start();
+    Start();
+    control->LoadSe(Sound::SeTypeSystem);
+    control->PlaySe(Sound::SeDefaultSelected, false);
+    const Daz::GraphOutput* output = Daz::EngineGraph::get()->getOutput();
+    const int blockFrames = output->getBlockFrames();
+    // A fifth of a second rendered holds the effect's start.
+    ASSERT_TRUE(Testing::WaitUntil([output, blockFrames] {
+        return output->getBlockCount() * blockFrames >= 48000 / 5;
+    })) << output->getBlockCount()
+        << " blocks rendered";
+    control->Stop();
+    const qint64 elapsedMs = wallClock.elapsed();
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    std::vector<float> samples(static_cast<std::size_t>(bytes.size()) / sizeof(float));
+    std::memcpy(samples.data(), bytes.constData(), samples.size() * sizeof(float));
+    ASSERT_GE(samples.size() / 2, static_cast<std::size_t>(48000 / 5));
+    // Rendered as time passes, not ahead of it.
+    EXPECT_LE(static_cast<qint64>(samples.size() / 2), elapsedMs * 48 + blockFrames);
+    float peak = 0.0f;
+    for (float sample : samples) peak = std::max(peak, std::fabs(sample));
+    EXPECT_GT(peak, 0.01f);
 }
 
 } // namespace

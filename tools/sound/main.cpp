@@ -6,12 +6,9 @@
 // through the sound card (ALSA), or, with MAREVANE_AUDIO_OUTPUT=dummy,
 // renders the same sound at once, ahead of real time, into the file that
 // MAREVANE_AUDIO_CAPTURE names (raw float stereo at 48000 Hz).
-#include "audio/EngineGraph.h"
-#include "audio/GraphOutput.h"
 #include "audio/Log.h"
-#include "audio/StreamFileThread.h"
-#include "audio/SystemLinux.h"
 #include "sound/BgmManager.h"
+#include "sound/RenderPump.h"
 #include "sound/SeManager.h"
 #include "sound/SoundManager.h"
 #include "sound/SoundTables.h"
@@ -102,21 +99,14 @@ void EngineLog(int level, const char* message)
     std::fprintf(stderr, "marevane-sound: %s: %s\n", Daz::Log::levelWord(level), message);
 }
 
-bool IsRenderingAhead()
-{
-    const char* output = std::getenv("MAREVANE_AUDIO_OUTPUT");
-    return output != nullptr && std::strcmp(output, "dummy") == 0;
-}
-
 int Play(const Options& options)
 {
     // Rendering ahead: a pumped output and a clock this loop moves, so the
     // managers see the same time as the rendered sound.
+    std::unique_ptr<Sound::CRenderPump> pump;
     std::unique_ptr<Sound::CManualClock> clock;
-    if (IsRenderingAhead()) {
-        Daz::OutputChoice pumped;
-        pumped.kind = Daz::OutputChoice::kPumped;
-        Daz::OutputChoice::setOverride(&pumped);
+    if (Sound::CRenderPump::IsDummyOutputAsked()) {
+        pump = std::make_unique<Sound::CRenderPump>();
         clock = std::make_unique<Sound::CManualClock>();
     }
     CkConfig config;
@@ -168,15 +158,11 @@ int Play(const Options& options)
     // However the music ends, the program does too.
     steps.After(endMs + 5000, [&isDone] { isDone = true; });
 
-    if (clock) {
-        auto* output = static_cast<Daz::GraphOutputPumped*>(Daz::EngineGraph::get()->getOutput());
-        const int frames = output->getBlockFrames();
-        std::vector<float> block(static_cast<std::size_t>(2 * frames));
-        const int stepMs = frames * 1000 / 48000;
+    if (pump) {
+        const int stepMs = pump->GetBlockFrames() * 1000 / 48000;
         while (!isDone) {
             clock->Advance(stepMs > 0 ? stepMs : StepMs);
-            Daz::StreamList::fileUpdateAll();
-            output->pump(block.data(), frames);
+            pump->PumpBlock();
         }
     } else {
         QObject::connect(bgm, &Sound::CBgmManager::Stopped, [] { QCoreApplication::quit(); });
@@ -185,7 +171,6 @@ int Play(const Options& options)
     }
     steps.CancelAll();
     Sound::CSoundManager::DestroyInstance();
-    Daz::OutputChoice::setOverride(nullptr);
     return 0;
 }
 
