@@ -8,12 +8,16 @@
 #include "tests/screens/layout/LayoutCheck.h"
 
 #include "gui/Widgets.h"
+#include "net/UdpNetwork.h"
 #include "screens/battle/BattleSequenceOnServer.h"
 #include "screens/battle/FleetFormationSequence.h"
 #include "screens/setup/ArcadeStageScreen.h"
+#include "screens/setup/NetworkConnectionSequence.h"
 #include "screens/setup/PlayerCreationScreen.h"
 #include "screens/setup/PlayerSettingsScreen.h"
 #include "screens/setup/RuleSettingsScreen.h"
+#include "screens/setup/SystemConfigScreen.h"
+#include "screens/setup/TagTeamSelectionSequence.h"
 #include "screens/setup/TitleScreen.h"
 
 #include <QAbstractItemView>
@@ -21,6 +25,7 @@
 #include <QtTest/qtestkeyboard.h>
 
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace Marevane::Testing {
@@ -129,6 +134,13 @@ class LayoutTest : public BattleFlowTest {
         return faults;
     }
 
+    // Back to the title from a screen pushed over it.
+    bool BackToTitle()
+    {
+        Manager()->ReturnToFirst();
+        return Enter<CTitleSequence>();
+    }
+
     QSize start;
     std::vector<QSize> sizes;
 };
@@ -226,6 +238,72 @@ TEST_F(LayoutTest, TheBattleMapFitsEveryWindowSize)
     PushBattle();
     ASSERT_TRUE(WaitFor<CBattleSequenceOnServer>());
     CheckEverySize(QStringLiteral("battle"));
+}
+
+TEST_F(LayoutTest, TheSystemConfigurationFitsEveryWindowSizeWithItsListsInSight)
+{
+    ASSERT_TRUE(WaitFor<CTitleSequence>());
+    Manager()->Push(CSystemConfigSequence::GetInstance());
+    ASSERT_TRUE(Enter<CSystemConfigSequence>()) << Window()->width();
+    CheckEverySize(QStringLiteral("system-config"));
+    auto* config = SceneOf<CSystemConfigScene>(SceneSlot::SystemConfig);
+    for (QComboBox* box : {config->GetSoundBox(), config->GetOpenGLBox(), config->GetAnimationBox(),
+                           config->GetLanguageBox()}) {
+        const QStringList faults = OpenListFaults(box);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    }
+    ASSERT_TRUE(BackToTitle()) << Window()->width();
+}
+
+TEST_F(LayoutTest, TheNetworkConnectionFitsEveryWindowSizeOnTheServerAndTheClient)
+{
+    SetBroadcastAddress("127.255.255.255");
+    struct Restore {
+        ~Restore() { SetBroadcastAddress("255.255.255.255"); }
+    } restore;
+    ASSERT_TRUE(WaitFor<CTitleSequence>());
+    const struct {
+        std::uint32_t host;
+        const char* name;
+    } sides[] = {{HostServer, "network-server"}, {HostClient, "network-client"}};
+    for (const auto& side : sides) {
+        SCOPED_TRACE(side.name);
+        Units()->Clear();
+        Units()->CreateLocalUnit(UnitManual, side.host, side.host == HostServer ? L"Host" : L"Guest", L"");
+        GameEditInfo& info = Rules()->GetInfo();
+        if (side.host == HostServer) {
+            Units()->CreateDefaultUnits({UnitManual, UnitManual});
+            info.PlayerCount = 2;
+            info.PlayerTypes = {UnitManual, UnitManual};
+        }
+        info.TeamCount = 1;
+        Manager()->Push(new CNetworkConnectionSequence(nullptr, nullptr));
+        ASSERT_TRUE(Enter<CNetworkConnectionSequence>()) << Window()->width();
+        CheckEverySize(QString::fromLatin1(side.name));
+        ASSERT_TRUE(BackToTitle()) << Window()->width();
+    }
+}
+
+TEST_F(LayoutTest, TheTagTeamSelectionFitsEveryWindowSizeWhileThePlayerChooses)
+{
+    ASSERT_TRUE(WaitFor<CTitleSequence>());
+    // A tag match with a network player: the screen waits for the choice.
+    Rules()->SetRule(GameModeVersus | GameModeTag, MapPos(5, 5));
+    Rules()->GetInfo().PlayerCount = 4;
+    Rules()->GetInfo().TeamCount = 1;
+    Units()->CreateLocalUnit(UnitManual, HostServer, L"Player", L"");
+    std::uint64_t host = 101;
+    for (const wchar_t* name : {L"CPU-1", L"CPU-2", L"CPU-3"}) {
+        UnitProfile profile(Units()->GetNextUnitNumber(), UnitAuto, HostServer, name, L"");
+        profile.HostId = host++;
+        Units()->CreateUnit(profile);
+    }
+    Manager()->Push(CreateSequence(SequenceType::TagTeamSelection));
+    ASSERT_TRUE(Enter<CTagTeamSelectionSequence>()) << Window()->width();
+    ASSERT_EQ(CTagTeamSelectionSequence::State::Choosing,
+              qobject_cast<CTagTeamSelectionSequence*>(Current())->GetState());
+    CheckEverySize(QStringLiteral("tag-team-selection"));
+    ASSERT_TRUE(BackToTitle()) << Window()->width();
 }
 
 } // namespace
