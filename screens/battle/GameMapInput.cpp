@@ -449,9 +449,13 @@ void CGameMapScene::ShowTooltip(CPanelIcon* pPanelIcon)
                             CGUIShipNames::GetInstance().Get(static_cast<ShipType>(m_placingType)));
     } else if (pPanelIcon != nullptr && m_selectablePanels.contains(pPanelIcon)) {
         m_tooltip->Show(pPanelIcon, CostText(m_selectablePanels.value(pPanelIcon)));
-    } else if (!(IsShown(m_inputConfirmation) && IsShown(m_selectionList))) {
-        m_tooltip->Hide();
+    } else {
+        if (!(IsShown(m_inputConfirmation) && IsShown(m_selectionList))) m_tooltip->Hide();
+        return;
     }
+    // Above the first row it would hide the column letters: below the panel instead.
+    if (m_tooltip->sceneBoundingRect().intersects(m_layer->ColumnLabelArea()))
+        m_tooltip->setY(pPanelIcon->scenePos().y() + WholePixelSize(pPanelIcon).height() + 4);
 }
 
 void CGameMapScene::ShowFuelChange(CShipIcon* pShipIcon, const ShipProfile* pProfile)

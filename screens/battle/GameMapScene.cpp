@@ -92,6 +92,14 @@ QStringList CGameMapLayer::GetLabels() const
     return labels;
 }
 
+QRectF CGameMapLayer::ColumnLabelArea() const
+{
+    const QSize panel = PanelSize();
+    const int columns = static_cast<int>(m_map->GetColumns());
+    return mapRectToScene(QRectF(m_gridOrigin.x(), m_gridOrigin.y() - panel.height(), columns * panel.width(),
+                                 panel.height() - 2));
+}
+
 void CGameMapLayer::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
 {
     const QSize panel = PanelSize();

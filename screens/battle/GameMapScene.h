@@ -87,6 +87,8 @@ class CGameMapLayer : public QGraphicsItem {
     QStringList GetLabels() const;
     // The top-left corner of the first inner cell.
     void SetGridOrigin(const QPoint& origin) { m_gridOrigin = origin; }
+    // Where the column labels are drawn, above the first row.
+    QRectF ColumnLabelArea() const;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
   private:

@@ -248,7 +248,11 @@ void CShipIcon::CreateLabels()
     if (m_ship != nullptr) {
         m_playerMark =
             MakeCharacters(QString::number(GetUnitId() + 1) + QLatin1Char('P'), m_isPlayerMarkShown);
-        layOut(m_playerMark, width / 2 - w2 / 2 - w2 / 8, height / 2 - h2 / 2 - h2 / 4);
+        const int top = height / 2 - h2 / 2 - h2 / 4;
+        // Rivals may share a panel: the second side's mark hangs at the
+        // bottom, so the audience reads both.
+        const int y = GetUnitId() % 2 == 0 ? top : height - top - m_playerMark.front()->pixmap().height();
+        layOut(m_playerMark, width / 2 - w2 / 2 - w2 / 8, y);
     }
 }
 

@@ -470,7 +470,12 @@ void CNetworkConnectionScene::Add(EntryMessage entry)
         }
     }
     ArrangeRows();
-    if (GetView() != nullptr) AdjustViewPosition(GetView()->size());
+    if (CGameView* view = GetView()) {
+        AdjustViewPosition(view->size());
+        // The list grows below the view: the newest row, with its Select
+        // button, is scrolled to.
+        view->ensureVisible(row->sceneBoundingRect(), 0, 8);
+    }
 }
 
 void CNetworkConnectionScene::Remove(UnitHash hash)

@@ -135,7 +135,8 @@ TEST_F(IconTest, AShipShowsItsNumberItsSideMarkAndItsFlag)
     EXPECT_EQ(last->pos().x() + last->pixmap().width(), 24) << "digits end at three quarters of the width";
     EXPECT_EQ(last->pos().y() + last->pixmap().height(), 24);
     ASSERT_EQ(icon.GetPlayerMark().size(), 2) << "2P";
-    EXPECT_EQ(icon.GetPlayerMark().front()->pos(), QPointF(6, 4));
+    // The second side's mark hangs at the bottom, clear of the first's at (6, 4) on a shared panel.
+    EXPECT_EQ(icon.GetPlayerMark().front()->pos(), QPointF(6, 21));
     EXPECT_FALSE(icon.GetPlayerMark().front()->isVisibleTo(&icon));
     icon.ShowPlayerMark();
     EXPECT_TRUE(icon.GetPlayerMark().back()->isVisibleTo(&icon));

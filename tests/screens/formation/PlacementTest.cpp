@@ -219,6 +219,31 @@ TEST_F(PlacementTest, PendingPlacementHighlightsFreePanelsAndAClickPlaces)
     EXPECT_FALSE(scene->PlaceByClick(IconAt(4, 2)));
 }
 
+TEST_F(PlacementTest, TheNowSelectedTooltipLeavesTheColumnLettersAndItsPanelInSight)
+{
+    CShipIcon card(ShipTypeSubmarine, Own()->GetId(), QPoint());
+    scene->ChangeToPositionable(&card);
+    ASSERT_TRUE(scene->IsPlacementPending());
+    // The letters stand one panel above the first row.
+    QRectF letters;
+    for (std::uint32_t column = 1; column <= 5; ++column) {
+        const QRectF first = IconAt(1, column)->sceneBoundingRect();
+        letters |= first.translated(0, -first.height());
+    }
+    for (const auto& [row, column] : {std::pair{1u, 1u}, {1u, 3u}, {1u, 5u}, {3u, 2u}}) {
+        Hover(IconAt(row, column), true);
+        const CTooltip* tooltip = scene->GetTooltip();
+        ASSERT_TRUE(tooltip->isVisible());
+        ASSERT_EQ(tooltip->GetText(), "Now Selected: Submarine");
+        const QRectF box = tooltip->sceneBoundingRect();
+        EXPECT_FALSE(box.intersects(letters)) << "R" << row << "C" << column;
+        EXPECT_FALSE(box.intersects(IconAt(row, column)->sceneBoundingRect())) << "R" << row << "C" << column;
+        if (row == 1 && column == 3)
+            SaveScreenRender(*scene, QStringLiteral("formation/now-selected-first-row"));
+        Hover(IconAt(row, column), false);
+    }
+}
+
 // A reef the player has not seen yet looks like any unknown panel, but is
 // left out of the highlight: Return on it refuses, the next panel places.
 TEST_F(PlacementTest, ReturnOnAHiddenReefRefusesAndKeepsThePlacement)

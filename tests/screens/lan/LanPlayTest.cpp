@@ -495,13 +495,13 @@ class LanPlayTest : public ::testing::Test {
         return code;
     }
 
-    // A click on the Select button of the connection screen's first row;
-    // the pointer goes back to the menu bar.
+    // A click on the Select button of the connection screen's first row,
+    // which the list scrolls into sight; the pointer goes back to the menu bar.
     ::testing::AssertionResult ClickSelect(ProgramDriver& program, const QString& shot)
     {
         Use(program);
         XDoTool({QStringLiteral("mousemove"), QStringLiteral("--window"), program.Window(),
-                 QStringLiteral("262"), QStringLiteral("395")});
+                 QStringLiteral("262"), QStringLiteral("375")});
         XDoTool({QStringLiteral("click"), QStringLiteral("1")});
         XDoTool({QStringLiteral("mousemove"), QStringLiteral("--window"), program.Window(),
                  QStringLiteral("700"), QStringLiteral("8")});
@@ -835,7 +835,11 @@ TEST_F(LanPlayTest, ThreeProgramsChooseTagTeamsAndAnAudienceEnters)
     ASSERT_TRUE(Step(alpha, {QStringLiteral("space")}, QStringLiteral("12-selected")));
 
     // Each player leaves its mate to chance ("Select at Random" has the keys).
+    // The host's list scrolls to its newest row, address box and all: the
+    // screen is told by its text before its picture is looked at.
     for (ProgramDriver* program : {&host, &alpha, &bravo}) {
+        ASSERT_TRUE(program->WaitForShownText(QStringLiteral("message: Select the member of your team.")))
+            << NameOf(*program).toStdString();
         ASSERT_TRUE(WaitForPicture(
             *program, [](const QImage& shown) { return !IsConnectionScreen(shown); },
             QStringLiteral("20-tag-team")));

@@ -2,8 +2,11 @@
 // the rows and their layout, and what the keyboard reaches first.
 #include "tests/screens/network/NetworkTestSupport.h"
 
+#include "app/GameView.h"
 #include "gui/SelectionList.h"
+#include "tests/screens/kit/ScreenRender.h"
 
+#include <QGraphicsProxyWidget>
 #include <QSignalSpy>
 
 namespace Marevane::Testing {
@@ -135,6 +138,24 @@ TEST_F(NetworkSceneTest, RowsKeepTheirOrderInTwoColumnsAndIgnoreRepeats)
     scene->Remove(12345); // not listed: nothing happens
     ASSERT_EQ(rows.size(), 2U);
     EXPECT_DOUBLE_EQ(rows[1].second->y(), rows[0].second->y());
+}
+
+TEST_F(NetworkSceneTest, TheSelectButtonOfTheNewestRowIsInSight)
+{
+    Open(HostServer);
+    QGraphicsView* view = scene->GetView();
+    ASSERT_NE(view, nullptr);
+    // The list reaches below the view; the newest row's button is scrolled to.
+    for (std::uint64_t hostId = 1; hostId <= 3; ++hostId) {
+        scene->Add(Announcement(L"Player" + std::to_wstring(hostId), hostId));
+        const QRectF shown = view->mapToScene(view->viewport()->rect()).boundingRect();
+        const QGraphicsItem* button = scene->FindRow(hostId)->GetSelectButton()->graphicsProxyWidget();
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(shown.contains(button->sceneBoundingRect()))
+            << "row " << hostId << " button bottom " << button->sceneBoundingRect().bottom()
+            << ", view bottom " << shown.bottom();
+    }
+    SaveScreenRender(*view, QStringLiteral("setup/connection-rows"));
 }
 
 TEST_F(NetworkSceneTest, AServerSelectsPlayersButNotWatchers)

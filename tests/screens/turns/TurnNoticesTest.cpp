@@ -98,6 +98,22 @@ INSTANTIATE_TEST_SUITE_P(
                    0}),
     [](const ::testing::TestParamInfo<NoticeCase>& info) { return std::string(info.param.name); });
 
+TEST_F(TurnsTest, TheDisconnectionNoticeStaysInItsBoxOnTheNarrowestMap)
+{
+    CGameMapView view(scene.get());
+    view.resize(view.minimumSize());
+    view.show();
+    QCoreApplication::processEvents();
+    scene->Update(InvalidDisconnection);
+    const CNotificationBar* bar = scene->GetNotificationBar();
+    ASSERT_TRUE(bar->isVisible());
+    ASSERT_TRUE(bar->GetText().contains("Either host may have operated this program incorrectly."));
+    const QRectF box = bar->sceneBoundingRect();
+    EXPECT_TRUE(box.contains(bar->GetTextItem()->sceneBoundingRect()));
+    EXPECT_TRUE(view.mapToScene(view.viewport()->rect()).boundingRect().contains(box));
+    SaveScreenRender(view, QStringLiteral("turns/disconnection-notice"));
+}
+
 TEST_F(TurnsTest, NoTurnStartsAfterTheBattleBrokeOff)
 {
     scene->Update(TurnEnds);
@@ -231,6 +247,32 @@ TEST_F(TurnsTest, AWatcherJoiningARunningBattleSeesItsWeaponsAndTheTurn)
     // A watcher reports no time-outs and plays no side.
     EXPECT_TRUE(scene->GetTimerBar()->signalsBlocked());
     EXPECT_EQ(scene->GetComputerThread(), nullptr);
+}
+
+TEST_F(TurnsTest, TheAudienceReadsBothSidesMarksOnASharedPanel)
+{
+    CShip* guest = world.PutShip(1, ShipTypeDestroyer, 3, 3); // where Ann's battleship is
+    CUnit* watcher = world.AddWatcher();
+    scene->SetPlayer(watcher);
+    scene->BuildShipIcons();
+    auto mark = [&](const CShip* ship) {
+        QRectF area;
+        for (const QGraphicsPixmapItem* item : scene->GetShipIcon(ship)->GetPlayerMark()) {
+            EXPECT_TRUE(item->isVisible());
+            area |= item->sceneBoundingRect();
+        }
+        return area;
+    };
+    const QRectF first = mark(battleship);
+    const QRectF second = mark(guest);
+    ASSERT_FALSE(first.isEmpty());
+    ASSERT_FALSE(second.isEmpty());
+    EXPECT_FALSE(first.intersects(second)) << "1P at y " << first.top() << ", 2P at y " << second.top();
+    // Both stay on their panel.
+    const QRectF panel = At(3, 3)->sceneBoundingRect();
+    EXPECT_TRUE(panel.contains(first));
+    EXPECT_TRUE(panel.contains(second));
+    SaveScreenRender(*scene, QStringLiteral("turns/audience-shared-panel"), panel.adjusted(-40, -40, 40, 40));
 }
 
 TEST_F(TurnsTest, ABattleWithoutTimeLimitStaysWithoutOne)
