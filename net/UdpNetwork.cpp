@@ -110,7 +110,7 @@ void CUdpNetwork::Close()
 
 MessageCode CUdpNetwork::Receive()
 {
-    const auto end = std::chrono::steady_clock::now() + ReceiveBudget;
+    const auto end = std::chrono::steady_clock::now() + m_receiveBudget;
     std::string packet;
     std::string sender;
     do {

@@ -95,6 +95,9 @@ class CUdpNetwork {
     // ReadComplete, ReadFailed or NotOpen. A datagram that is not a packet
     // of ours is dropped and counted, and the next one is read.
     MessageCode Receive();
+    // The time one Receive may take (ReceiveBudget unless set); a test on a
+    // slow machine gives it room so that it checks the drain, not the clock.
+    void SetReceiveBudget(std::chrono::milliseconds budget) { m_receiveBudget = budget; }
     // Keeps one datagram under its sender when it is a packet of ours;
     // false (and counted) when it is not. Throws nothing.
     bool TakeDatagram(const std::string& bytes, const std::string& sender);
@@ -123,6 +126,7 @@ class CUdpNetwork {
     ReceivedData m_scratch;
     const ReceivedData* m_last = nullptr;
     const std::string* m_lastSender = nullptr;
+    std::chrono::milliseconds m_receiveBudget = ReceiveBudget;
 };
 
 } // namespace Marevane

@@ -166,7 +166,9 @@ TEST_F(UdpNetworkTest, OneReadDrainsAFloodOfJunkAheadOfAnAnnouncement)
     for (int i = 0; i < 100; ++i)
         ASSERT_TRUE(CUdpModule::SendTo("127.0.0.1", port, junk.data(), junk.size(), "127.0.0.4"));
     ASSERT_TRUE(Announce("127.0.0.5", L"REAL"));
-    // Loopback delivers at once: everything is queued now.
+    // Loopback delivers at once: everything is queued now. The read may take
+    // the time a loaded machine needs; no count stops it.
+    network.SetReceiveBudget(std::chrono::seconds(10));
     EXPECT_EQ(network.Receive(), ReadComplete);
     EXPECT_EQ(network.CountIgnored(), 100u);
     ASSERT_EQ(network.GetFoundServers().count("127.0.0.5"), 1u);
