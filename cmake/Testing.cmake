@@ -22,8 +22,12 @@ include(GoogleTest)
 option(MAREVANE_TEST_EACH "One CTest test, in a process of its own, per GoogleTest test" OFF)
 set(MAREVANE_TEST_RESULTS "${PROJECT_BINARY_DIR}/test-results")
 
+# Mesa's software renderer draws on the calling thread (LP_NUM_THREADS=0):
+# its worker threads, ending as the program exits, can crash LeakSanitizer's
+# thread tracer in a sanitizer build.
 set(MAREVANE_XVFB_ENVIRONMENT
-    "QT_QPA_PLATFORM=xcb" "LIBGL_ALWAYS_SOFTWARE=1" "MESA_SHADER_CACHE_DISABLE=true" "QT_XCB_GL_INTEGRATION=xcb_glx")
+    "QT_QPA_PLATFORM=xcb" "LIBGL_ALWAYS_SOFTWARE=1" "LP_NUM_THREADS=0" "MESA_SHADER_CACHE_DISABLE=true"
+    "QT_XCB_GL_INTEGRATION=xcb_glx")
 
 function(marevane_add_gtest target)
   cmake_parse_arguments(ARG "XVFB" "TIMEOUT;PROCESSORS;COST" "ENVIRONMENT" ${ARGN})
