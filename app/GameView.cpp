@@ -13,6 +13,8 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 
+#include <algorithm>
+
 namespace Marevane {
 
 namespace {
@@ -191,13 +193,13 @@ void CGameView::drawForeground(QPainter* painter, const QRectF& rect)
     const QScrollBar* bar = verticalScrollBar();
     double shift = 0;
     if (bar->value() != 0) {
-        // Keeps the label in its place on the screen while the content scrolls.
-        const int remaining = bar->maximum() - 2 * frameWidth() - bar->value();
-        shift = sceneRect().height() - remaining - viewport()->height();
-        // What scrolls up passes under the label's strip, not through it.
+        // Keeps the label in its place on the screen while the content
+        // scrolls: at the top of what is seen, whatever frame the view has.
         const QRectF seen = mapToScene(viewport()->rect()).boundingRect();
-        painter->fillRect(QRectF(seen.left(), m_labelY + shift, seen.width(), m_label->height()),
-                          backgroundBrush());
+        shift = seen.top() - sceneRect().top();
+        // What scrolls up passes under the label's strip, not through it.
+        const int strip = std::max(m_label->height(), m_labelStripHeight);
+        painter->fillRect(QRectF(seen.left(), m_labelY + shift, seen.width(), strip), backgroundBrush());
     }
     painter->drawPixmap(QPointF(m_labelX, m_labelY + shift), *m_label);
 }

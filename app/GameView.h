@@ -40,6 +40,9 @@ class CGameView : public QGraphicsView {
     // The label from a resource path.
     void SetBackground(const QString& path);
     const QPixmap* GetLabel() const { return m_label.get(); }
+    // How much of the top of what is seen the label's strip keeps clear
+    // while the content scrolls; never less than the label's height.
+    void SetLabelStripHeight(int height) { m_labelStripHeight = height; }
     // Whether the view draws through OpenGL.
     bool IsOpenGLViewport() const;
 
@@ -61,6 +64,7 @@ class CGameView : public QGraphicsView {
     std::unique_ptr<QPixmap> m_label;
     int m_labelX = 0;
     int m_labelY = 0;
+    int m_labelStripHeight = 0;
 };
 
 // The view of a screen's main area (title, battle map, game over, credits):

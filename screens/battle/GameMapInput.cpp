@@ -618,7 +618,7 @@ void CGameMapScene::ConfirmTurnEnd()
     if (current != nullptr && current->IsActive() && !isComputerBesideHuman) {
         // The client's own machine asks its player; a client asks only its own.
         if (current != m_player && (IsPlayedFromClient(current) || IsPlayedFromClient(m_player))) return;
-        m_turnEndPromptPos = PromptPosition(GetActionConfirmation()->rect().width(), 0);
+        m_turnEndPromptPos = PromptPosition(GetActionConfirmation()->boundingRect().size(), 0);
         m_turnEndPromptLeft = promptTime;
         m_turnEndClock.start();
         m_turnEndExecution->SetCountInterval(ScreenTiming::Scaled(ScreenTiming::PromptRefresh));

@@ -104,17 +104,20 @@ CPanelIcon* CGameMapScene::GetPromptPanelIcon() const
     return GetPanelIcon(m_map->GetPanel(rows, (columns + 1) / 2));
 }
 
-QPointF CGameMapScene::PromptPosition(qreal itemWidth, int extra) const
+QPointF CGameMapScene::PromptPosition(const QSizeF& itemSize, int extra) const
 {
     const CPanelIcon* icon = GetPromptPanelIcon();
     if (icon == nullptr) return QPointF(0, 0);
     const qreal width = icon->boundingRect().width();
     QPointF pos(icon->x() + width + static_cast<int>(width) / 4 + extra, icon->y() + 1);
-    // Kept inside what the view shows.
-    qreal right = sceneRect().right();
-    if (CGameView* view = GetView())
-        right = std::min<qreal>(right, view->mapToScene(view->viewport()->rect().topRight()).x());
-    if (pos.x() + itemWidth > right) pos.setX(std::max<qreal>(0, right - itemWidth));
+    // Kept inside what the view shows: the last row of a tall map may
+    // stand at its bottom edge.
+    QRectF seen = sceneRect();
+    if (CGameView* view = GetView()) seen &= view->mapToScene(view->viewport()->rect()).boundingRect();
+    if (pos.x() + itemSize.width() > seen.right())
+        pos.setX(std::max<qreal>(0, seen.right() - itemSize.width()));
+    if (pos.y() + itemSize.height() > seen.bottom() + 1)
+        pos.setY(std::max<qreal>(seen.top(), seen.bottom() + 1 - itemSize.height()));
     return pos;
 }
 
@@ -337,7 +340,7 @@ void CGameMapScene::ConfirmFlagship()
         m_notificationBar->Hide();
         emit Notified(RequestRejected);
     });
-    QPointF pos = PromptPosition(list->rect().width(), 1);
+    QPointF pos = PromptPosition(list->boundingRect().size(), 1);
     pos.ry() -= list->rect().height() / 2;
     FocusView();
     m_notificationBar->Show(tr("Select your flagship from the fleet."), 0);
@@ -352,7 +355,7 @@ void CGameMapScene::ConfirmRequest()
 void CGameMapScene::ConfirmRequest(QString message)
 {
     CConfirmationItem* confirmation = GetInputConfirmation();
-    const QPointF pos = PromptPosition(confirmation->rect().width(), 0);
+    const QPointF pos = PromptPosition(confirmation->boundingRect().size(), 0);
     FocusView();
     m_notificationBar->Show(message, 0);
     confirmation->Show(
@@ -396,6 +399,7 @@ void CGameMapScene::ConfirmBattleStart()
     emit MessageSent(text);
     if (m_turnInfoBar != nullptr) m_turnInfoBar->Show(tr("Confirmation of Start"));
     m_notificationBar->Show(text, 0);
+    KeepNoticeOffColumnLetters();
     ShowBattleStartQuestion();
 }
 
@@ -404,7 +408,7 @@ void CGameMapScene::ShowBattleStartQuestion()
     CConfirmationItem* confirmation = GetActionConfirmation();
     // Declining asks again; the text stays where it was told.
     confirmation->Show(
-        PromptPosition(confirmation->rect().width(), 0),
+        PromptPosition(confirmation->boundingRect().size(), 0),
         [this] {
             m_notificationBar->Hide();
             PlaySoundEffect(Sound::SeWhistle);

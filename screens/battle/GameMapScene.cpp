@@ -20,6 +20,7 @@
 #include "screens/battle/WeaponIcons.h"
 
 #include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QGraphicsPixmapItem>
 #include <QPainter>
 #include <QResizeEvent>
@@ -96,8 +97,10 @@ QRectF CGameMapLayer::ColumnLabelArea() const
 {
     const QSize panel = PanelSize();
     const int columns = static_cast<int>(m_map->GetColumns());
-    return mapRectToScene(QRectF(m_gridOrigin.x(), m_gridOrigin.y() - panel.height(), columns * panel.width(),
-                                 panel.height() - 2));
+    // The letters stand on the bottom of their cells, one line high.
+    const qreal bottom = m_gridOrigin.y() - 2;
+    const qreal height = std::min<qreal>(QFontMetricsF(TextFont()).height(), panel.height() - 2);
+    return mapRectToScene(QRectF(m_gridOrigin.x(), bottom - height, columns * panel.width(), height));
 }
 
 void CGameMapLayer::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
@@ -571,7 +574,10 @@ void CGameMapScene::AdjustViewPosition(const QSize& size)
     PlaceMineIcons();
     PlaceTorpedoIcons();
     for (QGraphicsItem* item : m_legendItems) item->moveBy(change.x(), change.y());
-    if (m_notificationBar->isVisible()) m_notificationBar->AdjustPosition();
+    if (m_notificationBar->isVisible()) {
+        m_notificationBar->AdjustPosition();
+        KeepNoticeOffColumnLetters();
+    }
     // An open question, and the cost beside it, stay by the panel they
     // were shown at.
     for (QGraphicsItem* popup :
@@ -583,6 +589,18 @@ void CGameMapScene::AdjustViewPosition(const QSize& size)
     m_turnEndPromptPos += change;
     setSceneRect(0, 0, area.width(), background.top() + area.height());
     update();
+}
+
+void CGameMapScene::KeepNoticeOffColumnLetters()
+{
+    constexpr qreal Gap = 2;
+    const QRectF letters = m_layer->ColumnLabelArea();
+    const QRectF notice = m_notificationBar->sceneBoundingRect();
+    if (!notice.intersects(letters)) return;
+    qreal top = sceneRect().top();
+    if (CGameView* view = GetView()) top = std::max(top, view->mapToScene(QPoint(0, 0)).y());
+    const qreal above = letters.top() - Gap - notice.height();
+    m_notificationBar->setY(above >= top ? above : letters.bottom() + Gap);
 }
 
 void CGameMapScene::InitShipData()

@@ -351,7 +351,10 @@ class CGameMapScene : public CGameScene {
     bool IsAcceptedDrag(const QGraphicsSceneDragDropEvent* event) const;
     QString OutOfRangeText() const;
     // x + width + width / 4 + extra, y + 1 of the prompt panel, kept inside the view.
-    QPointF PromptPosition(qreal itemWidth, int extra) const;
+    QPointF PromptPosition(const QSizeF& itemSize, int extra) const;
+    // A notice over the column letters rises above them, over the caption
+    // bars, or where the view has no room for that, stands below them.
+    void KeepNoticeOffColumnLetters();
     void FocusView();
     void EndPlacement();
 

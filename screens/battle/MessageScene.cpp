@@ -24,6 +24,10 @@ namespace Marevane {
 
 namespace {
 
+// Where the first line stands; the rows scrolled above it stay hidden
+// under the label's strip.
+constexpr int FirstLineTop = 12;
+
 QVector<QString> ToQStrings(const std::vector<std::wstring>& texts)
 {
     QVector<QString> list;
@@ -185,7 +189,7 @@ void CMessageScene::ShowLine(int index)
 void CMessageScene::PlaceLine(CTextItem* line, int index)
 {
     if (index == 0) {
-        line->setPos(8, 12);
+        line->setPos(8, FirstLineTop);
         return;
     }
     CTextItem* previous = m_lines[static_cast<std::size_t>(index - 1)];
@@ -226,6 +230,7 @@ int CMessageScene::ViewportHeight() const
 
 void CMessageScene::Layout()
 {
+    if (CGameView* view = GetView()) view->SetLabelStripHeight(FirstLineTop);
     const int controlHeight = static_cast<int>(m_pageControl->rect().height());
     const int width = m_area.width() - 1;
     if (m_shownLines == 0 || m_lines.empty()) {

@@ -385,7 +385,9 @@ void CShipProfileMiniItem::Layout()
     QGraphicsTextItem* title = m_texts[TitleText];
     title->setPlainText(GetTitle(*GetProfile()));
     title->adjustSize();
-    title->setPos(iconX + 3 * (iw / 4), 0);
+    // The ship pictures fill their box to its right edge: the name starts
+    // past it, its document margin keeping the letters off the bow.
+    title->setPos(iconX + iw, 0);
     const int y1 =
         static_cast<int>(title->y()) + 2 * (static_cast<int>(title->boundingRect().height()) / 3) - 2;
     m_texts[HpText]->setPos(12, y1);

@@ -230,8 +230,9 @@ void CNetworkConnectionScene::CreateItems()
     m_subMessageBar->Hide();
     m_cancelItem->hide();
 
-    const qreal right = sceneRect().right();
-    m_navigationFrame->setPos(right - 32 - m_navigationFrame->rect().width(),
+    // The way back belongs to the panel, laid out for the screen's own
+    // width: a wider window leaves it there.
+    m_navigationFrame->setPos(SceneWidth - 32 - m_navigationFrame->rect().width(),
                               m_title->y() + m_title->boundingRect().height() + 1);
     MakeLocalRow();
     m_localRow->setPos(8, m_navigationFrame->y() + m_navigationFrame->rect().height() + RowGap);
@@ -622,8 +623,6 @@ void CNetworkConnectionScene::AdjustViewPosition(const QSize& size)
     const QRectF area = sceneRect();
     setSceneRect(area.left(), area.top(), std::max(SceneWidth, size.width() - scrollWidth - 10),
                  std::max<qreal>(ItemsBottom() + 8, MinSceneHeight));
-    if (m_navigationFrame != nullptr)
-        m_navigationFrame->setX(sceneRect().right() - 32 - m_navigationFrame->rect().width());
     if (m_messageBar != nullptr) ResizeBars();
     update();
 }

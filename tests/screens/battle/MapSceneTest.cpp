@@ -1,7 +1,9 @@
 // The battle map scene: the grid with its invisible ring, the labels, the
 // ship icons each machine may see, the layout in a view of any size, the
 // spread of weapons sharing a panel and what the side knows of the panels.
+#include "gui/Popups.h"
 #include "gui/ResourcePools.h"
+#include "gui/SelectionList.h"
 #include "model/Board.h"
 #include "model/Panel.h"
 #include "screens/battle/GameMapScene.h"
@@ -9,6 +11,7 @@
 #include "screens/battle/TimerBar.h"
 #include "screens/battle/WeaponIcons.h"
 #include "tests/screens/kit/ScreenTest.h"
+#include "tests/screens/layout/LayoutCheck.h"
 
 #include <QResizeEvent>
 
@@ -160,6 +163,51 @@ TEST_F(MapSceneTest, EveryMapSizeLaysOutWithoutOverlap)
             EXPECT_TRUE(scene.sceneRect().contains(labelled | legend));
             EXPECT_FALSE(scene.GetTurnInfoBar()->sceneBoundingRect().intersects(labelled));
         }
+}
+
+// The question before the battle, on every map in the views the battle
+// window gives the map (its smallest, and those of larger windows): the
+// notice and its buttons stand inside the view and leave the column
+// letters in sight.
+TEST_F(MapSceneTest, TheStartQuestionLeavesTheColumnLettersInSight)
+{
+    const MapSize maps[] = {{3, 3}, {5, 5}, {7, 7}, {9, 9}, {9, 3}, {3, 9}, {8, 6}};
+    const QSize views[] = {{416, 380}, {603, 380}, {820, 463}};
+    const auto Shown = [](const QRectF& rect) { return Describe(rect).toStdString(); };
+    for (const MapSize& map : maps) {
+        for (const QSize& size : views) {
+            const QString name = QStringLiteral("battle/start-question-%1x%2-in-%3x%4")
+                                     .arg(map.rows)
+                                     .arg(map.columns)
+                                     .arg(size.width())
+                                     .arg(size.height());
+            SCOPED_TRACE(name.toStdString());
+            CBattleWorld world({map.rows, map.columns, 2, 3, 1, false});
+            CGameMapScene scene(&world.Board());
+            scene.SetUnits(world.Sides());
+            scene.SetPlayer(world.Side(0));
+            CGameMapView view(&scene);
+            view.resize(size);
+            view.show();
+            Settle();
+            scene.ConfirmBattleStart();
+            Settle();
+            const QRectF seen = view.mapToScene(view.viewport()->rect()).boundingRect();
+            const QRectF letters = scene.GetLayer()->ColumnLabelArea();
+            const QRectF notice = scene.GetNotificationBar()->sceneBoundingRect();
+            const QRectF question = scene.GetActionConfirmation()->sceneBoundingRect();
+            ASSERT_TRUE(scene.GetNotificationBar()->isVisible());
+            ASSERT_TRUE(scene.GetActionConfirmation()->isVisible());
+            EXPECT_FALSE(notice.intersects(letters)) << Shown(notice) << " over " << Shown(letters);
+            EXPECT_FALSE(question.intersects(letters)) << Shown(question) << " over " << Shown(letters);
+            EXPECT_FALSE(notice.intersects(question)) << Shown(notice) << " over " << Shown(question);
+            EXPECT_TRUE(seen.adjusted(-1, -1, 1, 1).contains(notice))
+                << Shown(notice) << " in " << Shown(seen);
+            EXPECT_TRUE(seen.adjusted(-1, -1, 1, 1).contains(question))
+                << Shown(question) << " in " << Shown(seen);
+            SaveScreenRender(view, name);
+        }
+    }
 }
 
 // Hovering a panel is told twice: with the ship shown on it, and alone.

@@ -280,6 +280,23 @@ TEST_F(LayoutTest, TheNetworkConnectionFitsEveryWindowSizeOnTheServerAndTheClien
         Manager()->Push(new CNetworkConnectionSequence(nullptr, nullptr));
         ASSERT_TRUE(Enter<CNetworkConnectionSequence>()) << Window()->width();
         CheckEverySize(QString::fromLatin1(side.name));
+        // The way back keeps its place over the connection panel, however
+        // wide the window.
+        auto* scene = SceneOf<CNetworkConnectionScene>(SceneSlot::NetworkConnection);
+        const auto placeOverPanel = [scene] {
+            const QRectF way = scene->GetPlayerSettingsButton()->graphicsProxyWidget()->sceneBoundingRect() |
+                               scene->GetRuleSettingsButton()->graphicsProxyWidget()->sceneBoundingRect();
+            const QRectF panel = scene->GetDetectButton()->graphicsProxyWidget()->sceneBoundingRect();
+            return way.topRight() - panel.topRight();
+        };
+        const QPointF place = placeOverPanel();
+        for (const QSize& size : sizes) {
+            ASSERT_TRUE(Resize(size));
+            const QPointF now = placeOverPanel();
+            EXPECT_DOUBLE_EQ(now.x(), place.x()) << size.width() << "x" << size.height();
+            EXPECT_DOUBLE_EQ(now.y(), place.y()) << size.width() << "x" << size.height();
+        }
+        ASSERT_TRUE(Resize(start));
         ASSERT_TRUE(BackToTitle()) << Window()->width();
     }
 }

@@ -2,8 +2,10 @@
 // over the battle log, and the reading mode.
 #include "screens/battle/MessageScene.h"
 #include "app/MessageView.h"
+#include "gui/Style.h"
 #include "gui/TextItems.h"
 #include "gui/Widgets.h"
+#include "tests/screens/kit/ScreenRender.h"
 #include "tests/screens/panes/LoggedBattle.h"
 
 #include <QScrollBar>
@@ -180,6 +182,44 @@ TEST_F(MessageSceneTest, ScrolledToTheEndTheTopLineShowsWholeWhereTheFirstLineSt
         // And the last line is seen whole above the page control.
         const CTextItem* last = scene.GetLines().back();
         EXPECT_LE(last->sceneBoundingRect().bottom(), scene.GetPageControl()->y() + 1);
+    }
+}
+
+// Scrolled by whole rows, the pane shows nothing of the row above its top
+// line: beside the MESSAGE label, above the first row's place, only the
+// pane's colour, in panes of several sizes.
+TEST_F(MessageSceneTest, TheLabelRowShowsNothingOfTheRowsScrolledAway)
+{
+    CMessageView view(&scene);
+    // The battle window's narrowest pane is narrower than the pane's first size.
+    view.setMinimumSize(0, 0);
+    view.show();
+    const int labelWidth = view.GetLabel()->width();
+    for (const QSize& size :
+         {QSize(720, 140), QSize(720, 153), QSize(1023, 161), QSize(416, 220), QSize(820, 463)}) {
+        const QString name = QStringLiteral("message-scrolled-%1x%2").arg(size.width()).arg(size.height());
+        SCOPED_TRACE(name.toStdString());
+        view.resize(size);
+        scene.AdjustViewPosition(view.size());
+        scene.Clear();
+        for (int i = 0; i < 24; ++i) {
+            scene.Add(i % 3 == 0
+                          ? QStringLiteral("Bea's destroyer No.2 was damaged (HP 1 / 2).")
+                          : QStringLiteral("Round %1, Ann: a line with descenders, quays and jetty pylons; ")
+                                    .arg(i) +
+                                QString(i % 2 == 0 ? 70 : 0, QLatin1Char('g')),
+                      true);
+        }
+        Settle();
+        ASSERT_GT(view.verticalScrollBar()->value(), 0);
+        const QImage seen = view.viewport()->grab().toImage();
+        SaveScreenRender(view, QStringLiteral("panes/") + name);
+        const int firstTop = static_cast<int>(scene.GetLines().front()->y());
+        int marks = 0;
+        for (int y = 0; y < firstTop; ++y)
+            for (int x = labelWidth + 2; x < seen.width() - 2; ++x)
+                marks += seen.pixelColor(x, y) != PanelColor;
+        EXPECT_EQ(marks, 0) << "pixels of another colour beside the label";
     }
 }
 

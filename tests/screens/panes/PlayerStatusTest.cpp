@@ -2,6 +2,7 @@
 // keyboard walks, clicks, and the side scene's lookups and view.
 #include "screens/battle/PlayerStatusScene.h"
 #include "screens/battle/ShipProfileItems.h"
+#include "tests/screens/layout/LayoutCheck.h"
 #include "tests/screens/panes/PanesFixture.h"
 
 #include "gui/Style.h"
@@ -243,6 +244,58 @@ TEST_F(PlayerStatusTest, LookupsAnswerNullInsteadOfFailing)
     PressKey(empty, Qt::Key_Down);
     PressKey(empty, Qt::Key_Left);
     EXPECT_EQ(empty.GetFocusedUnit(), nullptr);
+}
+
+// Where a card's ship picture has ink, in scene coordinates.
+QRectF PictureInk(const CShipIcon& icon)
+{
+    const QImage image = icon.pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) > 0) ink |= QRect(x, y, 1, 1);
+    return icon.mapRectToScene(QRectF(ink).translated(icon.offset()));
+}
+
+// The ship's picture keeps clear of the letters beside it: of every text
+// of the own fleet's cards, and of the ship's name on a watcher's columns,
+// whose numbers stand below the picture.
+TEST_F(PlayerStatusTest, EveryShipPictureStandsApartFromTheTextsOfItsCard)
+{
+    constexpr qreal Gap = 2;
+    for (const int sides : {1, 2, 4}) {
+        SCOPED_TRACE(sides);
+        players.clear();
+        units.Clear();
+        ships.Clear();
+        MakeSides(std::max(sides, 2));
+        CSideView view(&scene);
+        scene.SetUp(&players, sides == 1 ? players[0] : nullptr);
+        int cards = 0;
+        for (int k = 0; k < (sides == 1 ? 1 : sides); ++k) {
+            for (std::uint32_t id = 1; id <= 4; ++id) {
+                const CShipProfileItem* card = scene.FindCard(players[k], id);
+                ASSERT_NE(card, nullptr);
+                ++cards;
+                const QRectF picture = PictureInk(*card->GetIcon()).adjusted(-Gap, -Gap, Gap, Gap);
+                const int besides = sides == 1 ? CShipProfileItem::TextCount : 1;
+                for (int text = 0; text < besides; ++text) {
+                    const auto* item = card->GetText(static_cast<CShipProfileItem::TextIndex>(text));
+                    if (!item->isVisible() || item->toPlainText().trimmed().isEmpty()) continue;
+                    const QRectF letters = InkRect(item);
+                    EXPECT_FALSE(picture.intersects(letters))
+                        << item->toPlainText().toStdString() << " " << Describe(letters).toStdString()
+                        << " by the picture " << Describe(picture).toStdString();
+                }
+            }
+        }
+        EXPECT_EQ(cards, 4 * (sides == 1 ? 1 : sides));
+        // Two columns still share the narrowest side view.
+        if (sides == 2) {
+            EXPECT_LE(scene.sceneRect().width(), 304);
+        }
+        scene.Clear();
+    }
 }
 
 TEST_F(PlayerStatusTest, SideViewFollowsItsWidthAfterTheFirstSizing)
