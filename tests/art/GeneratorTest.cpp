@@ -1,3 +1,4 @@
+#include <QColor>
 #include <QDirIterator>
 #include <QFile>
 #include <QImage>
@@ -23,6 +24,24 @@ Outcome generate(const QStringList& args)
     if (!process.waitForFinished(60000)) return {};
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             QString::fromUtf8(process.readAllStandardError())};
+}
+
+// The share (percent) of the sheet in colours of the pictures (7 today): saturated
+// colours other than the blue of the headings' rules. The sheet's own
+// background, checkerboard and captions are greys.
+int pictureShare(const QImage& sheet)
+{
+    const QRgb rule = qRgb(75, 120, 200);
+    long long coloured = 0;
+    long long all = 0;
+    for (int y = 0; y < sheet.height(); y += 2) {
+        for (int x = 0; x < sheet.width(); x += 2) {
+            const QRgb pixel = sheet.pixel(x, y) | 0xff000000u;
+            ++all;
+            if (pixel != rule && QColor(pixel).hsvSaturation() > 80) ++coloured;
+        }
+    }
+    return all == 0 ? 0 : static_cast<int>(coloured * 100 / all);
 }
 
 std::map<QString, QByteArray> filesUnder(const QString& root)
@@ -55,7 +74,11 @@ TEST(Generator, TwoRunsWriteTheSameBytes)
         EXPECT_TRUE(bytes == b.at(name)) << name.toStdString();
     }
     EXPECT_TRUE(a.count("/marevane_images.qrc"));
-    EXPECT_TRUE(a.count("/contact-sheet.png"));
+    ASSERT_TRUE(a.count("/contact-sheet.png"));
+    QImage sheet;
+    ASSERT_TRUE(sheet.loadFromData(a.at("/contact-sheet.png"), "PNG"));
+    EXPECT_EQ(sheet.width(), 1920);
+    EXPECT_GE(pictureShare(sheet), 3);
 }
 
 TEST(Generator, MissingFontsFailWithAMessageAndWriteNothing)
@@ -78,8 +101,9 @@ TEST(Generator, BuildMadeTheContactSheet)
 {
     const QImage sheet(MAREVANE_CONTACT_SHEET);
     ASSERT_FALSE(sheet.isNull()) << MAREVANE_CONTACT_SHEET;
-    EXPECT_GE(sheet.width(), 1000);
+    EXPECT_EQ(sheet.width(), 1920);
     EXPECT_GE(sheet.height(), 1000);
+    EXPECT_GE(pictureShare(sheet), 3);
 }
 
 } // namespace

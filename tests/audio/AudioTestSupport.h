@@ -21,6 +21,7 @@ template <typename F> bool waitFor(F condition, double seconds = 5.0)
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (!condition()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
+        // The poll interval of this wait on a condition.
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;

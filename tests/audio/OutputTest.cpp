@@ -272,6 +272,7 @@ TEST_F(OutputTest, OnTheNullDeviceBlocksArePacedByTheClockAndShutdownIsPrompt)
     for (int window = 0; window < 5 && !paced; ++window) {
         const auto t0 = std::chrono::steady_clock::now();
         const long long b0 = output->getBlockCount();
+        // A window of real time in which the blocks rendered are counted.
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         const long long blocks = output->getBlockCount() - b0;
         const double ms =

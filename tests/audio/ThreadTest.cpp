@@ -23,6 +23,7 @@ std::atomic<bool> g_release{false};
 
 unsigned waitForRelease(void*)
 {
+    // A worker that idles until the test releases it.
     while (!g_release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return 7;
 }
@@ -71,10 +72,12 @@ TEST(ThreadTest, ATimerCountsOnlyWhileRunning)
     Timer timer;
     EXPECT_EQ(0.0f, timer.getElapsedMs());
     timer.start();
+    // Real time passes: the timer measures it.
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
     timer.stop();
     const float stopped = timer.getElapsedMs();
     EXPECT_GT(stopped, 0.0f);
+    // Real time passes again: a stopped timer must not count it.
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_EQ(stopped, timer.getElapsedMs());
     timer.reset();

@@ -14,9 +14,10 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QFileInfo>
 #include <QGraphicsScene>
 #include <QTranslator>
+
+#include <vector>
 
 using namespace Marevane;
 using namespace Marevane::Testing;
@@ -59,20 +60,45 @@ class RenderTest : public ShellTest, public ::testing::WithParamInterface<Look> 
         RebuildSharedFonts();
     }
 
-    // Saves the area; every visible item must lie inside it.
+    // Saves the area; every visible item must lie inside it and show on it.
     void Save(const QString& name, const QRectF& area)
     {
-        for (const QGraphicsItem* item : scene.items()) {
+        std::vector<QGraphicsItem*> shown;
+        for (QGraphicsItem* item : scene.items()) {
             if (!item->isVisible() || item->parentItem() != nullptr) continue;
             const QRectF bounds = item->sceneBoundingRect();
             if (bounds.isEmpty()) continue;
             EXPECT_TRUE(area.contains(bounds))
                 << name.toStdString() << ": an item at (" << bounds.x() << ", " << bounds.y() << ") "
                 << bounds.width() << " x " << bounds.height() << " is cut";
+            shown.push_back(item);
         }
         const QImage picture = RenderScene(scene, area);
+        // The same area without the items (transparent, so the focus stays).
+        std::vector<qreal> opacities;
+        for (QGraphicsItem* item : shown) {
+            opacities.push_back(item->opacity());
+            item->setOpacity(0);
+        }
+        const QImage bare = RenderScene(scene, area);
+        for (std::size_t i = 0; i < shown.size(); ++i) shown[i]->setOpacity(opacities[i]);
+        for (const QGraphicsItem* item : shown) {
+            const QRect box =
+                item->sceneBoundingRect().translated(-area.topLeft()).toAlignedRect() & picture.rect();
+            EXPECT_GT(CountDifferentPixels(picture, bare, box), 0)
+                << name.toStdString() << ": nothing of the item at (" << box.x() << ", " << box.y()
+                << ") shows";
+        }
         const QString path = SaveRender(picture, name + QLatin1Char('-') + QLatin1String(GetParam().suffix));
-        EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+        EXPECT_EQ(QImage(path).convertToFormat(picture.format()), picture) << path.toStdString();
+    }
+
+    static int CountDifferentPixels(const QImage& a, const QImage& b, const QRect& box)
+    {
+        int count = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x) count += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+        return count;
     }
 
     QTranslator translator;

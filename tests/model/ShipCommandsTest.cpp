@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 using namespace Marevane;
 using Marevane::Testing::ShipTestBoard;
 
@@ -176,58 +179,68 @@ TEST(ShipReinforce, RefusalsChangeNothing)
     EXPECT_EQ(profile.Statistics[ShipStatReinforcements], 0u);
 }
 
-TEST(ShipRefuel, SharesTooLittleFuelByNeed)
+// An oiler at (2, 2) refuels the ships beside it: a share by need when its
+// fuel is short, no share above the rate.
+struct RefuelShip {
+    ShipType type;
+    std::uint32_t row;
+    std::uint32_t column;
+    int fp; // before; -1 keeps the tank full
+    std::uint32_t after;
+};
+
+struct RefuelCase {
+    const char* name;
+    int oilerFp; // -1 keeps the tank full
+    std::vector<RefuelShip> ships;
+    std::uint32_t oilerAfter;
+    std::uint32_t given;
+};
+
+class ShipRefuelShares : public ::testing::TestWithParam<RefuelCase> {};
+
+TEST_P(ShipRefuelShares, EachShipGetsItsShare)
 {
+    const RefuelCase& c = GetParam();
     ShipTestBoard t;
     CShip& oiler = t.Add(ShipTypeOiler, 1, 2, 2);
-    CShip& first = t.Add(ShipTypeBattleship, 1, 2, 3);
-    CShip& second = t.Add(ShipTypeDestroyer, 1, 3, 2);
-    oiler.GetProfile().Fp = 40;
-    first.GetProfile().Fp = 70;
-    second.GetProfile().Fp = 70;
+    if (c.oilerFp >= 0) oiler.GetProfile().Fp = static_cast<std::uint32_t>(c.oilerFp);
+    std::vector<CShip*> ships;
+    for (const RefuelShip& ship : c.ships) {
+        ships.push_back(&t.Add(ship.type, 1, ship.row, ship.column));
+        if (ship.fp >= 0) ships.back()->GetProfile().Fp = static_cast<std::uint32_t>(ship.fp);
+    }
 
-    EXPECT_EQ(oiler.Refuel({&first, &second}), 87u);
-    EXPECT_EQ(first.GetProfile().Fp, 90u);
-    EXPECT_EQ(second.GetProfile().Fp, 90u);
-    EXPECT_EQ(oiler.GetProfile().Fp, 0u);
+    EXPECT_EQ(oiler.Refuel(ships), 87u);
+    for (std::size_t i = 0; i < ships.size(); ++i)
+        EXPECT_EQ(ships[i]->GetProfile().Fp, c.ships[i].after) << i;
+    EXPECT_EQ(oiler.GetProfile().Fp, c.oilerAfter);
     EXPECT_EQ(oiler.GetProfile().Statistics[ShipStatRefuels], 1u);
-    EXPECT_EQ(oiler.GetProfile().Statistics[ShipStatFpGiven], 40u);
+    EXPECT_EQ(oiler.GetProfile().Statistics[ShipStatFpGiven], c.given);
 }
 
-TEST(ShipRefuel, AShareAboveTheRateIsCapped)
-{
-    ShipTestBoard t;
-    CShip& oiler = t.Add(ShipTypeOiler, 1, 2, 2);
-    CShip& empty = t.Add(ShipTypeBattleship, 1, 2, 3);
-    CShip& nearlyFull = t.Add(ShipTypeDestroyer, 1, 3, 2);
-    oiler.GetProfile().Fp = 50;
-    empty.GetProfile().Fp = 0;
-    nearlyFull.GetProfile().Fp = 90;
-
-    // Budget 60 > 50: the empty ship's share 50 * 100 / 110 = 45 is capped at
-    // 30, which leaves 20 for a need of 10.
-    EXPECT_EQ(oiler.Refuel({&empty, &nearlyFull}), 87u);
-    EXPECT_EQ(empty.GetProfile().Fp, 30u);
-    EXPECT_EQ(nearlyFull.GetProfile().Fp, 100u);
-    EXPECT_EQ(oiler.GetProfile().Fp, 10u);
-    EXPECT_EQ(oiler.GetProfile().Statistics[ShipStatFpGiven], 40u);
-}
-
-TEST(ShipRefuel, AFullTankGivesEveryShipItsShare)
-{
-    ShipTestBoard t;
-    CShip& oiler = t.Add(ShipTypeOiler, 1, 2, 2);
-    CShip& a = t.Add(ShipTypeBattleship, 1, 2, 3);
-    CShip& b = t.Add(ShipTypeDestroyer, 1, 3, 2);
-    CShip& full = t.Add(ShipTypeDestroyer, 1, 3, 3);
-    a.GetProfile().Fp = 50;
-    b.GetProfile().Fp = 90;
-    EXPECT_EQ(oiler.Refuel({&a, &b, &full}), 87u);
-    EXPECT_EQ(a.GetProfile().Fp, 80u);
-    EXPECT_EQ(b.GetProfile().Fp, 100u);
-    EXPECT_EQ(full.GetProfile().Fp, 100u);
-    EXPECT_EQ(oiler.GetProfile().Fp, 110u);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShipRefuelShares,
+    ::testing::Values(RefuelCase{"TooLittleFuelIsSharedByNeed",
+                                 40,
+                                 {{ShipTypeBattleship, 2, 3, 70, 90}, {ShipTypeDestroyer, 3, 2, 70, 90}},
+                                 0,
+                                 40},
+                      // Budget 60 > 50: the empty ship's share 50 * 100 / 110 = 45 is capped
+                      // at 30, which leaves 20 for a need of 10.
+                      RefuelCase{"AShareAboveTheRateIsCapped",
+                                 50,
+                                 {{ShipTypeBattleship, 2, 3, 0, 30}, {ShipTypeDestroyer, 3, 2, 90, 100}},
+                                 10,
+                                 40},
+                      RefuelCase{"AFullTankGivesEveryShipItsShare",
+                                 -1,
+                                 {{ShipTypeBattleship, 2, 3, 50, 80},
+                                  {ShipTypeDestroyer, 3, 2, 90, 100},
+                                  {ShipTypeDestroyer, 3, 3, -1, 100}},
+                                 110,
+                                 40}),
+    [](const ::testing::TestParamInfo<RefuelCase>& info) { return std::string(info.param.name); });
 
 TEST(ShipRefuel, Refusals)
 {

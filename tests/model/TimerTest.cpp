@@ -114,6 +114,7 @@ template <typename Condition> bool WaitUntil(Condition condition)
     const auto end = std::chrono::steady_clock::now() + 5s;
     while (!condition()) {
         if (std::chrono::steady_clock::now() > end) return false;
+        // The poll interval of this wait on a condition.
         std::this_thread::sleep_for(100us);
     }
     return true;

@@ -40,6 +40,7 @@ class CWorkingAudienceManager : public CAudienceManager {
             GetAudience()[12] = UnitProfile(6, UnitWatching, 1, L"W2", L"");
         }
         return StartWorker([this] {
+            // A worker that idles until it is told to end.
             while (IsRunning()) std::this_thread::sleep_for(std::chrono::microseconds(100));
             m_ended = true;
         });

@@ -79,6 +79,7 @@ struct Behaviour {
 void SleepUnless(const std::atomic<bool>& stop, std::chrono::milliseconds duration)
 {
     const auto end = Clock::now() + duration;
+    // The peer stalls on purpose; a stop ends the stall early.
     while (!stop && Clock::now() < end) std::this_thread::sleep_for(1ms);
 }
 
@@ -192,6 +193,7 @@ Measured RunAmidHostility(const Behaviour& behaviour)
                 }
             }
             longest(measured.LongestPoll, Clock::now() - start);
+            // Polls at the pace of the game's own loop, whose delays are measured.
             std::this_thread::sleep_for(1ms);
         }
     });
@@ -228,6 +230,7 @@ Measured RunAmidHostility(const Behaviour& behaviour)
                 admittedAt = Clock::now();
             }
         }
+        // Polls at the pace of the game's own loop, whose delays are measured.
         std::this_thread::sleep_for(1ms);
     }
     stop = true;

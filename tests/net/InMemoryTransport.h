@@ -105,6 +105,12 @@ class CInMemoryTcpClient : public CTcpClient {
     }
     // Packets this client has sent so far.
     std::size_t CountSent() const { return m_sent; }
+    // Packets this client has sent that the server has not read yet.
+    std::size_t CountUnread() const
+    {
+        std::shared_ptr<CInMemoryLink> link = GetLink();
+        return link ? link->Count(true) : 0;
+    }
 
   private:
     friend class CInMemoryTcpServer;

@@ -25,6 +25,7 @@ bool WaitUntil(Condition condition, std::chrono::milliseconds timeout = std::chr
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (!condition()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
+        // The poll interval of this wait on a condition.
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     return true;

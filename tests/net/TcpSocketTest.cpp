@@ -191,6 +191,7 @@ TEST(TcpSocket, ImpossibleLengthsAndStalledPacketsFail)
     MessageCode result = ReadNothing;
     for (std::size_t sent = 0; sent < 150 && result == ReadNothing; ++sent) {
         pipe.Write(packet.substr(sent, 1));
+        // The bytes trickle in on purpose: a slow sender is what is tested.
         std::this_thread::sleep_for(2ms);
         result = reader.Poll(pipe.far, read, 30ms);
     }

@@ -188,6 +188,7 @@ TEST_F(ClientTest, LocalTimersTimeOutReachesTheHostAsCode10Once)
         ProcessEvents();
         if (server.ReceiveFromUnit(*guest) == ReadComplete)
             received.push_back(server.GetReceivedCodeOfUnit(*guest));
+        // The poll interval of this wait for the message.
         std::this_thread::sleep_for(2ms);
     }
     ASSERT_EQ(received, std::vector<MessageCode>{10});

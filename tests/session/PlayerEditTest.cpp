@@ -89,6 +89,7 @@ class PlayerEditTest : public ::testing::Test {
     // The client's answer once it arrives.
     static const ReceivedData& Answer(CInMemoryTcpClient& client)
     {
+        // Polls for the answer, 1 ms apart, for at most 5 s.
         for (int i = 0; i < 5000 && client.Receive() != ReadComplete; ++i) std::this_thread::sleep_for(1ms);
         return client.GetReceivedData();
     }

@@ -127,7 +127,11 @@ TEST_F(GameWindowTest, TheWindowShowsItsMenusAndTheTitle)
     EXPECT_TRUE(title->IsOpenGLViewport());
     // The viewport made during the first fade went to the title.
     EXPECT_TRUE(TopLevelGLWidgets().isEmpty());
-    QTest::qWait(50);
+    // The title's first frame is on screen once its menu bar is painted.
+    EXPECT_TRUE(QTest::qWaitFor([window] {
+        const QImage shown = window->grab().toImage();
+        return QColor(shown.pixel(200, window->menuBar()->height() / 2)) != QColor(Qt::black);
+    }));
     const QImage shot = Shoot(window, QStringLiteral("game-window"));
     EXPECT_EQ(shot.size(), window->size());
     const int menuHeight = window->menuBar()->height();

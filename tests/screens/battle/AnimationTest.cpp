@@ -52,6 +52,7 @@ class MapAnimationTest : public ScreenTest {
         QObject::connect(animation, &CAnimation::Finished,
                          [codes](MessageCode code) { codes->push_back(code); });
         WaitUntil([codes] { return !codes->empty(); }, 5000);
+        // A second report would come from a frame still running: a few frames' time shows none does.
         if (settleMs > 0) QTest::qWait(settleMs);
         return *codes;
     }
@@ -325,6 +326,7 @@ TEST_F(MapAnimationTest, RebuildingTheMapStopsTheEffectsBeforeItsIconsGo)
     ASSERT_EQ(scene->CountRunningAnimations(), 3);
     scene->Rebuild();
     EXPECT_EQ(scene->CountRunningAnimations(), 0);
+    // An effect left running would touch the deleted icons within a step: give it the time to.
     QTest::qWait(ScaledMs(2000));
     Settle();
     scene->Init();

@@ -108,11 +108,10 @@ TEST_F(SinkingRenderTest, ASinkingIsRenderedFrameByFrame)
     bool isDone = false;
     QObject::connect(sinking, &CAnimation::Finished, [&isDone] { isDone = true; });
     const int steps[] = {0, 40, 80, 120, 300, 420, 520};
-    int at = 0;
     int frame = 0;
     for (int step : steps) {
-        QTest::qWait(step - at);
-        at = step;
+        // The effect's own time, however late the loop runs; the last frames may find it done.
+        ASSERT_TRUE(WaitUntil([&] { return isDone || sinking->currentTime() >= step; }));
         EXPECT_FALSE(SaveScreenRender(view, QStringLiteral("battle/sinking-%1").arg(frame++)).isEmpty());
     }
     ASSERT_TRUE(WaitUntil([&isDone] { return isDone; }));

@@ -144,7 +144,7 @@ TEST_F(BattleEndTest, LeavingTheScreenCancelsTheStepAndTheButtonsAreOpenOnReturn
     auto* over = Push(new CTestSequence("over", SequenceType::SystemConfig));
     ASSERT_EQ(Current(), over);
     EXPECT_FALSE(end->IsStepPending());
-    QTest::qWait(2 * ScreenTiming::Scaled(ScreenTiming::FailureNotice));
+    ASSERT_TRUE(WaitUntilTimersIdle(end));
     EXPECT_EQ(Current(), over);
     EXPECT_EQ(turnManager.resets, 0);
 
@@ -163,7 +163,7 @@ TEST_F(BattleEndTest, WithoutALocalSideNothingHappens)
     EndBattle();
     end->Update(CBattleEndSequence::ExitCode);
     end->Update(CBattleEndSequence::ReplayCode);
-    QTest::qWait(2 * ScreenTiming::Scaled(ScreenTiming::FailureNotice));
+    ASSERT_TRUE(WaitUntilTimersIdle(end));
     EXPECT_EQ(Current(), end);
     EXPECT_EQ(ResultScene()->GetHeader()->toPlainText(), logger->GetLogText(1));
 }

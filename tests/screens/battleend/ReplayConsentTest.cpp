@@ -47,8 +47,12 @@ class HostConsentTest : public FlowTest {
         ASSERT_TRUE(ResultScene()->GetCancelItem()->isVisible());
         for (CInMemoryTcpClient& client : ends) EXPECT_EQ(Drain(client), std::vector<MessageCode>{28});
     }
-    // Long enough for several polls of the monitor.
-    static void Polls() { QTest::qWait(4 * ScreenTiming::Scaled(100) + 50); }
+    // Waits until the host has read what the clients sent and handled it.
+    void WaitUntilRead()
+    {
+        ASSERT_TRUE(WaitUntil([this] { return ends[0].CountUnread() == 0 && ends[1].CountUnread() == 0; }));
+        Testing::Settle();
+    }
 
     CInMemoryTcpServer server;
     CInMemoryTcpClient ends[2];
@@ -60,7 +64,7 @@ TEST_F(HostConsentTest, TheReplayStartsWhenEveryClientAskedOnce)
     AskForReplay();
     ends[0].SendCode(28);
     ends[0].SendCode(28); // asking twice counts once
-    Polls();
+    WaitUntilRead();
     EXPECT_EQ(Current(), end);
     EXPECT_EQ(Drain(ends[1]), std::vector<MessageCode>{});
 

@@ -8,6 +8,9 @@
 
 #include <QAction>
 #include <QKeyEvent>
+#include <QTimer>
+
+#include <memory>
 
 Q_DECLARE_METATYPE(Marevane::CommandCode)
 Q_DECLARE_METATYPE(Marevane::CShip*)
@@ -46,12 +49,13 @@ class CommandMenuTest : public ScreenTest {
         }
         return shown;
     }
-    // Waits out the closing check: qWait may return with a timer that fell
-    // due during its last sleep still unrun.
-    static void Settle()
+    // Waits until the closing check has run: a timer of the same delay
+    // started after it fires after it.
+    void WaitForClosingCheck()
     {
-        QTest::qWait(ScaledMs(200));
-        QCoreApplication::processEvents();
+        auto isDone = std::make_shared<bool>(false);
+        QTimer::singleShot(ScaledMs(ScreenTiming::MenuCloseSound), &menu, [isDone] { *isDone = true; });
+        ASSERT_TRUE(WaitUntil([isDone] { return *isDone; }, 3000));
     }
     void Key(int key, const QString& text = QString())
     {
@@ -181,7 +185,7 @@ TEST_F(CommandMenuTest, LettersChooseAndEscapeClosesWithTheCancelSound)
     ASSERT_EQ(selected.size(), 1);
     EXPECT_EQ(selected[0][0].value<CommandCode>(), CommandMove);
     EXPECT_FALSE(menu.isVisible());
-    Settle();
+    WaitForClosingCheck();
     EXPECT_EQ(sounds.Count(Sound::SeDefaultCanceled), 0);
 
     menu.Build(world->Side(0));
@@ -189,7 +193,7 @@ TEST_F(CommandMenuTest, LettersChooseAndEscapeClosesWithTheCancelSound)
     sounds.Reset();
     Key(Qt::Key_Escape);
     EXPECT_FALSE(menu.isVisible());
-    Settle();
+    WaitForClosingCheck();
     EXPECT_EQ(sounds.Codes(), std::vector<Sound::SeCode>{Sound::SeDefaultCanceled});
 
     // Closed by a click elsewhere: the closing sound after a moment.
@@ -211,7 +215,7 @@ TEST_F(CommandMenuTest, AMenuReopenedBeforeTheLastClosingCheckClosesWithOneSound
     sounds.Reset();
     Key(Qt::Key_Escape);
     EXPECT_EQ(sounds.Codes(), std::vector<Sound::SeCode>{Sound::SeDefaultCanceled});
-    Settle();
+    WaitForClosingCheck();
     EXPECT_EQ(sounds.Codes(), std::vector<Sound::SeCode>{Sound::SeDefaultCanceled});
 }
 

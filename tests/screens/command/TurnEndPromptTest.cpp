@@ -76,7 +76,7 @@ TEST_P(TurnEndPromptTest, WhoIsAskedAndWhenTheTurnEnds)
         EXPECT_FALSE(scene->GetActionConfirmation()->isVisible());
     }
     if (!c.endsTurn) {
-        QTest::qWait(ScaledMs(3000));
+        ASSERT_TRUE(WaitUntilTimersIdle(scene.get()));
         EXPECT_TRUE(notified.isEmpty());
         return;
     }
@@ -85,7 +85,7 @@ TEST_P(TurnEndPromptTest, WhoIsAskedAndWhenTheTurnEnds)
     EXPECT_GE(clock.elapsed(), ScaledMs(c.endsAfter) * 9 / 10);
     EXPECT_EQ(notified.value(0).value(0).toUInt(), 69u);
     EXPECT_FALSE(scene->GetActionConfirmation()->isVisible());
-    QTest::qWait(ScaledMs(1000));
+    ASSERT_TRUE(WaitUntilTimersIdle(scene.get()));
     EXPECT_EQ(notified.size(), 1);
     EXPECT_EQ(sounds.Count(Sound::SeTitleSelected), 1);
 }
@@ -144,7 +144,7 @@ TEST_F(TurnEndTest, ReturnEndsTheTurnOnceAndAtOnce)
     ASSERT_EQ(notified.size(), 1);
     EXPECT_EQ(notified.value(0).value(0).toUInt(), 69u);
     EXPECT_FALSE(scene->GetActionConfirmation()->isVisible());
-    QTest::qWait(ScaledMs(10000) + ScaledMs(1000));
+    ASSERT_TRUE(WaitUntilTimersIdle(scene.get()));
     EXPECT_EQ(notified.size(), 1);
 }
 
@@ -187,7 +187,7 @@ TEST_F(TurnEndTest, StoppingTheBattleCancelsAPendingPrompt)
     SignalSpy notified(scene.get(), &CGameScene::Notified);
     scene->ConfirmTurnEnd();
     scene->ResetInputForBattle(false);
-    QTest::qWait(ScaledMs(10000) + ScaledMs(1000));
+    ASSERT_TRUE(WaitUntilTimersIdle(scene.get()));
     EXPECT_TRUE(notified.isEmpty());
 }
 

@@ -232,6 +232,8 @@ TEST_F(FormationTest, BackTwiceGoesBackOnceAndDropsTheDelayedStep)
     EXPECT_EQ(Manager()->GetSequenceCount(), 1);
     EXPECT_TRUE(formation.isNull());
     // The cancelled step never makes the rival's fleet or starts the battle.
+    // Its owner is gone, so nothing is left to wait on: a step bound elsewhere
+    // would come within its delay, and this is that delay twice over.
     QTest::qWait(ScaledMs(3000));
     EXPECT_EQ(battles, 0);
     EXPECT_EQ(rival->ShipCount(), 0u);

@@ -218,6 +218,7 @@ class ProgramDriver {
         QImage last = Grab();
         return QTest::qWaitFor(
             [this, &last] {
+                // The sampling interval of "settled": another program's screen, no event to wait on.
                 QThread::msleep(150);
                 const QImage now = Grab();
                 const bool isSettled = PictureDifference(now, last) < 100 && !IsBlankPicture(now);
@@ -264,6 +265,7 @@ class ProgramDriver {
         still.start();
         return QTest::qWaitFor(
             [&] {
+                // The sampling interval of "still", as above.
                 QThread::msleep(100);
                 const QImage now = Grab();
                 if (PictureDifference(now, last) >= 100 || IsBlankPicture(now)) still.restart();

@@ -373,17 +373,30 @@ class LanPlayTest : public ::testing::Test {
         return Answer(program, key, shot);
     }
 
+    // The questions the map has asked so far (each comes with its notice).
+    static int CountQuestions(const ProgramDriver& program)
+    {
+        return CountShown(program, QStringLiteral("Do you resign?")) +
+               CountShown(program, QStringLiteral("Do you pass your turn?")) +
+               CountShown(program, QStringLiteral("Is this panel the target?"));
+    }
+
     // A key to the open menu (refocusing the main window would close it),
     // then "Yes" to the question it asks.
     ::testing::AssertionResult Answer(ProgramDriver& program, const QString& key, const QString& shot)
     {
-        // The question's choice keeps moving: a change is enough.
+        // The question's choice keeps moving: its notice and a change are enough.
         const QImage before = program.Grab();
+        const int questions = CountQuestions(program);
         program.Keys({key});
-        if (!QTest::qWaitFor([&] { return PictureDifference(program.Grab(), before) > 1500; }, 10000))
+        if (!QTest::qWaitFor(
+                [&] {
+                    return CountQuestions(program) > questions &&
+                           PictureDifference(program.Grab(), before) > 1500;
+                },
+                10000))
             return ::testing::AssertionFailure()
                    << NameOf(program).toStdString() << ": no question after " << key.toStdString();
-        QTest::qWait(300);
         program.Grab().save(program.ShotPath(NameOf(program) + QLatin1Char('-') + shot));
         program.Keys({QStringLiteral("Return")});
         return ::testing::AssertionSuccess();
@@ -582,6 +595,8 @@ TEST_F(LanPlayTest, HostAndClientPlayTwoBattlesAndTheReplayIsRefusedWhenTheClien
     ProgramDriver& audience = Launch(QStringLiteral("audience"), QStringLiteral("127.0.0.4"));
     ASSERT_FALSE(HasFailure());
     const QString turnStarts = QStringLiteral("'s turn starts.");
+    const QString turnEndPrompt = QStringLiteral("then your turn ends.");
+    const QString turnEndsText = QStringLiteral("'s turn ends.");
     const QString header = QStringLiteral("header: ");
     int audienceTurns = 0;
     int audienceResults = 0;
@@ -624,11 +639,14 @@ TEST_F(LanPlayTest, HostAndClientPlayTwoBattlesAndTheReplayIsRefusedWhenTheClien
             host.Shot(QStringLiteral("host-") + prefix + QStringLiteral("22-move"));
             host.Keys({QStringLiteral("Down")});
             (void)host.WaitForChange(3000);
+            const int prompts = CountShown(host, turnEndPrompt);
+            const int turnEnds = CountShown(host, turnEndsText);
             ASSERT_TRUE(Answer(host, QStringLiteral("Return"), prefix + QStringLiteral("22-move-question")));
-            QTest::qWait(1500);
+            // Moved: the map asks to end the turn.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return CountShown(host, turnEndPrompt) > prompts; }, 20000));
             host.Grab().save(host.ShotPath(QStringLiteral("host-") + prefix + QStringLiteral("22-moved")));
             host.Keys({QStringLiteral("Return")});
-            QTest::qWait(1500);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return CountShown(host, turnEndsText) > turnEnds; }, 20000));
             host.Grab().save(
                 host.ShotPath(QStringLiteral("host-") + prefix + QStringLiteral("22-turn-ended")));
             ASSERT_TRUE(OpenFirstShipMenu(client, 20000));

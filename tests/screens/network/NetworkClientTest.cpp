@@ -208,7 +208,7 @@ TEST_F(NetworkClientTest, LeavingDuringTheWaitDropsTheLoadingStep)
     // "Disconnect" while the loading waits.
     scene->GetConnectButton()->click();
     EXPECT_FALSE(sequence->IsStepPending());
-    QTest::qWait(ScaledMs(4000));
+    ASSERT_TRUE(WaitUntilTimersIdle(sequence));
     EXPECT_FALSE(sequence->GetBattleDataTimer().isActive());
     EXPECT_EQ(scene->GetState(), ConnectState);
 }

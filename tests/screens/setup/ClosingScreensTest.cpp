@@ -11,6 +11,7 @@
 #include "tests/screens/setup/ScreensTestSupport.h"
 
 #include <QComboBox>
+#include <QPointer>
 #include <QSignalSpy>
 
 using namespace Marevane;
@@ -137,13 +138,14 @@ TEST_F(ClosingScreensTest, TheCreditsEndOnceAndStartAtTheirFirstPageEachTime)
         Manager()->Push(CreateSequence(SequenceType::Credits));
         ASSERT_TRUE(WaitForType(SequenceType::Credits));
         auto* credits = SceneOf<CCreditsScene>(SceneSlot::Credits);
+        const QPointer<CCreditsScene> shown(credits); // the pool may let it go after the roll
         EXPECT_EQ(credits->GetCurrentPage(), 0u);
         QSignalSpy finished(credits, &CCreditsScene::Finished);
         ASSERT_TRUE(Testing::WaitUntil([credits] { return credits->IsAtEnd(); }, 10000));
         EXPECT_EQ(credits->GetSecretMessage(), nullptr);
         ASSERT_TRUE(WaitForType(SequenceType::Title));
         // No second end after the roll.
-        QTest::qWait(ScreenTiming::Scaled(12000));
+        ASSERT_TRUE(Testing::WaitUntilTimersIdle(shown));
         EXPECT_EQ(finished.count(), 1);
     }
 }

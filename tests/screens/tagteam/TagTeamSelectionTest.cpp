@@ -11,6 +11,7 @@
 #include "tests/screens/kit/ScreenRender.h"
 #include "tests/screens/kit/ScreenTest.h"
 #include "tests/screens/setup/ScreensTestSupport.h"
+#include <QPointer>
 #include <QSignalSpy>
 
 #include <unistd.h>
@@ -219,9 +220,11 @@ TEST_F(TagTeamTest, LeavingTheScreenCancelsTheMoveToFleetFormation)
     CTagTeamSelectionSequence* sequence = Open();
     ASSERT_NE(sequence, nullptr);
     ASSERT_EQ(sequence->GetState(), State::Announced);
+    const QPointer<CTagTeamSelectionSequence> left(sequence);
     Manager()->ReturnTo(0);
     ASSERT_TRUE(WaitForType(SequenceType::Title));
-    QTest::qWait(ScreenTiming::Scaled(ScreenTiming::LongMessage) * 2);
+    // A move still scheduled would come once the screen's timers have run.
+    ASSERT_TRUE(WaitUntilTimersIdle(left));
     EXPECT_EQ(Current()->GetType(), SequenceType::Title);
 }
 
@@ -455,7 +458,7 @@ TEST_F(TagTeamTest, AsClientTheChoiceGoesToTheServerAndItsTeamsAreTakenOver)
     // A result that leaves this side out is no answer; the screen keeps waiting.
     EntryMessage teams(26);
     ASSERT_TRUE(scriptedHost.SendEntryMessageToId(0x5002, teams));
-    QTest::qWait(ScreenTiming::Scaled(ScreenTiming::FastPoll) * 4);
+    ASSERT_TRUE(WaitUntil([&] { return client->GetReceivedData().Code == teams.Code; }));
     EXPECT_EQ(sequence->GetState(), State::Waiting);
     EXPECT_EQ(Units()->CountUnits(), 4u);
     teams.Units = profiles;

@@ -17,7 +17,9 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
+#include <QtWidgets/qtestsupport_widgets.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -54,6 +56,18 @@ class ResultDisplayTest : public TurnsTest {
                 for (CNoteAnimation* note : Effects<CNoteAnimation>())
                     if (note->GetCharacters().size() == characters) return true;
                 return false;
+            },
+            3000);
+    }
+    // Waits until an effect of that kind has played `ms` of its time: a
+    // moment of it to render, however fast the machine runs.
+    template <class Effect> bool EffectHasPlayed(int ms) const
+    {
+        return WaitUntil(
+            [&] {
+                const QList<Effect*> effects = Effects<Effect>();
+                return std::any_of(effects.begin(), effects.end(),
+                                   [ms](const Effect* effect) { return effect->currentTime() >= ms; });
             },
             3000);
     }
@@ -309,31 +323,32 @@ TEST_F(ResultDisplayTest, RendersOfATurnStartAndItsEffects)
     view.resize(CGameMapScene::BackgroundSize({5, 5}).expandedTo(QSize(416, 380)) +
                 QSize(0, CTurnInfoBar::Height));
     view.show();
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     // The player confirmed the start.
     scene->GetActionConfirmation()->hide();
     Ann()->GetTimer().Reset(90000);
     scene->Update(TurnStarts);
-    QTest::qWait(50);
+    ASSERT_TRUE(scene->GetNotificationBar()->isVisible());
     EXPECT_FALSE(SaveScreenRender(view, "turns/turn-start").isEmpty());
 
     Command(Ann(), CommandAttack, battleship, DirectionEast);
     scene->Update(CommandSuccess, &battleship->GetProfile());
-    QTest::qWait(100);
+    // Half of the explosion's six frames.
+    ASSERT_TRUE(EffectHasPlayed<CAttackAnimation>(3 * ScaledMs(ScreenTiming::EffectFrame)));
     EXPECT_FALSE(SaveScreenRender(view, "turns/attack").isEmpty());
     ASSERT_TRUE(Settle());
 
     ShipProfile line = battleship->GetProfile();
     line.LastEvent = 2;
     scene->Update(RefreshDisplay, &line);
-    QTest::qWait(120);
+    ASSERT_TRUE(EffectHasPlayed<CDamageAnimation>(120));
     EXPECT_FALSE(SaveScreenRender(view, "turns/damage").isEmpty());
     ASSERT_TRUE(Settle());
 
     ShipProfile sunk = destroyer->GetProfile();
     sunk.LastEvent = 3;
     scene->Update(RefreshDisplay, &sunk);
-    QTest::qWait(200);
+    ASSERT_TRUE(EffectHasPlayed<CSinkingAnimation>(200));
     EXPECT_FALSE(SaveScreenRender(view, "turns/sinking").isEmpty());
     ASSERT_TRUE(Settle());
     scene->Update(TurnEnds);

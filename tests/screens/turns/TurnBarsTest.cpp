@@ -26,13 +26,17 @@ class CHandClock : public CTimerClock {
     bool WaitFor(std::unique_lock<std::mutex>& lock, std::condition_variable& wake, std::chrono::milliseconds,
                  const std::function<bool()>& done) override
     {
+        ++m_waits;
         return wake.wait_for(lock, std::chrono::milliseconds(1), done);
     }
     void Advance(std::int64_t ms) { m_offset += ms; }
+    // How often the worker has waited: each wait ends a step of its loop.
+    int Waits() const { return m_waits.load(); }
 
   private:
     const TimePoint m_start = std::chrono::steady_clock::now();
     std::atomic<std::int64_t> m_offset{0};
+    std::atomic<int> m_waits{0};
 };
 
 class TimerBarTest : public ScreenTest {
@@ -45,6 +49,15 @@ class TimerBarTest : public ScreenTest {
     }
 
     std::shared_ptr<CHandClock> clock = std::make_shared<CHandClock>();
+    // Lets the worker run a few more steps, then ticks the bar as its timer
+    // would: what the clock has not asked for by then never comes.
+    void RunWorkerAndTicks()
+    {
+        const int waits = clock->Waits();
+        ASSERT_TRUE(WaitUntil([&] { return clock->Waits() >= waits + 3; }, 3000));
+        for (int tick = 0; tick < 3; ++tick) bar->Update();
+    }
+
     std::unique_ptr<CTimer> m_timer;
     QGraphicsScene scene;
     CTimerBar* bar = new CTimerBar;
@@ -72,7 +85,8 @@ TEST_F(TimerBarTest, ALimitedClockCountsDownAndIsLostOnce)
 
     clock->Advance(4000);
     ASSERT_TRUE(WaitUntil([&] { return lost.count() > 0; }, 2000));
-    QTest::qWait(ScaledMs(3000));
+    EXPECT_FALSE(bar->IsTicking());
+    for (int tick = 0; tick < 3; ++tick) bar->Update();
     bar->Show();
     EXPECT_EQ(lost.count(), 1);
     EXPECT_FALSE(bar->IsTicking());
@@ -86,7 +100,8 @@ TEST_F(TimerBarTest, AnExpiredClockIsReportedOnlyOnceTheBarCountsIt)
     SignalSpy lost(bar, &CTimerBar::TimeLost);
     bar->SetTimer(&timer);
     bar->Show();
-    QTest::qWait(ScaledMs(2000));
+    EXPECT_FALSE(bar->IsTicking());
+    RunWorkerAndTicks();
     EXPECT_EQ(lost.count(), 0);
     bar->Start();
     clock->Advance(100);
@@ -100,7 +115,7 @@ TEST_F(TimerBarTest, AClockWithoutLimitShowsDashesAndIsNeverLost)
     bar->SetTimer(&timer);
     bar->Start();
     clock->Advance(100000);
-    QTest::qWait(ScaledMs(3000));
+    for (int tick = 0; tick < 3; ++tick) bar->Update();
     bar->Show();
     EXPECT_EQ(bar->GetText(), QString("- : - : - "));
     EXPECT_EQ(lost.count(), 0);
@@ -118,7 +133,9 @@ TEST_F(TimerBarTest, ACountdownSoundPlaysAsOftenAsTheClockAsks)
     ASSERT_TRUE(WaitUntil([&] { return sounds.Count(Sound::SeAlarmTimer) == 3; }, 3000))
         << sounds.Count(Sound::SeAlarmTimer);
     EXPECT_EQ(timer.GetCue().Code, 0u); // taken
-    QTest::qWait(ScaledMs(5000));
+    RunWorkerAndTicks();
+    // A fourth repeat would follow the third by a cue interval (2 s of play): none may come.
+    QTest::qWait(ScaledMs(3000));
     EXPECT_EQ(sounds.Count(Sound::SeAlarmTimer), 3);
     EXPECT_TRUE(sounds.AllDucked());
 }

@@ -50,7 +50,7 @@ TEST_P(TurnNoticeTable, TheCodeShowsItsNoticeAndMovesTheBattleOn)
         ASSERT_TRUE(WaitUntil([&] { return CountReported(c.reported) > 0; }, 3000));
     }
     // Nothing more comes later: the next turn starts once, the computer decides once.
-    QTest::qWait(ScaledMs(ScreenTiming::Notice) + 100);
+    ASSERT_TRUE(WaitUntilQuiet());
     std::vector<MessageCode> expected;
     if (c.reported != 0) expected.push_back(c.reported);
     if (c.code == BattleStarts) expected.clear(); // the start waits for the player's confirmation
@@ -118,7 +118,7 @@ TEST_F(TurnsTest, NoTurnStartsAfterTheBattleBrokeOff)
 {
     scene->Update(TurnEnds);
     scene->Update(InvalidDisconnection);
-    QTest::qWait(ScaledMs(ScreenTiming::Notice) + 100);
+    ASSERT_TRUE(WaitUntilQuiet());
     EXPECT_TRUE(Reported().empty());
 }
 
@@ -146,19 +146,18 @@ TEST_F(TurnsTest, ADecisionThatComesAfterTheTimeIsUpIsIgnored)
     MakeComputer(Ann());
     scene->Update(TurnStarts);
     ASSERT_NE(scene->GetComputerThread(), nullptr);
-    QTest::qWait(20);
+    ASSERT_TRUE(WaitUntilThinking());
 
     scene->Update(TimeUp);
     // The brain stops thinking at the request; its decision is not reported.
-    ASSERT_TRUE(WaitUntil([&] { return scene->GetComputerThread() == nullptr; }, 3000));
-    QTest::qWait(50);
+    ASSERT_TRUE(WaitUntilQuiet());
     EXPECT_EQ(CountReported(CommandSent), 0);
 
     // The next turn's decision is reported, once.
     CSlowBrain::ThinkMs = 10;
     scene->Update(TurnStarts);
     ASSERT_TRUE(WaitUntil([&] { return CountReported(CommandSent) == 1; }, 3000));
-    QTest::qWait(50);
+    ASSERT_TRUE(WaitUntilQuiet());
     EXPECT_EQ(CountReported(CommandSent), 1);
 }
 
@@ -173,8 +172,7 @@ TEST_F(TurnsTest, AComputerTurnStartedAgainLeavesTheFirstDecisionUnreported)
     scene->Update(TurnStarts);
     EXPECT_NE(scene->GetComputerThread(), first);
     ASSERT_TRUE(WaitUntil([&] { return CountReported(CommandSent) == 1; }, 3000));
-    ASSERT_TRUE(WaitUntil([&] { return scene->GetComputerThread() == nullptr; }, 3000));
-    QTest::qWait(50);
+    ASSERT_TRUE(WaitUntilQuiet());
     EXPECT_EQ(CountReported(CommandSent), 1);
 }
 
@@ -184,7 +182,7 @@ TEST_F(TurnsTest, LeavingTheMapDuringAComputerTurnStopsAndWaitsForIt)
     MakeComputer(Ann());
     scene->Update(TurnStarts);
     ASSERT_NE(scene->GetComputerThread(), nullptr);
-    QTest::qWait(20);
+    ASSERT_TRUE(WaitUntilThinking());
     QElapsedTimer clock;
     clock.start();
     notified.reset();
@@ -206,8 +204,7 @@ TEST_F(TurnsTest, AComputerSideRefusedThreeTimesInARowPasses)
     scene->Update(refusal);
     ASSERT_EQ(Reported(), std::vector<MessageCode>{CommandSent});
     EXPECT_EQ(Ann()->GetCommandInput().Command, static_cast<std::uint32_t>(CommandPass));
-    ASSERT_TRUE(WaitUntil([&] { return scene->GetComputerThread() == nullptr; }, 3000));
-    QTest::qWait(50);
+    ASSERT_TRUE(WaitUntilQuiet());
     EXPECT_EQ(Reported(), std::vector<MessageCode>{CommandSent});
 }
 
@@ -286,7 +283,8 @@ TEST_F(TurnsTest, ABattleWithoutTimeLimitStaysWithoutOne)
         EXPECT_FALSE(Ann()->GetTimer().HasLimit());
     }
     scene->Update(TurnStarts);
-    QTest::qWait(ScaledMs(3000));
+    // A few ticks of the bar, as its timer would give them.
+    for (int tick = 0; tick < 3; ++tick) scene->GetTimerBar()->Update();
     EXPECT_EQ(lost.count(), 0);
     EXPECT_EQ(scene->GetTimerBar()->GetText(), QString("- : - : - "));
 }

@@ -31,11 +31,14 @@ class CSlowBrain : public ComputerAI::CComputerAI {
   public:
     explicit CSlowBrain(CUnit& owner) : m_owner(owner) {}
     static inline std::atomic<int> ThinkMs{0};
+    static inline std::atomic<int> Thoughts{0};
     static inline std::atomic<int> Decisions{0};
 
     void Think() override
     {
+        ++Thoughts;
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ThinkMs.load());
+        // Thinking is taking time on purpose; the request to stop ends it early.
         while (std::chrono::steady_clock::now() < end && !QThread::currentThread()->isInterruptionRequested())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         CommandInput pass;
@@ -59,6 +62,7 @@ class TurnsTest : public ScreenTest {
     {
         ScreenTest::SetUp();
         CSlowBrain::ThinkMs = 0;
+        CSlowBrain::Thoughts = 0;
         CSlowBrain::Decisions = 0;
         m_previousBrains = ComputerAI::SetComputerAIFactory(
             [](CUnit& owner) { return std::make_unique<CSlowBrain>(owner); });
@@ -102,6 +106,19 @@ class TurnsTest : public ScreenTest {
         return count;
     }
     QString Notice() const { return scene->GetNotificationBar()->GetText(); }
+    // Waits until nothing the scene started is pending (no computer thread,
+    // no timer of its own running), then handles what they queued: what has
+    // not been reported by then never will be.
+    bool WaitUntilQuiet() const
+    {
+        return WaitUntil([this] { return scene->GetComputerThread() == nullptr; }, 5000) &&
+               WaitUntilTimersIdle(scene.get());
+    }
+    // Waits until the computer's brain has begun thinking that many times.
+    static bool WaitUntilThinking(int thoughts = 1)
+    {
+        return WaitUntil([thoughts] { return CSlowBrain::Thoughts.load() >= thoughts; }, 3000);
+    }
     // A side whose turn the computer plays on this machine.
     void MakeComputer(CUnit* side) { side->SetUnitType(UnitAuto); }
     void Command(CUnit* side, std::uint32_t command, CShip* ship, std::uint32_t direction = 0,

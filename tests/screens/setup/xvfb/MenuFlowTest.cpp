@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,16 @@ int WarmShare(const QImage& image)
         }
     }
     return all == 0 ? 0 : warm * 100 / all;
+}
+
+// Whether a window has been painted: an unpainted one is a single colour;
+// a question's text brings many.
+bool IsPainted(const QImage& image)
+{
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2) colours.insert(image.pixel(x, y));
+    return colours.size() > 2;
 }
 
 class MenuFlowTest : public ::testing::Test {
@@ -168,7 +179,7 @@ TEST_F(MenuFlowTest, FromTheTitleThroughABattleBackToTheTitleAndOutThroughTheSys
     game.Keys({QStringLiteral("q")});
     const QString question = game.FindWindow(QStringLiteral("^Quit Marevane$"));
     ASSERT_FALSE(question.isEmpty());
-    QTest::qWait(300);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return IsPainted(game.Grab(question)); }, 10000));
     game.Grab().save(game.ShotPath(QStringLiteral("26-quit-question")));
     game.Keys({QStringLiteral("alt+y")});
     EXPECT_TRUE(game.WaitForExit());
