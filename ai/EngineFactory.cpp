@@ -3,7 +3,6 @@
 #include "ai/ComputerPlayer.h"
 #include "ai/DecisionEngine.h"
 #include "ai/InferenceEngine.h"
-#include "ai/StandInEngines.h"
 #include "model/Unit.h"
 
 namespace Marevane::ComputerAI {

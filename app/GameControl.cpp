@@ -7,7 +7,6 @@
 #include "app/SequenceMakers.h"
 #include "app/SequenceManager.h"
 #include "app/SoundControl.h"
-#include "app/StandInScreens.h"
 #include "gui/ScreenFadeAnimation.h"
 #include "model/Board.h"
 #include "model/GameEdit.h"
@@ -26,22 +25,8 @@
 
 namespace Marevane {
 
-namespace {
-
-GameScreens WithStandIns(GameScreens screens)
-{
-    if (!screens.createTitle) {
-        screens.createTitle = [](CSoundControl* sound) { return new StandIn::CTitleSequence(sound); };
-    }
-    if (!screens.systemConfig)
-        screens.systemConfig = [] { return StandIn::CSystemConfigSequence::GetInstance(); };
-    return screens;
-}
-
-} // namespace
-
 CGameControl::CGameControl(GameScreens screens, std::unique_ptr<CSoundControl> sound)
-    : m_screens(WithStandIns(std::move(screens))), m_sound(sound ? std::move(sound) : CreateSoundControl())
+    : m_screens(std::move(screens)), m_sound(sound ? std::move(sound) : CreateSoundControl())
 {
     // The main window passes the stored volumes on at once, so the sound
     // managers come first.
@@ -97,6 +82,7 @@ void CGameControl::Init()
         QCoreApplication::instance()->installEventFilter(this);
     }
     try {
+        if (!m_screens.createTitle) throw std::runtime_error("The program has no title screen.");
         manager->ReturnTo(m_screens.createTitle(m_sound.get()));
     } catch (const std::exception& error) {
         m_mainWindow->ShowNotice(QString::fromUtf8(error.what()));

@@ -29,8 +29,7 @@ class CSocketTcpClient;
 class CSocketTcpServer;
 class CUnitFactory;
 
-// The screens the program is built with; a stand-in takes the place of
-// any that is missing.
+// The screens the program is built with.
 struct GameScreens {
     // The first screen, given the sound managers' control.
     std::function<CGameSequence*(CSoundControl*)> createTitle;

@@ -180,6 +180,21 @@ bool CGameView::IsOpenGLViewport() const
     return qobject_cast<QGLWidget*>(viewport()) != nullptr;
 }
 
+void CGameView::Show()
+{
+    show();
+}
+
+void CGameView::Hide()
+{
+    hide();
+}
+
+void CGameView::ChangeScrollPosition(int height)
+{
+    verticalScrollBar()->setValue(height);
+}
+
 void CGameView::Update()
 {
     if (scene() != nullptr) scene()->update();
@@ -234,16 +249,6 @@ void CMainView::Show()
 {
     setFocus();
     show();
-}
-
-void CMainView::Hide()
-{
-    hide();
-}
-
-void CMainView::ChangeScrollPosition(int height)
-{
-    verticalScrollBar()->setValue(height);
 }
 
 void CMainView::resizeEvent(QResizeEvent* event)

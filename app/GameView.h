@@ -47,8 +47,10 @@ class CGameView : public QGraphicsView {
     bool IsOpenGLViewport() const;
 
   public slots:
-    virtual void Show() = 0;
-    virtual void Hide() = 0;
+    // Shows and hides the view; a view that takes the focus says so.
+    virtual void Show();
+    virtual void Hide();
+    void ChangeScrollPosition(int height);
     // Redraws the whole scene and the view.
     virtual void Update();
 
@@ -77,8 +79,6 @@ class CMainView : public CGameView {
   public slots:
     // Takes the keyboard focus and shows the view.
     void Show() override;
-    void Hide() override;
-    void ChangeScrollPosition(int height);
 
   protected:
     void resizeEvent(QResizeEvent* event) override;

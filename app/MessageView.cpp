@@ -27,21 +27,6 @@ QString CMessageView::StyleSheet()
            QStringLiteral("QFrame {\tborder-style: solid none none none;}");
 }
 
-void CMessageView::Show()
-{
-    show();
-}
-
-void CMessageView::Hide()
-{
-    hide();
-}
-
-void CMessageView::ChangeScrollPosition(int height)
-{
-    verticalScrollBar()->setValue(height);
-}
-
 void CMessageView::resizeEvent(QResizeEvent* event)
 {
     AdjustSceneTo(event->size());

@@ -15,11 +15,6 @@ class CMessageView : public CGameView {
     // The frame of the pane and its scroll bars.
     static QString StyleSheet();
 
-  public slots:
-    void Show() override;
-    void Hide() override;
-    void ChangeScrollPosition(int height);
-
   protected:
     void resizeEvent(QResizeEvent* event) override;
 };

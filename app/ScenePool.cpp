@@ -2,7 +2,6 @@
 
 #include "app/GameSequence.h"
 #include "app/GameView.h"
-#include "app/StandInScreens.h"
 
 #include <QGridLayout>
 #include <QPixmap>
@@ -200,15 +199,15 @@ void CScenePool::Create(SceneSlot slotId, const QRect& rect)
     Slot& slot = At(slotId);
     if (slot.scene != nullptr) return;
     const auto found = m_makers.find(slotId);
-    const SceneMaker maker =
-        found != m_makers.end() && found->second.createScene ? found->second : StandInSceneMaker(slotId);
-    CGameScene* scene = maker.createScene(SceneInputs{m_board, m_gameEdit, rect});
+    CGameScene* scene = found != m_makers.end() && found->second.createScene
+                            ? found->second.createScene(SceneInputs{m_board, m_gameEdit, rect})
+                            : nullptr;
     if (scene == nullptr) {
         qWarning("The scene of slot %d could not be made", static_cast<int>(slotId));
         return;
     }
     slot.scene = scene;
-    slot.view = maker.createView ? maker.createView(scene) : nullptr;
+    slot.view = found->second.createView ? found->second.createView(scene) : nullptr;
 }
 
 void CScenePool::CreateMessage(SceneSlot above)

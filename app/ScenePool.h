@@ -4,9 +4,8 @@
 // the last sequence that used it is gone, so scenes carry over from one
 // screen to the next (the fleet formation's map is the battle's).
 //
-// Each slot has a maker: the screens give one for every slot; a slot
-// without one (a program built without the screens) gets a stand-in scene
-// of the right size that names the slot's screen.
+// Each slot has a maker: the screens give one for every slot; the scene of
+// a slot without one is missing, as is one its maker could not make.
 #pragma once
 
 #include "app/SceneSet.h"

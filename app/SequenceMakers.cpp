@@ -1,7 +1,6 @@
 #include "app/SequenceMakers.h"
 
 #include "app/SoundControl.h"
-#include "app/StandInScreens.h"
 
 #include <map>
 #include <utility>
@@ -45,8 +44,7 @@ bool HasSequenceMaker(int type)
 CGameSequence* CreateSequence(int type, const SequenceArgs& args)
 {
     const auto found = Makers().find(type);
-    if (found != Makers().end()) return found->second(args);
-    return new StandIn::CStandInSequence(type, ModuleFlag::SceneSetUp);
+    return found != Makers().end() ? found->second(args) : nullptr;
 }
 
 CSoundControl* GetScreenSound()

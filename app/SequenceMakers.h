@@ -1,9 +1,8 @@
 // The sequences the program is built with, by sequence type. The screens
 // sit above app/ and beside each other, so a screen starts the next one
 // through this table, which the program fills at start-up for every type
-// it starts this way (the battle makes its status detail itself); a type
-// without a maker gets a stand-in that names its screen. The screens also
-// reach the sound control here.
+// it starts this way (the battle makes its status detail itself). The
+// screens also reach the sound control here.
 #pragma once
 
 #include <functional>
@@ -43,7 +42,7 @@ void SetSequenceMaker(int type, SequenceMaker maker);
 void ClearSequenceMakers();
 bool HasSequenceMaker(int type);
 // A new sequence of the type, owned by the caller until it is handed to
-// the sequence manager.
+// the sequence manager; null for a type without a maker.
 CGameSequence* CreateSequence(int type, const SequenceArgs& args = SequenceArgs());
 
 // The sound control of the running game; a silent one while there is none.

@@ -23,15 +23,12 @@ struct State {
 
     int next(int p, int c)
     {
-        const int predicted = (newer * kCoefficient1[p] + older * kCoefficient2[p]) / 256;
         const int signedCode = c < 8 ? c : c - 16;
-        int sample = predicted + signedCode * step;
+        int sample = predict(p, newer, older) + signedCode * step;
         sample = sample < -32768 ? -32768 : sample > 32767 ? 32767 : sample;
         older = newer;
         newer = sample;
-        // Kept as 16 bits, as a stored step is.
-        step = static_cast<std::int16_t>(static_cast<std::uint16_t>((kAdaptation[c] * step) / 256));
-        if (step < kMinStep) step = kMinStep;
+        step = adaptStep(c, step);
         return sample;
     }
 };
@@ -44,8 +41,7 @@ int clampCode(int value)
 // The code whose decoded sample lies nearest the wanted one.
 int chooseCode(const State& state, int p, int wanted)
 {
-    const int predicted = (state.newer * kCoefficient1[p] + state.older * kCoefficient2[p]) / 256;
-    const int diff = wanted - predicted;
+    const int diff = wanted - predict(p, state.newer, state.older);
     int code = state.step != 0 ? diff / state.step : 0;
     int best = clampCode(code);
     long long bestError = -1;
@@ -58,6 +54,14 @@ int chooseCode(const State& state, int p, int wanted)
         }
     }
     return best & 15;
+}
+
+// Every power of two from the least step up.
+int allSteps(const int*, int, int* steps)
+{
+    int count = 0;
+    for (int step = kMinStep; step <= 16384; step *= 2) steps[count++] = step;
+    return count;
 }
 
 // Encodes with one predictor and first step; gives the squared error.
@@ -103,24 +107,22 @@ int decodeBlock(const unsigned char* block, int channels, std::int16_t* out)
     return kBlockFrames;
 }
 
-void encodeChannel(const std::int16_t* in, int stride, int frames, unsigned char* block)
+void encodeBest(const int* samples, TrialSteps steps, Trial trial, unsigned char* block)
 {
-    int samples[kBlockFrames] = {};
-    if (frames > kBlockFrames) frames = kBlockFrames;
-    for (int i = 0; i < frames; ++i) samples[i] = in[i * stride];
-
     unsigned char codes[kCodes / 2];
     unsigned char bestCodes[kCodes / 2] = {};
     long long bestError = -1;
     int bestP = 0;
     int bestStep = kMinStep;
+    int candidates[kMaxTrialSteps];
     for (int p = 0; p < kPredictors; ++p) {
-        for (int step = kMinStep; step <= 16384; step *= 2) {
-            const long long error = encodeWith(samples, p, step, codes);
+        const int count = steps(samples, p, candidates);
+        for (int i = 0; i < count; ++i) {
+            const long long error = trial(samples, p, candidates[i], codes);
             if (bestError < 0 || error < bestError) {
                 bestError = error;
                 bestP = p;
-                bestStep = step;
+                bestStep = candidates[i];
                 std::memcpy(bestCodes, codes, sizeof codes);
             }
         }
@@ -130,6 +132,14 @@ void encodeChannel(const std::int16_t* in, int stride, int frames, unsigned char
     LittleEndian::put16(block + 3, static_cast<std::uint16_t>(samples[0]));
     LittleEndian::put16(block + 5, static_cast<std::uint16_t>(samples[1]));
     std::memcpy(block + 7, bestCodes, sizeof bestCodes);
+}
+
+void encodeChannel(const std::int16_t* in, int stride, int frames, unsigned char* block)
+{
+    int samples[kBlockFrames] = {};
+    if (frames > kBlockFrames) frames = kBlockFrames;
+    for (int i = 0; i < frames; ++i) samples[i] = in[i * stride];
+    encodeBest(samples, allSteps, encodeWith, block);
 }
 
 void encodeBlock(const std::int16_t* in, int frames, int channels, unsigned char* block)

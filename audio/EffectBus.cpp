@@ -80,33 +80,24 @@ void EffectBusNode::addEffect(Effect* effect)
     if (effect->m_node) effect->m_node->removeEffect(effect);
     effect->reset();
     effect->m_node = this;
-    effect->m_nextEffect = nullptr;
-    Effect** link = &m_firstEffect;
-    while (*link) link = &(*link)->m_nextEffect;
-    *link = effect;
+    m_effects.pushBack(effect);
 }
 
 void EffectBusNode::removeEffect(Effect* effect)
 {
     if (!effect || effect->m_node != this) return;
-    for (Effect** link = &m_firstEffect; *link; link = &(*link)->m_nextEffect) {
-        if (*link == effect) {
-            *link = effect->m_nextEffect;
-            break;
-        }
-    }
+    m_effects.remove(effect);
     effect->m_node = nullptr;
-    effect->m_nextEffect = nullptr;
 }
 
 void EffectBusNode::removeAll()
 {
-    while (m_firstEffect) removeEffect(m_firstEffect);
+    while (Effect* effect = m_effects.getFirst()) removeEffect(effect);
 }
 
 void EffectBusNode::resetAll()
 {
-    for (Effect* effect = m_firstEffect; effect; effect = effect->m_nextEffect) effect->reset();
+    for (Effect* effect = m_effects.getFirst(); effect; effect = effect->m_nextEffect) effect->reset();
 }
 
 MixBuffer EffectBusNode::render(int frames, bool followUp, bool& followUpDue)
@@ -129,14 +120,14 @@ template <typename S> MixBuffer EffectBusNode::process(int frames, bool followUp
         return MixBuffer();
     }
     m_producing = true;
-    if (m_bypassed || !m_firstEffect || m_mix < 0.01f) return in;
+    if (m_bypassed || !m_effects.getFirst() || m_mix < 0.01f) return in;
 
     const Kernels<S>& kernels = RenderContext::get().kernels<S>();
     const int samples = 2 * frames;
     // Without a buffer for the dry copy the chain's output is taken unblended.
     MixBuffer busDry = m_mix < 0.99f ? copyOf(kernels, in, samples) : MixBuffer();
     MixBuffer block = std::move(in);
-    for (Effect* effect = m_firstEffect; effect; effect = effect->m_nextEffect) {
+    for (Effect* effect = m_effects.getFirst(); effect; effect = effect->m_nextEffect) {
         if (effect->isBypassed()) continue;
         const float mix = effect->getWetDryMix();
         MixBuffer dry = mix < 0.99f ? copyOf(kernels, block, samples) : MixBuffer();
@@ -186,10 +177,7 @@ void EffectBus::addEffect(CkEffect* effect)
     if (own->m_bus == this) return;
     if (own->m_bus) own->m_bus->removeEffect(own);
     own->m_bus = this;
-    Effect** link = &m_firstEffect;
-    while (*link) link = &(*link)->m_nextOnBus;
-    *link = own;
-    own->m_nextOnBus = nullptr;
+    m_effects.pushBack(own);
     post(&m_node, EffectBusNode::kAddEffect, static_cast<void*>(own));
 }
 
@@ -197,23 +185,16 @@ void EffectBus::removeEffect(CkEffect* effect)
 {
     Effect* own = static_cast<Effect*>(effect);
     if (!own || own->m_bus != this) return;
-    for (Effect** link = &m_firstEffect; *link; link = &(*link)->m_nextOnBus) {
-        if (*link == own) {
-            *link = own->m_nextOnBus;
-            break;
-        }
-    }
+    m_effects.remove(own);
     own->m_bus = nullptr;
-    own->m_nextOnBus = nullptr;
     post(&m_node, EffectBusNode::kRemoveEffect, static_cast<void*>(own));
 }
 
 void EffectBus::removeAllEffects()
 {
-    while (Effect* effect = m_firstEffect) {
-        m_firstEffect = effect->m_nextOnBus;
+    while (Effect* effect = m_effects.getFirst()) {
+        m_effects.remove(effect);
         effect->m_bus = nullptr;
-        effect->m_nextOnBus = nullptr;
     }
     post(&m_node, EffectBusNode::kRemoveAll);
 }
@@ -239,25 +220,14 @@ void EffectBus::setOutputBus(CkEffectBus* bus)
     if (output == m_output) return;
     leaveOutput();
     m_output = output;
-    if (output) {
-        m_nextInputBus = output->m_firstInputBus;
-        output->m_firstInputBus = this;
-    }
+    if (output) output->m_inputBuses.pushFront(this);
     post(feedNode(), MixNode::kAddInput, static_cast<AudioNode*>(&m_node));
 }
 
 void EffectBus::leaveOutput()
 {
     post(feedNode(), MixNode::kRemoveInput, static_cast<AudioNode*>(&m_node));
-    if (m_output) {
-        for (EffectBus** link = &m_output->m_firstInputBus; *link; link = &(*link)->m_nextInputBus) {
-            if (*link == this) {
-                *link = m_nextInputBus;
-                break;
-            }
-        }
-    }
-    m_nextInputBus = nullptr;
+    if (m_output) m_output->m_inputBuses.remove(this);
     m_output = nullptr;
 }
 
@@ -288,12 +258,12 @@ void EffectBus::destroy()
     post(&m_input, MixNode::kWithdrawBuffer);
     // Leaves the node it feeds (the graph root or its output's input) for good.
     leaveOutput();
-    while (EffectBusMember* member = m_firstMember) {
+    while (EffectBusMember* member = m_members.getFirst()) {
         member->moveToBus(nullptr);
         // A member that stayed would keep pointing at a deleted bus.
-        if (m_firstMember == member) detach(member);
+        if (m_members.getFirst() == member) detach(member);
     }
-    while (EffectBus* input = m_firstInputBus) input->setOutputBus(nullptr);
+    while (EffectBus* input = m_inputBuses.getFirst()) input->setOutputBus(nullptr);
     if (CommandQueue* queue = CommandQueue::get())
         queue->postDestroy(this);
     else
@@ -305,28 +275,14 @@ void EffectBus::attach(EffectBusMember* member)
     if (!member || member->m_memberBus == this) return;
     if (member->m_memberBus) member->m_memberBus->detach(member);
     member->m_memberBus = this;
-    member->m_prevMember = m_lastMember;
-    member->m_nextMember = nullptr;
-    if (m_lastMember)
-        m_lastMember->m_nextMember = member;
-    else
-        m_firstMember = member;
-    m_lastMember = member;
+    m_members.pushBack(member);
 }
 
 void EffectBus::detach(EffectBusMember* member)
 {
     if (!member || member->m_memberBus != this) return;
-    if (member->m_prevMember)
-        member->m_prevMember->m_nextMember = member->m_nextMember;
-    else
-        m_firstMember = member->m_nextMember;
-    if (member->m_nextMember)
-        member->m_nextMember->m_prevMember = member->m_prevMember;
-    else
-        m_lastMember = member->m_prevMember;
+    m_members.remove(member);
     member->m_memberBus = nullptr;
-    member->m_prevMember = member->m_nextMember = nullptr;
 }
 
 } // namespace Daz

@@ -5,6 +5,7 @@
 #include "audio/AudioNode.h"
 #include "audio/CkEffectBus.h"
 #include "audio/Deletable.h"
+#include "audio/IntrusiveList.h"
 
 #include <atomic>
 
@@ -41,8 +42,10 @@ class Effect : public CkEffect, public Allocatable {
     std::atomic<float> m_mix{1.0f};
     // The chain as the program side knows it.
     EffectBus* m_bus = nullptr;
+    Effect* m_prevOnBus = nullptr;
     Effect* m_nextOnBus = nullptr;
     // The chain, on the render side.
+    Effect* m_prevEffect = nullptr;
     Effect* m_nextEffect = nullptr;
     EffectBusNode* m_node = nullptr;
 };
@@ -66,7 +69,7 @@ class EffectBusNode : public AudioNode {
     MixBuffer renderFixed(int frames, bool followUp, bool& followUpDue) override;
 
     AudioNode* getInput() const { return m_input; }
-    Effect* getFirstEffect() const { return m_firstEffect; }
+    Effect* getFirstEffect() const { return m_effects.getFirst(); }
     bool isBypassed() const { return m_bypassed; }
     float getWetDryMix() const { return m_mix; }
     bool isProducing() const { return m_producing; }
@@ -79,7 +82,7 @@ class EffectBusNode : public AudioNode {
     void resetAll();
 
     AudioNode* m_input;
-    Effect* m_firstEffect = nullptr;
+    IntrusiveList<Effect, &Effect::m_prevEffect, &Effect::m_nextEffect> m_effects;
     bool m_bypassed = false;
     float m_mix = 1.0f;
     bool m_producing = false;
@@ -135,9 +138,9 @@ class EffectBus : public CkEffectBus, public Deletable {
     // The sounds routed here, in routing order.
     void attach(EffectBusMember* member);
     void detach(EffectBusMember* member);
-    EffectBusMember* getFirstMember() const { return m_firstMember; }
+    EffectBusMember* getFirstMember() const { return m_members.getFirst(); }
     static EffectBusMember* getNextMember(const EffectBusMember* member) { return member->m_nextMember; }
-    EffectBus* getFirstInputBus() const { return m_firstInputBus; }
+    EffectBus* getFirstInputBus() const { return m_inputBuses.getFirst(); }
 
   private:
     // The mix node the bus node feeds now: the output's input, or the graph root.
@@ -152,12 +155,12 @@ class EffectBus : public CkEffectBus, public Deletable {
     EffectBus* m_output = nullptr;
     bool m_bypassed = false;
     float m_mix = 1.0f;
-    Effect* m_firstEffect = nullptr;
-    EffectBusMember* m_firstMember = nullptr;
-    EffectBusMember* m_lastMember = nullptr;
-    // The buses whose output is this one.
-    EffectBus* m_firstInputBus = nullptr;
+    IntrusiveList<Effect, &Effect::m_prevOnBus, &Effect::m_nextOnBus> m_effects;
+    IntrusiveList<EffectBusMember, &EffectBusMember::m_prevMember, &EffectBusMember::m_nextMember> m_members;
+    // The buses whose output is this one, the latest first.
+    EffectBus* m_prevInputBus = nullptr;
     EffectBus* m_nextInputBus = nullptr;
+    IntrusiveList<EffectBus, &EffectBus::m_prevInputBus, &EffectBus::m_nextInputBus> m_inputBuses;
 };
 
 } // namespace Daz

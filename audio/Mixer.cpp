@@ -25,13 +25,13 @@ Mixer::Mixer(const char* name, Mixer* parent)
 Mixer::~Mixer()
 {
     Mixer* parent = m_parent;
-    while (MixerMember* member = m_firstMember) {
+    while (MixerMember* member = m_members.getFirst()) {
         member->moveToMixer(parent);
         // A member that stayed would keep pointing at freed memory.
-        if (m_firstMember == member) detach(member);
+        if (m_members.getFirst() == member) detach(member);
     }
     unlink();
-    while (Mixer* child = m_firstChild) {
+    while (Mixer* child = m_children.getFirst()) {
         child->link(parent);
         child->recompute();
     }
@@ -114,31 +114,14 @@ void Mixer::attach(MixerMember* member)
     if (!member || member->m_memberMixer == this) return;
     if (member->m_memberMixer) member->m_memberMixer->detach(member);
     member->m_memberMixer = this;
-    member->m_prevMember = m_lastMember;
-    member->m_nextMember = nullptr;
-    if (m_lastMember)
-        m_lastMember->m_nextMember = member;
-    else
-        m_firstMember = member;
-    m_lastMember = member;
-    ++m_memberCount;
+    m_members.pushBack(member);
 }
 
 void Mixer::detach(MixerMember* member)
 {
     if (!member || member->m_memberMixer != this) return;
-    if (member->m_prevMember)
-        member->m_prevMember->m_nextMember = member->m_nextMember;
-    else
-        m_firstMember = member->m_nextMember;
-    if (member->m_nextMember)
-        member->m_nextMember->m_prevMember = member->m_prevMember;
-    else
-        m_lastMember = member->m_prevMember;
+    m_members.remove(member);
     member->m_memberMixer = nullptr;
-    member->m_prevMember = nullptr;
-    member->m_nextMember = nullptr;
-    --m_memberCount;
 }
 
 void Mixer::link(Mixer* parent)
@@ -146,22 +129,14 @@ void Mixer::link(Mixer* parent)
     unlink();
     if (!parent) return;
     m_parent = parent;
-    m_nextSibling = parent->m_firstChild;
-    if (m_nextSibling) m_nextSibling->m_prevSibling = this;
-    parent->m_firstChild = this;
+    parent->m_children.pushFront(this);
 }
 
 void Mixer::unlink()
 {
     if (!m_parent) return;
-    if (m_prevSibling)
-        m_prevSibling->m_nextSibling = m_nextSibling;
-    else
-        m_parent->m_firstChild = m_nextSibling;
-    if (m_nextSibling) m_nextSibling->m_prevSibling = m_prevSibling;
+    m_parent->m_children.remove(this);
     m_parent = nullptr;
-    m_prevSibling = nullptr;
-    m_nextSibling = nullptr;
 }
 
 void Mixer::recompute()
@@ -172,7 +147,7 @@ void Mixer::recompute()
     if (mixedVolume != m_mixedVolume) {
         m_mixedVolume = mixedVolume;
         changed = true;
-        for (MixerMember* member = m_firstMember; member;) {
+        for (MixerMember* member = m_members.getFirst(); member;) {
             MixerMember* next = member->m_nextMember;
             member->mixerVolumeChanged();
             member = next;
@@ -181,14 +156,14 @@ void Mixer::recompute()
     if (mixedPaused != m_mixedPaused) {
         m_mixedPaused = mixedPaused;
         changed = true;
-        for (MixerMember* member = m_firstMember; member;) {
+        for (MixerMember* member = m_members.getFirst(); member;) {
             MixerMember* next = member->m_nextMember;
             member->mixerPauseChanged();
             member = next;
         }
     }
     if (!changed) return;
-    for (Mixer* child = m_firstChild; child; child = child->m_nextSibling) child->recompute();
+    for (Mixer* child = m_children.getFirst(); child; child = child->m_nextSibling) child->recompute();
 }
 
 } // namespace Daz

@@ -6,6 +6,7 @@
 #include "audio/Allocatable.h"
 #include "audio/CkMixer.h"
 #include "audio/FileFormat.h"
+#include "audio/IntrusiveList.h"
 
 namespace Daz {
 
@@ -55,15 +56,15 @@ class Mixer : public CkMixer, public Allocatable {
     void destroy() override;
 
     Mixer* getParentMixer() const { return m_parent; }
-    Mixer* getFirstChild() const { return m_firstChild; }
+    Mixer* getFirstChild() const { return m_children.getFirst(); }
     Mixer* getNextSibling() const { return m_nextSibling; }
 
     // Joins the member at the end of the list, leaving its old mixer first.
     void attach(MixerMember* member);
     // Does nothing when the member is not this mixer's.
     void detach(MixerMember* member);
-    MixerMember* getFirstMember() const { return m_firstMember; }
-    int getMemberCount() const { return m_memberCount; }
+    MixerMember* getFirstMember() const { return m_members.getFirst(); }
+    int getMemberCount() const { return m_members.getCount(); }
 
     static Mixer* create(const char* name, Mixer* parent);
     static Mixer* getMaster() { return s_master; }
@@ -81,17 +82,15 @@ class Mixer : public CkMixer, public Allocatable {
     void recompute();
 
     Mixer* m_parent = nullptr;
-    Mixer* m_firstChild = nullptr;
     Mixer* m_prevSibling = nullptr;
     Mixer* m_nextSibling = nullptr;
+    IntrusiveList<Mixer, &Mixer::m_prevSibling, &Mixer::m_nextSibling> m_children;
     char m_name[Name::kBytes];
     float m_volume = 1.0f;
     float m_mixedVolume = 1.0f;
     bool m_paused = false;
     bool m_mixedPaused = false;
-    MixerMember* m_firstMember = nullptr;
-    MixerMember* m_lastMember = nullptr;
-    int m_memberCount = 0;
+    IntrusiveList<MixerMember, &MixerMember::m_prevMember, &MixerMember::m_nextMember> m_members;
 
     static Mixer* s_master;
 };

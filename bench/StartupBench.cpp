@@ -87,7 +87,7 @@ bool RunOnce(const std::string& program, const std::string& folder, bool isOpenG
         std::fprintf(stderr, "the program recorded no first paint (exit status %d)\n", status);
         return false;
     }
-    // The reference program records its one paint only.
+    // A record of one paint only counts it as the shown one too.
     long long shownNs = paintedNs;
     long shownKb = 0;
     if (!(file >> shownNs >> shownKb)) shownNs = paintedNs;

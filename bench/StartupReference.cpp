@@ -8,10 +8,10 @@
 // MAREVANE_REFERENCE_GAME_FORMAT set, its viewport asks for the game's
 // OpenGL format (multisampled, 16 samples, a 24-bit depth buffer) instead of
 // Qt's default one.
+#include "app/FirstPaintProbe.h"
+
 #include <QAction>
 #include <QApplication>
-#include <QEvent>
-#include <QFile>
 #include <QGLWidget>
 #include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
@@ -22,56 +22,8 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QSettings>
-#include <QTimer>
-
-#include <chrono>
 
 namespace {
-
-long ResidentKilobytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
-}
-
-class CFirstPaintProbe : public QObject {
-  public:
-    CFirstPaintProbe(QWidget* viewport, QString path, QObject* parent)
-        : QObject(parent), m_viewport(viewport), m_path(std::move(path))
-    {
-        viewport->installEventFilter(this);
-    }
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched != m_viewport || event->type() != QEvent::Paint || m_isDone) return false;
-        m_isDone = true;
-        QTimer::singleShot(0, this, [this] { Record(); });
-        return false;
-    }
-
-  private:
-    void Record()
-    {
-        const auto now = std::chrono::steady_clock::now().time_since_epoch();
-        QFile file(m_path);
-        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            file.write(QByteArray::number(static_cast<qint64>(
-                           std::chrono::duration_cast<std::chrono::nanoseconds>(now).count())) +
-                       ' ' + QByteArray::number(static_cast<qint64>(ResidentKilobytes())) + '\n');
-        }
-        QCoreApplication::quit();
-    }
-
-    QWidget* m_viewport;
-    QString m_path;
-    bool m_isDone = false;
-};
 
 QPixmap Picture()
 {
@@ -126,7 +78,12 @@ int main(int argc, char** argv)
     window.setCentralWidget(view);
 
     const QString record = qEnvironmentVariable("MAREVANE_FIRST_PAINT_FILE");
-    if (!record.isEmpty()) new CFirstPaintProbe(view->viewport(), record, &window);
+    if (!record.isEmpty()) {
+        // Its one picture is seen at its first paint.
+        const QWidget* viewport = view->viewport();
+        new Marevane::CFirstPaintProbe([viewport] { return viewport; }, [] { return true; }, record,
+                                       &QCoreApplication::quit, &window);
+    }
     window.show();
     return QApplication::exec();
 }

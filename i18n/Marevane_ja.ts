@@ -2408,17 +2408,6 @@ It goes back to previous process....</source>
     </message>
 </context>
 <context>
-    <name>Marevane::StandIn::CPlaceholderScene</name>
-    <message>
-        <source>Esc: quit      Alt: the menus</source>
-        <translation>Esc: 終了      Alt: メニュー</translation>
-    </message>
-    <message>
-        <source>This screen comes later. Esc: back</source>
-        <translation>この画面は準備中です。Esc: 戻る</translation>
-    </message>
-</context>
-<context>
     <name>MarevaneClass</name>
     <message>
         <source>Marevane</source>

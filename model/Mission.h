@@ -185,7 +185,6 @@ class CRescueMission : public CMissionCriteria {
 class CSubCriteria : public CMissionCriteria {
   public:
     using UnitPredicate = std::function<bool(const CUnit&)>;
-    using Callable = std::function<void()>;
 
     explicit CSubCriteria(UnitPredicate watch = {})
         : CMissionCriteria(MissionSurvival), m_watch(std::move(watch))
@@ -199,7 +198,6 @@ class CSubCriteria : public CMissionCriteria {
 
   private:
     UnitPredicate m_watch;
-    Callable m_second; // held for later criteria; none of these calls it
     std::vector<CUnit*> m_watched;
 };
 

@@ -119,7 +119,7 @@ void CBattleSequenceOnClient::EnterBattle(MessageCode code)
     // once, and its sound plays from now on.
     if (code != BattleReentered) return;
     StartMonitor();
-    if (!m_isSoundStarted) StartBattleSound();
+    StartSoundOnce();
 }
 
 void CBattleSequenceOnClient::ShowResult(MessageCode code)
@@ -127,23 +127,16 @@ void CBattleSequenceOnClient::ShowResult(MessageCode code)
     if (code == TimeUp) UpdateMap(TimeUp);
     m_turnManager->Update(code);
     if (m_turnManager->IsDisconnected()) return;
-    if (CMessageScene* messages = GetMessageScene()) {
-        messages->DisablePageControl();
-        messages->Add(ResultLine(code, m_turnManager->GetCurrentUnit(), QStringLiteral("\n")), true);
-    }
-    if (CPlayerStatusScene* status = GetStatusScene()) status->blockSignals(true);
-    m_report->Start(code);
+    StartReport(code, ResultLine(code, m_turnManager->GetCurrentUnit(), QStringLiteral("\n")));
 }
 
 void CBattleSequenceOnClient::StartTurn()
 {
     m_turnManager->Update(TurnStarts);
     if (m_turnManager->IsDisconnected()) return;
-    UpdateMap(TurnStarts);
+    ShowTurnStart();
     // The first turn this machine sees, also of a battle joined under way.
-    if (!m_isSoundStarted) StartBattleSound();
-    if (CPlayerStatusScene* status = GetStatusScene()) status->blockSignals(false);
-    if (CMessageScene* messages = GetMessageScene()) messages->ShowLatestLog();
+    StartSoundOnce();
 }
 
 void CBattleSequenceOnClient::FinishReport()
@@ -173,17 +166,12 @@ void CBattleSequenceOnClient::EndBattle()
     Leave(ScreenTiming::Leave);
 }
 
-void CBattleSequenceOnClient::StartBattleSound()
+void CBattleSequenceOnClient::StartSoundOnce()
 {
+    if (m_isSoundStarted) return;
     m_isSoundStarted = true;
-    CSoundControl* sound = GetScreenSound();
-    sound->LoadSe(Sound::SeTypeBattle);
-    // The host's choice when it is known here; otherwise one of the battle
-    // tracks, kept for a replay.
-    CBoard* board = GetGameMap();
-    if (board->GetMusicCode() == 0) board->SetMusicCode(sound->ChooseBgm(Sound::BgmTypeBattle));
-    const std::uint32_t music = board->GetMusicCode();
-    if (music != 0) sound->PlayBgm(static_cast<Sound::BgmCode>(music));
+    // The host's choice when it is known here; otherwise one of the battle tracks.
+    StartBattleSound(true);
 }
 
 } // namespace Marevane

@@ -34,7 +34,8 @@ class CBattleSequenceOnClient : public CPlaySequence {
     void FinishReport();
     void ConfirmStart();
     void EndBattle();
-    void StartBattleSound();
+    // Once per battle.
+    void StartSoundOnce();
     void StartMonitor();
 
     CGUITurnManagerOnClient* m_clientTurnManager;

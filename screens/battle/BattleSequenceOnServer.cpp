@@ -122,22 +122,13 @@ void CBattleSequenceOnServer::ShowResult(MessageCode code)
     m_turnManager->Update(AfterAction);
     m_turnManager->Update(code);
 
-    CMessageScene* messages = GetMessageScene();
-    CUnit* unit = m_turnManager->GetCurrentUnit();
-    if (messages != nullptr) {
-        messages->DisablePageControl();
-        messages->Add(ResultLine(code, unit, QString()), true);
-    }
-    if (CPlayerStatusScene* status = GetStatusScene()) status->blockSignals(true);
-    m_report->Start(code);
+    StartReport(code, ResultLine(code, m_turnManager->GetCurrentUnit(), QString()));
 }
 
 void CBattleSequenceOnServer::StartTurn()
 {
     m_turnManager->Update(TurnStarts);
-    UpdateMap(TurnStarts);
-    if (CPlayerStatusScene* status = GetStatusScene()) status->blockSignals(false);
-    if (CMessageScene* messages = GetMessageScene()) messages->ShowLatestLog();
+    ShowTurnStart();
     CUnit* unit = m_turnManager->GetCurrentUnit();
     // A side out of play passes at once.
     if (unit != nullptr && !unit->IsActive()) Update(ExecuteCommand());
@@ -195,10 +186,8 @@ void CBattleSequenceOnServer::WaitForBattleStart()
         m_confirmed.clear();
     }
     m_isBattleStarted = true;
-    CSoundControl* sound = GetScreenSound();
-    sound->LoadSe(Sound::SeTypeBattle);
-    const std::uint32_t music = GetGameMap()->GetMusicCode();
-    if (music != 0) sound->PlayBgm(static_cast<Sound::BgmCode>(music));
+    // The battle sequence chose the music.
+    StartBattleSound(false);
     Update(TurnStarts);
 }
 

@@ -6,6 +6,7 @@
 #include "app/SoundControl.h"
 #include "gui/ScreenTiming.h"
 #include "gui/SoundFeedback.h"
+#include "model/Board.h"
 #include "model/MessageCodes.h"
 #include "model/ResultManager.h"
 #include "model/Ship.h"
@@ -188,6 +189,34 @@ void CPlaySequence::Disconnect()
     UpdateMap(InvalidDisconnection);
     StopBattleSound();
     Leave(ScreenTiming::LeaveAfterFailure);
+}
+
+void CPlaySequence::StartBattleSound(bool isChoosingMusic)
+{
+    CSoundControl* sound = GetScreenSound();
+    sound->LoadSe(Sound::SeTypeBattle);
+    CBoard* board = GetGameMap();
+    if (isChoosingMusic && board->GetMusicCode() == 0)
+        board->SetMusicCode(sound->ChooseBgm(Sound::BgmTypeBattle));
+    const std::uint32_t music = board->GetMusicCode();
+    if (music != 0) sound->PlayBgm(static_cast<Sound::BgmCode>(music));
+}
+
+void CPlaySequence::StartReport(MessageCode code, const QString& line)
+{
+    if (CMessageScene* messages = GetMessageScene()) {
+        messages->DisablePageControl();
+        messages->Add(line, true);
+    }
+    if (CPlayerStatusScene* status = GetStatusScene()) status->blockSignals(true);
+    m_report->Start(code);
+}
+
+void CPlaySequence::ShowTurnStart()
+{
+    UpdateMap(TurnStarts);
+    if (CPlayerStatusScene* status = GetStatusScene()) status->blockSignals(false);
+    if (CMessageScene* messages = GetMessageScene()) messages->ShowLatestLog();
 }
 
 void CPlaySequence::StopBattleSound()

@@ -62,7 +62,16 @@ class CPlaySequence : public CGameSequence {
     void WireCodes();
     // Back to the battle sequence after the delay; once.
     void Leave(int delay);
+    // Loads the battle's effects and plays its music. Choosing: a battle
+    // without music yet gets one of the battle tracks, kept for a replay.
+    void StartBattleSound(bool isChoosingMusic);
     void StopBattleSound();
+    // A side's result is told: its line in the message pane, whose pages
+    // and the side pane rest while the report runs.
+    void StartReport(MessageCode code, const QString& line);
+    // A turn has started: the map learns of it, the side pane takes clicks
+    // again and the message pane shows the latest of the log.
+    void ShowTurnStart();
     // The connection is lost: the battle stops and is left after a while.
     void Disconnect();
     // The message pane's line after a side's result: its command, or that

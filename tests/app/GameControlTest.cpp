@@ -3,7 +3,6 @@
 #include "app/GameView.h"
 #include "app/MainWindow.h"
 #include "app/SequenceManager.h"
-#include "app/StandInScreens.h"
 #include "model/Unit.h"
 #include "model/UnitFactory.h"
 #include "net/AudienceManager.h"
@@ -12,6 +11,7 @@
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/RecordingSound.h"
 #include "tests/app/TestSequence.h"
+#include "tests/app/standins/StandInScreens.h"
 
 #include <QAction>
 #include <QApplication>
@@ -36,7 +36,7 @@ class GameControlTest : public Testing::AppTest {
     {
         AppTest::SetUp();
         control =
-            std::make_unique<CGameControl>(GameScreens(), std::make_unique<Testing::CRecordingSound>(&log));
+            std::make_unique<CGameControl>(WithStandIns(), std::make_unique<Testing::CRecordingSound>(&log));
     }
     void TearDown() override
     {
@@ -191,7 +191,8 @@ TEST_F(GameControlTest, AScreenThatFailsToStartIsReportedAndTheProgramGoesOn)
     GameScreens screens;
     screens.scenes[SceneSlot::Title] = {[](const SceneInputs&) { return nullptr; }, {}};
     control.reset();
-    control = std::make_unique<CGameControl>(screens, std::make_unique<Testing::CRecordingSound>(&log));
+    control = std::make_unique<CGameControl>(WithStandIns(screens),
+                                             std::make_unique<Testing::CRecordingSound>(&log));
     control->Init();
     ASSERT_TRUE(Idle());
     auto* notice = control->GetMainWindow()->findChild<QMessageBox*>(QStringLiteral("notice"));

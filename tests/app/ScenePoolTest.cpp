@@ -1,12 +1,12 @@
 #include "app/ScenePool.h"
 #include "app/GameView.h"
 #include "app/MessageView.h"
-#include "app/StandInScreens.h"
 #include "gui/Resources.h"
 #include "model/Board.h"
 #include "model/GameEdit.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/TestSequence.h"
+#include "tests/app/standins/StandInScreens.h"
 
 #include <QGridLayout>
 #include <QPointer>

@@ -1,6 +1,7 @@
 #include "AdpcmEncoder.h"
 #include "SoundFiles.h"
 
+#include "audio/Adpcm.h"
 #include "audio/BankFile.h"
 #include "audio/BinaryStream.h"
 #include "audio/SampleCodec.h"
@@ -8,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -200,6 +203,56 @@ TEST(AdpcmEncoder, KeepsPaceWithTheEngineEncoderAndIgnoresTheWorkerCount)
     const double oursDb = snrDb(audio.samples, decodeAll(info, ours.data()));
     EXPECT_GT(oursDb, snrDb(audio.samples, decodeAll(info, engine.data())) - 1.5);
     EXPECT_GT(oursDb, 25.0);
+}
+
+// A stereo signal of integers only (no rounding of a maths library in it): a
+// triangle whose period changes every ten blocks, with a loud noise burst now
+// and then, and a short last block.
+std::vector<std::int16_t> encoderTestSignal(int frames)
+{
+    std::vector<std::int16_t> out;
+    std::uint32_t noise = 1;
+    for (int i = 0; i < frames; ++i) {
+        const int period = 40 + (i / 360) % 9 * 25;
+        const int phase = i % period;
+        const int triangle = (phase < period / 2 ? phase : period - phase) * 4 * 12000 / period - 12000;
+        noise = noise * 1664525u + 1013904223u;
+        const int burst = (i / 900) % 4 == 3 ? static_cast<int>(noise >> 17) - 16384 : 0;
+        out.push_back(static_cast<std::int16_t>(std::max(-32768, std::min(32767, triangle + burst))));
+        out.push_back(static_cast<std::int16_t>(-triangle / 3));
+    }
+    return out;
+}
+
+std::uint64_t fnv1a(const Bytes& bytes)
+{
+    std::uint64_t hash = 1469598103934665603ull;
+    for (unsigned char byte : bytes) hash = (hash ^ byte) * 1099511628211ull;
+    return hash;
+}
+
+// Both encoders share their search for the best block; what they write stays
+// what they wrote before it was shared.
+TEST(AdpcmEncoders, WriteTheSameBytesAsEver)
+{
+    const int frames = 36 * 100 + 20;
+    const std::vector<std::int16_t> in = encoderTestSignal(frames);
+    std::vector<float> floats;
+    for (std::int16_t sample : in) floats.push_back(sample / 32767.0f);
+    Bytes engine, tool;
+    unsigned char block[2 * Daz::Adpcm::kChannelBlockBytes];
+    for (int start = 0; start < frames; start += Daz::Adpcm::kBlockFrames) {
+        const int count = std::min(Daz::Adpcm::kBlockFrames, frames - start);
+        Daz::Adpcm::encodeBlock(in.data() + 2 * start, count, 2, block);
+        engine.insert(engine.end(), block, block + sizeof block);
+        for (int c = 0; c < 2; ++c) {
+            encodeAdpcmChannel(floats.data() + 2 * start + c, 2, count,
+                               block + c * Daz::Adpcm::kChannelBlockBytes);
+        }
+        tool.insert(tool.end(), block, block + sizeof block);
+    }
+    EXPECT_EQ(fnv1a(engine), 0x0ab5fcbb60a20877ull);
+    EXPECT_EQ(fnv1a(tool), 0xb06f18f996da6dd6ull);
 }
 
 } // namespace

@@ -22,11 +22,6 @@ int toSample(float value)
     return static_cast<int>(std::lround(clamped * 32767.0f));
 }
 
-int predict(int p, int newer, int older)
-{
-    return (newer * kCoefficient1[p] + older * kCoefficient2[p]) / 256;
-}
-
 // Codes for one predictor and first step, tracking the decoder exactly; gives
 // the squared error of the decoded samples.
 long long trial(const int* samples, int p, int firstStep, unsigned char* codes)
@@ -49,10 +44,21 @@ long long trial(const int* samples, int p, int firstStep, unsigned char* codes)
         codes[i / 2] |= static_cast<unsigned char>(i % 2 == 0 ? nibble : nibble << 4);
         older = newer;
         newer = sample;
-        step = static_cast<std::int16_t>(static_cast<std::uint16_t>((kAdaptation[nibble] * step) / 256));
-        if (step < kMinStep) step = kMinStep;
+        step = adaptStep(nibble, step);
     }
     return error;
+}
+
+// A few first steps sized from the opening residual, in rising order.
+int residualSteps(const int* samples, int p, int* steps)
+{
+    const int residual = std::abs(samples[2] - predict(p, samples[1], samples[0]));
+    int count = 0;
+    for (int shift = 3; shift >= 1; --shift) {
+        const int step = std::min(16384, std::max(kMinStep, residual >> shift));
+        if (count == 0 || step != steps[count - 1]) steps[count++] = step;
+    }
+    return count;
 }
 
 } // namespace
@@ -62,33 +68,7 @@ void encodeAdpcmChannel(const float* in, int stride, int frames, unsigned char* 
     int samples[kBlockFrames] = {};
     frames = std::min(frames, kBlockFrames);
     for (int i = 0; i < frames; ++i) samples[i] = toSample(in[i * stride]);
-
-    unsigned char codes[kCodes / 2];
-    unsigned char bestCodes[kCodes / 2] = {};
-    long long bestError = -1;
-    int bestP = 0;
-    int bestStep = kMinStep;
-    for (int p = 0; p < kPredictors; ++p) {
-        const int residual = std::abs(samples[2] - predict(p, samples[1], samples[0]));
-        int previous = 0;
-        for (int shift = 3; shift >= 1; --shift) {
-            const int step = std::min(16384, std::max(kMinStep, residual >> shift));
-            if (step == previous) continue;
-            previous = step;
-            const long long error = trial(samples, p, step, codes);
-            if (bestError < 0 || error < bestError) {
-                bestError = error;
-                bestP = p;
-                bestStep = step;
-                std::memcpy(bestCodes, codes, sizeof codes);
-            }
-        }
-    }
-    block[0] = static_cast<unsigned char>(bestP);
-    Daz::LittleEndian::put16(block + 1, static_cast<std::uint16_t>(bestStep));
-    Daz::LittleEndian::put16(block + 3, static_cast<std::uint16_t>(samples[0]));
-    Daz::LittleEndian::put16(block + 5, static_cast<std::uint16_t>(samples[1]));
-    std::memcpy(block + 7, bestCodes, sizeof bestCodes);
+    encodeBest(samples, residualSteps, trial, block);
 }
 
 std::vector<unsigned char> encodeAdpcm(const Daz::SampleInfo& info, const std::vector<float>& samples,

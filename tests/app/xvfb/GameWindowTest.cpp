@@ -6,6 +6,7 @@
 #include "gui/Resources.h"
 #include "gui/Style.h"
 #include "model/settings/SystemConfig.h"
+#include "tests/app/standins/StandInScreens.h"
 
 #include <QApplication>
 #include <QDir>
@@ -115,7 +116,7 @@ TEST_F(GameWindowTest, APreparedViewportIsTakenByTheNextViewAndDraws)
 
 TEST_F(GameWindowTest, TheWindowShowsItsMenusAndTheTitle)
 {
-    CGameControl control(GameScreens(), std::make_unique<CSoundControl>());
+    CGameControl control(WithStandIns(), std::make_unique<CSoundControl>());
     control.Init();
     CMainWindow* window = control.GetMainWindow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));

@@ -23,6 +23,7 @@
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/RecordingSound.h"
 #include "tests/app/TestSequence.h"
+#include "tests/app/standins/StandInScreens.h"
 #include "tests/screens/kit/StandInTurnManager.h"
 
 #include <QApplication>
@@ -56,7 +57,8 @@ class FlowTest : public AppTest {
         screens.createTitle = [](CSoundControl*) { return new CTestSequence("title", SequenceType::Title); };
         AddBattleResultSceneMaker(screens.scenes);
         AddPaneSceneMakers(screens.scenes);
-        control = std::make_unique<CGameControl>(std::move(screens), std::make_unique<CRecordingSound>(&log));
+        control = std::make_unique<CGameControl>(WithStandIns(std::move(screens)),
+                                                 std::make_unique<CRecordingSound>(&log));
         control->Init();
         for (const int type : {SequenceType::GameOver, SequenceType::Credits})
             SetSequenceMaker(type, [type](const SequenceArgs&) -> CGameSequence* {

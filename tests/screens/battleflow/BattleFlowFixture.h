@@ -7,7 +7,6 @@
 #include "app/MainWindow.h"
 #include "app/SequenceMakers.h"
 #include "app/SequenceManager.h"
-#include "app/StandInScreens.h"
 #include "model/Board.h"
 #include "model/GameEdit.h"
 #include "model/ShipFactory.h"
@@ -38,7 +37,8 @@ class BattleFlowTest : public ScreenTest {
         CIniManager::GetInstance().SetFilePath(folder.filePath(QStringLiteral("Marevane.ini")));
         GameScreens screens = Setup::MakeScreens();
         Battle::AddScreens(screens);
-        control = std::make_unique<CGameControl>(std::move(screens), std::make_unique<CRecordingSound>(&log));
+        control = std::make_unique<CGameControl>(WithStandIns(std::move(screens)),
+                                                 std::make_unique<CRecordingSound>(&log));
         control->Init();
         QApplication::setActiveWindow(control->GetMainWindow());
         ASSERT_TRUE(Idle());

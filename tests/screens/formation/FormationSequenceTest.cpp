@@ -53,7 +53,7 @@ class FormationTest : public ScreenTest {
             [](CGameScene* scene) -> CGameView* {
                 return new CGameMapView(static_cast<CGameMapScene*>(scene));
             }};
-        pool = std::make_unique<CScenePool>(&board, &rules, makers);
+        pool = std::make_unique<CScenePool>(&board, &rules, WithStandIns(makers));
         SetSequenceMaker(SequenceType::Battle, [this](const SequenceArgs&) -> CGameSequence* {
             ++battles;
             return new CTestSequence("battle", SequenceType::Battle);
@@ -335,7 +335,7 @@ TEST_F(FormationTest, RenderedScreen)
 
 namespace {
 
-TEST(FleetFormationMaker, ReplacesTheStandIn)
+TEST(FleetFormationMaker, MakesTheFleetFormation)
 {
     ClearSequenceMakers();
     RegisterFleetFormationSequence();

@@ -4,13 +4,14 @@
 // screens' timing at the run's scale (MAREVANE_TIME_SCALE, 1/20 by default).
 //
 // The kit in one include: the battle in memory (CBattleWorld), the stand-in
-// turn manager, the renders, and the item helpers of the shell's tests
+// turn manager and screens, the renders, and the item helpers of the shell's tests
 // (clicks, hovers, keys, signal spies, waiting on a condition).
 #pragma once
 
 #include "gui/Resources.h"
 #include "gui/ScreenTiming.h"
 #include "model/settings/SystemConfig.h"
+#include "tests/app/standins/StandInScreens.h"
 #include "tests/gui/ItemsTestSupport.h"
 #include "tests/gui/QtTestSupport.h"
 #include "tests/screens/kit/BattleWorld.h"

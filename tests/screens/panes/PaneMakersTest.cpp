@@ -8,6 +8,7 @@
 #include "screens/battle/MessageScene.h"
 #include "screens/battle/PlayerStatusScene.h"
 #include "screens/battle/StatusDetailScene.h"
+#include "tests/app/standins/StandInScreens.h"
 #include "tests/gui/QtTestSupport.h"
 
 using namespace Marevane;
@@ -20,7 +21,7 @@ TEST(PaneMakers, PoolMakesThePanesWithTheirViews)
     AddPaneSceneMakers(makers);
     CBoard board;
     CGameEdit rules;
-    CScenePool pool(&board, &rules, makers);
+    CScenePool pool(&board, &rules, WithStandIns(makers));
     for (int type = 0; type <= 13; ++type) pool.CreateScenes(type);
     EXPECT_NE(qobject_cast<CPlayerStatusScene*>(pool.GetScene(SceneSlot::PlayerStatus)), nullptr);
     EXPECT_NE(qobject_cast<CSideView*>(pool.GetView(SceneSlot::PlayerStatus)), nullptr);

@@ -12,6 +12,7 @@
 #include "screens/setup/SetupScreens.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/RecordingSound.h"
+#include "tests/app/standins/StandInScreens.h"
 
 #include <QApplication>
 #include <QtTest/qtestkeyboard.h>
@@ -32,8 +33,8 @@ class ScreensTest : public AppTest {
         previousPlayer = SetSoundEffectPlayer([this](Sound::SeCode code, bool) {
             log.push_back("PlaySe " + std::to_string(static_cast<int>(code)));
         });
-        control =
-            std::make_unique<CGameControl>(Setup::MakeScreens(), std::make_unique<CRecordingSound>(&log));
+        control = std::make_unique<CGameControl>(WithStandIns(Setup::MakeScreens()),
+                                                 std::make_unique<CRecordingSound>(&log));
         control->Init();
         QApplication::setActiveWindow(control->GetMainWindow());
         ASSERT_TRUE(Idle());

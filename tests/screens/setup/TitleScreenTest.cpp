@@ -174,7 +174,7 @@ class TitleNotYetUpTest : public TitleScreenTest {
     {
         Testing::AppTest::SetUp();
         previousPlayer = SetSoundEffectPlayer([](Sound::SeCode, bool) {});
-        control = std::make_unique<CGameControl>(Setup::MakeScreens(),
+        control = std::make_unique<CGameControl>(WithStandIns(Setup::MakeScreens()),
                                                  std::make_unique<Testing::CRecordingSound>(&log));
     }
 };

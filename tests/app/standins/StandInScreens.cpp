@@ -1,6 +1,7 @@
-#include "app/StandInScreens.h"
+#include "tests/app/standins/StandInScreens.h"
 
 #include "app/MessageView.h"
+#include "app/SequenceMakers.h"
 #include "app/SequenceManager.h"
 #include "app/SoundControl.h"
 #include "gui/Fonts.h"
@@ -12,6 +13,7 @@
 #include <QPainter>
 
 #include <exception>
+#include <utility>
 
 namespace Marevane {
 
@@ -118,6 +120,36 @@ SceneMaker StandInSceneMaker(SceneSlot slot)
     return maker;
 }
 
+SceneMakers WithStandIns(SceneMakers makers)
+{
+    for (int i = 0; i < SceneSlotCount; ++i) {
+        const auto slot = static_cast<SceneSlot>(i);
+        SceneMaker& maker = makers[slot];
+        if (!maker.createScene) maker = StandInSceneMaker(slot);
+    }
+    return makers;
+}
+
+GameScreens WithStandIns(GameScreens screens)
+{
+    if (!screens.createTitle) {
+        screens.createTitle = [](CSoundControl* sound) { return new StandIn::CTitleSequence(sound); };
+    }
+    if (!screens.systemConfig) {
+        screens.systemConfig = [] {
+            return new StandIn::CStandInSequence(SequenceType::SystemConfig, ModuleFlag::SceneSetUp);
+        };
+    }
+    screens.scenes = WithStandIns(std::move(screens.scenes));
+    for (int type = SequenceType::Title; type <= SequenceType::SystemConfig; ++type) {
+        if (HasSequenceMaker(type)) continue;
+        SetSequenceMaker(type, [type](const SequenceArgs&) -> CGameSequence* {
+            return new StandIn::CStandInSequence(type, ModuleFlag::SceneSetUp);
+        });
+    }
+    return screens;
+}
+
 namespace StandIn {
 
 CPlaceholderScene::CPlaceholderScene(const QString& name, const QRectF& rect, MessageCode escapeCode,
@@ -128,8 +160,8 @@ CPlaceholderScene::CPlaceholderScene(const QString& name, const QRectF& rect, Me
     m_caption = AddText(this, LargeTextFont());
     m_caption->setText(name);
     m_hint = AddText(this, TextFont());
-    m_hint->setText(name.isEmpty() ? tr("Esc: quit      Alt: the menus")
-                                   : tr("This screen comes later. Esc: back"));
+    m_hint->setText(name.isEmpty() ? QStringLiteral("Esc: quit      Alt: the menus")
+                                   : QStringLiteral("A stand-in screen. Esc: back"));
     AdjustViewPosition(rect.size().toSize());
 }
 
@@ -170,16 +202,6 @@ CPanelView::CPanelView(QGraphicsScene* pScene, const QColor& colour, const QStri
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setStyleSheet(FrameStyleSheet() + ScrollBarStyleSheet());
     if (!label.isEmpty()) SetBackground(label);
-}
-
-void CPanelView::Show()
-{
-    show();
-}
-
-void CPanelView::Hide()
-{
-    hide();
 }
 
 CStandInSequence::CStandInSequence(int type, unsigned flags) : CGameSequence(type)
@@ -260,27 +282,6 @@ void CTitleSequence::Update(MessageCode code)
 {
     // The window asks before it closes.
     if (code == ExitCode && window() != nullptr && window() != this) window()->close();
-}
-
-CSystemConfigSequence* CSystemConfigSequence::GetInstance()
-{
-    static QPointer<CSystemConfigSequence> instance;
-    if (instance == nullptr) instance = new CSystemConfigSequence;
-    return instance;
-}
-
-CSystemConfigSequence::CSystemConfigSequence() : CStandInSequence(13, ModuleFlag::SceneSetUp)
-{
-    setObjectName(QStringLiteral("SystemConfigSequence"));
-}
-
-void CSystemConfigSequence::Update(MessageCode code)
-{
-    if (code == ReloadSettingsCode) {
-        ++m_reloads;
-        return;
-    }
-    CStandInSequence::Update(code);
 }
 
 } // namespace StandIn

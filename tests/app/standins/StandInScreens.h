@@ -1,18 +1,16 @@
-// Stand-ins for screens whose maker is missing: a scene per pool slot that
-// names the screen of that slot, at the screen's size and in the kind of
-// view it has; a title screen that shows the title picture, plays the theme
-// and lets the user quit; and a system configuration sequence the main
-// window can open. The program's screens give a maker for every slot and
-// for every sequence type reached through the table, so only tests (and
-// programs built without the screens) show these.
+// Stand-in screens for tests that run the shell without the real screens:
+// a scene per pool slot that names the screen of that slot, at the screen's
+// size and in the kind of view it has; a title screen that shows the title
+// picture, plays the theme and lets the user quit; and a sequence that shows
+// its scenes and leaves on Escape, for any type.
 #pragma once
 
+#include "app/GameControl.h"
 #include "app/GameSequence.h"
 #include "app/GameView.h"
 #include "app/ScenePool.h"
 
 #include <QColor>
-#include <QPointer>
 
 class QGraphicsSimpleTextItem;
 
@@ -22,15 +20,20 @@ class CSoundControl;
 
 // The maker of the stand-in scene and view of a slot.
 SceneMaker StandInSceneMaker(SceneSlot slot);
+// The makers given, with a stand-in for every slot that has none.
+SceneMakers WithStandIns(SceneMakers makers);
+// The screens given, with a stand-in for each that is missing: the title,
+// the system configuration (a plain stand-in sequence) and the scenes; and a
+// plain stand-in sequence in the table for every type without a maker.
+GameScreens WithStandIns(GameScreens screens = GameScreens());
 
 namespace StandIn {
 
 // Message codes of the stand-ins: leave the screen, quit the program.
 inline constexpr MessageCode BackCode = 33;
 inline constexpr MessageCode ExitCode = 29;
-inline constexpr MessageCode ReloadSettingsCode = 55;
 
-// A scene that says which screen will stand here. Escape or Backspace
+// A scene that names the screen of its slot. Escape or Backspace
 // reports the code given (back, or quit on the title).
 class CPlaceholderScene : public CGameScene {
     Q_OBJECT
@@ -68,10 +71,6 @@ class CPanelView : public CGameView {
     Q_OBJECT
   public:
     CPanelView(QGraphicsScene* pScene, const QColor& colour, const QString& label);
-
-  public slots:
-    void Show() override;
-    void Hide() override;
 };
 
 // What the stand-in sequences share: showing their scenes' views with the
@@ -107,27 +106,6 @@ class CTitleSequence : public CStandInSequence {
 
   private:
     CSoundControl* m_sound;
-};
-
-// The one system configuration sequence while it lives.
-class CSystemConfigSequence : public CStandInSequence {
-    Q_OBJECT
-  public:
-    static CSystemConfigSequence* GetInstance();
-
-    // How often the settings were reported changed.
-    int GetReloadCount() const { return m_reloads; }
-
-  public slots:
-    void Update(Marevane::MessageCode code) override;
-
-  public:
-    using CGameSequence::Update;
-
-  private:
-    CSystemConfigSequence();
-
-    int m_reloads = 0;
 };
 
 } // namespace StandIn
