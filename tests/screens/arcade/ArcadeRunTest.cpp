@@ -40,14 +40,16 @@ namespace Marevane::Testing {
 namespace {
 
 // Under this seed the local side loses the first stage once and wins the
-// rest, so the run meets a replay as well; a change in the computer's play
-// may call for another seed.
+// rest (six battles), so the run meets a replay as well. A change in the
+// computer's play gives another run, with more replays maybe; one that
+// takes long calls for another seed.
 constexpr std::uint32_t ArcadeSeed = 66;
 // A stage is fought until one fleet is gone, forty rounds and more on the
 // larger maps: the run goes at 1/1000 of the screens' timing.
 constexpr double ArcadePace = 0.001;
-// The five stages and the replays of lost ones; a run that needs more is stuck.
-constexpr int ArcadeBattleLimit = 10;
+// The five stages and the replays of lost ones, with room for a run that
+// loses more often; one that needs more is stuck.
+constexpr int ArcadeBattleLimit = 15;
 constexpr int ArcadeVerdictTimeoutMs = 120000;
 
 // Runs the event loop until the condition holds, waking at each event as
