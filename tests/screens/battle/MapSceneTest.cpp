@@ -11,7 +11,7 @@
 #include "screens/battle/TimerBar.h"
 #include "screens/battle/WeaponIcons.h"
 #include "tests/screens/kit/ScreenTest.h"
-#include "tests/screens/layout/LayoutCheck.h"
+#include "tests/screens/kit/LayoutCheck.h"
 
 #include <QResizeEvent>
 

@@ -5,7 +5,7 @@
 // the window at the player's size. The pictures are kept under
 // renders/screens/layout for a person to look at.
 #include "tests/screens/battleflow/BattleFlowFixture.h"
-#include "tests/screens/layout/LayoutCheck.h"
+#include "tests/screens/kit/LayoutCheck.h"
 
 #include "gui/Widgets.h"
 #include "net/UdpNetwork.h"

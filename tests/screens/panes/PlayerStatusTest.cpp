@@ -2,7 +2,7 @@
 // keyboard walks, clicks, and the side scene's lookups and view.
 #include "screens/battle/PlayerStatusScene.h"
 #include "screens/battle/ShipProfileItems.h"
-#include "tests/screens/layout/LayoutCheck.h"
+#include "tests/screens/kit/LayoutCheck.h"
 #include "tests/screens/panes/PanesFixture.h"
 
 #include "gui/Style.h"
