@@ -143,6 +143,7 @@ CGameMapScene::CGameMapScene(CBoard* pMap, QObject* parent) : CGameScene(parent)
     m_reverseTable.reserve(m_panelTable.capacity());
     CreateInputObjects();
     BuildItems();
+    connect(&m_computer, &CComputerTurnRunner::Completed, this, &CGameScene::Notified);
     QTimer::singleShot(100, this, [this] { CGameScene::AdjustViewPosition(); });
     if (m_map != nullptr)
         m_boardWatch = m_map->ObserveLayout(
@@ -191,9 +192,8 @@ void CGameMapScene::ReleasePanelIcons()
 
 CGameMapScene::~CGameMapScene()
 {
-    // A computer turn still thinking is stopped and waited for.
-    StopComputerTurn();
-    if (m_computerThread != nullptr) m_computerThread->wait();
+    // A computer turn still thinking is called off and waited for.
+    m_computer.StopAndWait();
     // The effects' items leave the scene before it deletes its items.
     StopAnimations();
     DestroyInputObjects();
@@ -464,7 +464,8 @@ void CGameMapScene::Init()
     if (DeferDuringDrag(&CGameMapScene::Init)) return;
     m_notificationBar->Hide();
     m_tooltip->Hide();
-    StopComputerTurn();
+    // The battle is left: its sides may go once this returns.
+    m_computer.StopAndWait();
     m_pendingStep = nullptr;
     m_isReportingEffects = false;
     if (m_nextTurnTimer != nullptr) m_nextTurnTimer->stop();
