@@ -461,11 +461,12 @@ void CGameMapScene::ClearIcons()
 
 void CGameMapScene::Init()
 {
+    // The battle is left: its sides may go once this returns, even when
+    // the rest waits for a drag to end.
+    m_computer.StopAndWait();
     if (DeferDuringDrag(&CGameMapScene::Init)) return;
     m_notificationBar->Hide();
     m_tooltip->Hide();
-    // The battle is left: its sides may go once this returns.
-    m_computer.StopAndWait();
     m_pendingStep = nullptr;
     m_isReportingEffects = false;
     if (m_nextTurnTimer != nullptr) m_nextTurnTimer->stop();
