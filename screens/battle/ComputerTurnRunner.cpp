@@ -14,13 +14,13 @@ CComputerTurnRunner::CComputerTurnRunner(QObject* parent) : QObject(parent) {}
 
 CComputerTurnRunner::~CComputerTurnRunner()
 {
-    StopAndWait();
+    Stop();
 }
 
 void CComputerTurnRunner::Start(CUnit* pUnit)
 {
     if (pUnit == nullptr || pUnit->GetUnitType() != UnitAuto) return;
-    StopAndWait();
+    Stop();
     auto* controller = new CAIController(pUnit);
     auto* thread = new QThread(this);
     controller->moveToThread(thread);
@@ -44,17 +44,11 @@ void CComputerTurnRunner::Stop()
     if (m_thread == nullptr) return;
     m_thread->requestInterruption();
     m_thread->quit();
-}
-
-void CComputerTurnRunner::StopAndWait()
-{
-    Stop();
-    if (m_thread == nullptr) return;
-    // The brain looks for the request between its engines; the wait is at
+    // The brain looks for the request between its engines: the wait is at
     // most the rest of one engine's work. The controller went with the
-    // thread's end.
+    // thread's end; the thread object goes on its own a little later.
     m_thread->wait();
-    delete m_thread.data();
+    m_thread = nullptr;
 }
 
 QThread* CComputerTurnRunner::GetThread() const

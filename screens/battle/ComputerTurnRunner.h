@@ -3,7 +3,8 @@
 // time: starting one calls off the one before and waits for it, since both
 // would work on the side and draw from the shared random engine. Only the
 // decision that runs now reports; one called off never does. Every thread
-// the runner started has ended before the runner is gone.
+// the runner started has ended before the runner is gone, and once a
+// decision is stopped nothing more writes the side's command.
 #pragma once
 
 #include "model/Types.h"
@@ -23,20 +24,17 @@ class CComputerTurnRunner : public QObject {
     Q_OBJECT
   public:
     explicit CComputerTurnRunner(QObject* parent = nullptr);
-    // Calls off a running decision and waits for its thread.
+    // Stops a running decision.
     ~CComputerTurnRunner() override;
 
     // Starts the side's decision on a new thread; nothing for a side the
     // computer does not play.
     void Start(CUnit* pUnit);
-    // Calls the running decision off and returns at once; its thread ends
-    // as soon as the brain next looks, and its result is dropped.
+    // Calls the running decision off and waits for its thread, which ends
+    // as soon as the brain next looks; the result is dropped.
     void Stop();
-    // Stop, then waits for the thread and deletes it: afterwards nothing
-    // touches the side.
-    void StopAndWait();
 
-    // The running decision's thread, or null once it has ended.
+    // The running decision's thread, or null once it has ended or was stopped.
     QThread* GetThread() const;
     // A decision whose result is still to come.
     bool IsRunning() const;

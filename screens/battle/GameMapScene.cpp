@@ -193,7 +193,7 @@ void CGameMapScene::ReleasePanelIcons()
 CGameMapScene::~CGameMapScene()
 {
     // A computer turn still thinking is called off and waited for.
-    m_computer.StopAndWait();
+    m_computer.Stop();
     // The effects' items leave the scene before it deletes its items.
     StopAnimations();
     DestroyInputObjects();
@@ -463,7 +463,7 @@ void CGameMapScene::Init()
 {
     // The battle is left: its sides may go once this returns, even when
     // the rest waits for a drag to end.
-    m_computer.StopAndWait();
+    m_computer.Stop();
     if (DeferDuringDrag(&CGameMapScene::Init)) return;
     m_notificationBar->Hide();
     m_tooltip->Hide();

@@ -155,7 +155,7 @@ void CGameMapScene::Update(MessageCode code, const ShipProfile* pShipProfile)
 void CGameMapScene::ShowBattleStart(MessageCode code)
 {
     // Nothing of the last battle carries over.
-    m_computer.StopAndWait();
+    m_computer.Stop();
     StopAnimations();
     m_pendingStep = nullptr;
     m_isSurpriseShown = false;

@@ -1,6 +1,7 @@
 // The computer's turn when it is called off while its brain is deep in an
-// engine and does not look at the request: a new turn and the end of the
-// battle wait for it, and its decision is never reported.
+// engine and does not look at the request: a new turn, a pass after
+// refusals and the end of the battle wait for it, and its decision is never
+// reported.
 #include "model/MessageCodes.h"
 #include "model/Unit.h"
 #include "tests/screens/turns/TurnsFixture.h"
@@ -17,12 +18,13 @@ using namespace Marevane::Testing;
 namespace {
 
 // Thinks for ThinkMs (read as it starts) without looking at a stop request,
-// as the real brain does inside an engine, then passes; counts the
+// as the real brain does inside an engine, then chooses Choice; counts the
 // decisions that think at the same time.
 class CDeafBrain : public ComputerAI::CComputerAI {
   public:
     explicit CDeafBrain(CUnit& owner) : m_owner(owner) {}
     static inline std::atomic<int> ThinkMs{0};
+    static inline std::atomic<std::uint32_t> Choice{CommandPass};
     static inline std::atomic<int> Thinking{0};
     static inline std::atomic<int> MostThinking{0};
     static inline std::atomic<int> Decisions{0};
@@ -34,9 +36,9 @@ class CDeafBrain : public ComputerAI::CComputerAI {
         while (now > most && !MostThinking.compare_exchange_weak(most, now)) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(ThinkMs.load()));
-        CommandInput pass;
-        pass.Command = CommandPass;
-        m_owner.SetCommandInput(pass);
+        CommandInput choice;
+        choice.Command = Choice.load();
+        m_owner.SetCommandInput(choice);
         ++Decisions;
         --Thinking;
     }
@@ -56,6 +58,7 @@ class DeafComputerTest : public TurnsTest {
     {
         TurnsTest::SetUp();
         CDeafBrain::ThinkMs = 0;
+        CDeafBrain::Choice = CommandPass;
         CDeafBrain::Thinking = 0;
         CDeafBrain::MostThinking = 0;
         CDeafBrain::Decisions = 0;
@@ -97,6 +100,23 @@ TEST_F(DeafComputerTest, LeavingTheBattleWaitsForTheComputerAndDropsItsDecision)
     // Whatever the ended thread posted has arrived by now.
     QCoreApplication::processEvents();
     EXPECT_TRUE(Reported().empty());
+}
+
+TEST_F(DeafComputerTest, ASideThatPassesAfterRefusalsKeepsItsPass)
+{
+    const MessageCode refusal = 75;
+    scene->Update(TurnStarts);
+    scene->Update(refusal);
+    CDeafBrain::ThinkMs = 200;
+    CDeafBrain::Choice = CommandMove;
+    scene->Update(refusal);
+    ASSERT_TRUE(WaitUntil(IsThinking, 3000));
+
+    scene->Update(refusal);
+    ASSERT_TRUE(WaitUntil([&] { return !IsThinking() && scene->GetComputerThread() == nullptr; }, 3000));
+    // The pass is what the battle carries out: the called-off choice came before it.
+    EXPECT_EQ(Ann()->GetCommandInput().Command, static_cast<std::uint32_t>(CommandPass));
+    EXPECT_EQ(Reported(), std::vector<MessageCode>{CommandSent});
 }
 
 } // namespace
