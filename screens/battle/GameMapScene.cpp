@@ -146,6 +146,7 @@ CGameMapScene::CGameMapScene(CBoard* pMap, QObject* parent) : CGameScene(parent)
     m_reverseTable.reserve(m_panelTable.capacity());
     CreateInputObjects();
     BuildItems();
+    connect(&m_computer, &CComputerTurnRunner::Completed, this, &CGameScene::Notified);
     QTimer::singleShot(100, this, [this] { CGameScene::AdjustViewPosition(); });
     if (m_map != nullptr)
         m_boardWatch = m_map->ObserveLayout(
@@ -194,9 +195,8 @@ void CGameMapScene::ReleasePanelIcons()
 
 CGameMapScene::~CGameMapScene()
 {
-    // A computer turn still thinking is stopped and waited for.
-    StopComputerTurn();
-    if (m_computerThread != nullptr) m_computerThread->wait();
+    // A computer turn still thinking is called off and waited for.
+    m_computer.Stop();
     // The effects' items leave the scene before it deletes its items.
     StopAnimations();
     DestroyInputObjects();
@@ -464,10 +464,12 @@ void CGameMapScene::ClearIcons()
 
 void CGameMapScene::Init()
 {
+    // The battle is left: its sides may go once this returns, even when
+    // the rest waits for a drag to end.
+    m_computer.Stop();
     if (DeferDuringDrag(&CGameMapScene::Init)) return;
     m_notificationBar->Hide();
     m_tooltip->Hide();
-    StopComputerTurn();
     m_pendingStep = nullptr;
     m_isReportingEffects = false;
     if (m_nextTurnTimer != nullptr) m_nextTurnTimer->stop();

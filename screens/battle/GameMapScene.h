@@ -9,6 +9,7 @@
 #include "app/GameScene.h"
 #include "app/GameView.h"
 #include "model/Types.h"
+#include "screens/battle/ComputerTurnRunner.h"
 #include "screens/battle/MapSize.h"
 #include "screens/battle/PanelIcon.h"
 #include "sound/SoundTypes.h"
@@ -210,8 +211,8 @@ class CGameMapScene : public CGameScene {
     CTurnInfoBar* GetTurnInfoBar() const { return m_turnInfoBar; }
     CTimerBar* GetTimerBar() const { return m_timerBar; }
     // The running computer turn's thread, or null.
-    QThread* GetComputerThread() const;
-    bool IsComputerTurnRunning() const;
+    QThread* GetComputerThread() const { return m_computer.GetThread(); }
+    bool IsComputerTurnRunning() const { return m_computer.IsRunning(); }
     bool HasPendingStep() const { return static_cast<bool>(m_pendingStep); }
     bool IsSurpriseShown() const { return m_isSurpriseShown; }
 
@@ -234,8 +235,6 @@ class CGameMapScene : public CGameScene {
     void ShowFailure(MessageCode code);
     void ShowShipDataChanges(MessageCode code);
     void StartComputerTurn();
-    void StopComputerTurn();
-    void FinishComputerTurn(std::uint64_t turn, MessageCode code);
     // What stopping the operation does for a turn: the computer stops
     // thinking and the clock stops.
     void StopTurnClock();
@@ -259,11 +258,8 @@ class CGameMapScene : public CGameScene {
     // Run once by the next follow-up step (57); per battle.
     std::function<void()> m_pendingStep;
     bool m_isSurpriseShown = false;
-    QPointer<QThread> m_computerThread;
-    // The number of the current computer turn (0: none runs); a completion
-    // of any other is stale.
-    std::uint64_t m_computerTurn = 0;
-    std::uint64_t m_computerTurnCount = 0;
+    // The computer's decisions; its result goes out as Notified.
+    CComputerTurnRunner m_computer;
     // Effects report their end to Update once a battle has started.
     bool m_isReportingEffects = false;
     int m_computerFailures = 0;

@@ -1,7 +1,6 @@
-// The battle map between commands: turn notices, the turn clock, the
-// computer's turn on a thread of its own, and the display of each result
-// line (attacks, moves, mines, torpedoes, damage, surprises, sinkings).
-#include "ai/AIController.h"
+// The battle map between commands: turn notices, the turn clock, when the
+// computer's turn starts and stops, and the display of each result line
+// (attacks, moves, mines, torpedoes, damage, surprises, sinkings).
 #include "gui/Popups.h"
 #include "gui/ScreenTiming.h"
 #include "model/Board.h"
@@ -24,7 +23,6 @@
 #include "screens/battle/WeaponIcons.h"
 
 #include <QDebug>
-#include <QThread>
 
 #include <algorithm>
 #include <exception>
@@ -72,16 +70,6 @@ QString SideName(const CUnit* unit)
 }
 
 } // namespace
-
-QThread* CGameMapScene::GetComputerThread() const
-{
-    return m_computerThread;
-}
-
-bool CGameMapScene::IsComputerTurnRunning() const
-{
-    return m_computerTurn != 0 && m_computerThread != nullptr;
-}
 
 bool CGameMapScene::IsHostPlayer() const
 {
@@ -167,7 +155,7 @@ void CGameMapScene::Update(MessageCode code, const ShipProfile* pShipProfile)
 void CGameMapScene::ShowBattleStart(MessageCode code)
 {
     // Nothing of the last battle carries over.
-    StopComputerTurn();
+    m_computer.Stop();
     StopAnimations();
     m_pendingStep = nullptr;
     m_isSurpriseShown = false;
@@ -252,7 +240,7 @@ void CGameMapScene::ShowShipDataChanges(MessageCode code)
 
 void CGameMapScene::StopTurnClock()
 {
-    StopComputerTurn();
+    m_computer.Stop();
     CTimer* timer = m_timerBar->GetTimer();
     if (timer != nullptr && timer->IsStarted()) timer->Stop();
     m_timerBar->Stop();
@@ -262,41 +250,7 @@ void CGameMapScene::StopTurnClock()
 
 void CGameMapScene::StartComputerTurn()
 {
-    CUnit* current = m_turnManager != nullptr ? m_turnManager->GetCurrentUnit() : nullptr;
-    if (current == nullptr || current->GetUnitType() != UnitAuto) return;
-    StopComputerTurn();
-    // A thread still winding down from a stopped turn is let go; its end is stale.
-    auto* controller = new CAIController(current);
-    auto* thread = new QThread(this);
-    controller->moveToThread(thread);
-    const std::uint64_t turn = ++m_computerTurnCount;
-    connect(thread, &QThread::started, controller, &CAIController::Run);
-    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    connect(thread, &QThread::finished, controller, &QObject::deleteLater);
-    connect(
-        controller, &CAIController::Completed, this,
-        [this, turn](MessageCode code) { FinishComputerTurn(turn, code); }, Qt::QueuedConnection);
-    // The worker's loop ends as soon as the decision is made.
-    connect(controller, &CAIController::Completed, thread, &QThread::quit, Qt::DirectConnection);
-    m_computerThread = thread;
-    m_computerTurn = turn;
-    thread->start(QThread::InheritPriority);
-}
-
-void CGameMapScene::StopComputerTurn()
-{
-    m_computerTurn = 0;
-    if (m_computerThread == nullptr) return;
-    m_computerThread->requestInterruption();
-    m_computerThread->quit();
-}
-
-void CGameMapScene::FinishComputerTurn(std::uint64_t turn, MessageCode code)
-{
-    // A decision of a turn that was stopped, timed out or is over.
-    if (turn == 0 || turn != m_computerTurn) return;
-    m_computerTurn = 0;
-    emit Notified(code);
+    m_computer.Start(m_turnManager != nullptr ? m_turnManager->GetCurrentUnit() : nullptr);
 }
 
 // --- results -------------------------------------------------------------------
@@ -567,7 +521,7 @@ void CGameMapScene::ShowFailure(MessageCode code)
         // A computer side refused again and again passes, so the battle goes on.
         if (++m_computerFailures >= ComputerFailureLimit) {
             m_computerFailures = 0;
-            StopComputerTurn();
+            m_computer.Stop();
             CommandInput pass;
             pass.Command = CommandPass;
             current->SetCommandInput(pass);

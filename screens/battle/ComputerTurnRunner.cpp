@@ -1,0 +1,76 @@
+#include "screens/battle/ComputerTurnRunner.h"
+
+#include "ai/AIController.h"
+#include "model/Unit.h"
+
+#include <QDebug>
+#include <QThread>
+
+#include <exception>
+
+namespace Marevane {
+
+CComputerTurnRunner::CComputerTurnRunner(QObject* parent) : QObject(parent) {}
+
+CComputerTurnRunner::~CComputerTurnRunner()
+{
+    Stop();
+}
+
+void CComputerTurnRunner::Start(CUnit* pUnit)
+{
+    if (pUnit == nullptr || pUnit->GetUnitType() != UnitAuto) return;
+    Stop();
+    auto* controller = new CAIController(pUnit);
+    auto* thread = new QThread(this);
+    controller->moveToThread(thread);
+    const std::uint64_t decision = ++m_decisionCount;
+    connect(thread, &QThread::started, controller, &CAIController::Run);
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    connect(thread, &QThread::finished, controller, &QObject::deleteLater);
+    connect(
+        controller, &CAIController::Completed, this,
+        [this, decision](MessageCode code) { Finish(decision, code); }, Qt::QueuedConnection);
+    // The worker's loop ends as soon as the decision is made.
+    connect(controller, &CAIController::Completed, thread, &QThread::quit, Qt::DirectConnection);
+    m_thread = thread;
+    m_decision = decision;
+    thread->start(QThread::InheritPriority);
+}
+
+void CComputerTurnRunner::Stop()
+{
+    m_decision = 0;
+    if (m_thread == nullptr) return;
+    m_thread->requestInterruption();
+    m_thread->quit();
+    // The brain looks for the request between its engines: the wait is at
+    // most the rest of one engine's work. The controller went with the
+    // thread's end; the thread object goes on its own a little later.
+    m_thread->wait();
+    m_thread = nullptr;
+}
+
+QThread* CComputerTurnRunner::GetThread() const
+{
+    return m_thread;
+}
+
+bool CComputerTurnRunner::IsRunning() const
+{
+    return m_decision != 0 && m_thread != nullptr;
+}
+
+void CComputerTurnRunner::Finish(std::uint64_t decision, MessageCode code)
+{
+    if (decision != m_decision) return;
+    m_decision = 0;
+    // Runs from the event loop: whatever the receivers throw ends here.
+    try {
+        emit Completed(code);
+    } catch (const std::exception& error) {
+        qWarning() << "The computer's command could not be handed on:" << error.what();
+    }
+}
+
+} // namespace Marevane

@@ -1,0 +1,55 @@
+// Runs a computer side's decision for one command on a thread of its own and
+// hands the result back on the thread the runner lives in. One decision at a
+// time: starting one calls off the one before and waits for it, since both
+// would work on the side and draw from the shared random engine. Only the
+// decision that runs now reports; one called off never does. Every thread
+// the runner started has ended before the runner is gone, and once a
+// decision is stopped nothing more writes the side's command.
+#pragma once
+
+#include "model/Types.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <cstdint>
+
+class QThread;
+
+namespace Marevane {
+
+class CUnit;
+
+class CComputerTurnRunner : public QObject {
+    Q_OBJECT
+  public:
+    explicit CComputerTurnRunner(QObject* parent = nullptr);
+    // Stops a running decision.
+    ~CComputerTurnRunner() override;
+
+    // Starts the side's decision on a new thread; nothing for a side the
+    // computer does not play.
+    void Start(CUnit* pUnit);
+    // Calls the running decision off and waits for its thread, which ends
+    // as soon as the brain next looks; the result is dropped.
+    void Stop();
+
+    // The running decision's thread, or null once it has ended or was stopped.
+    QThread* GetThread() const;
+    // A decision whose result is still to come.
+    bool IsRunning() const;
+
+  signals:
+    // The running decision's code, once per decision.
+    void Completed(Marevane::MessageCode code);
+
+  private:
+    void Finish(std::uint64_t decision, MessageCode code);
+
+    QPointer<QThread> m_thread;
+    // The number of the running decision (0: none); any other's result is stale.
+    std::uint64_t m_decision = 0;
+    std::uint64_t m_decisionCount = 0;
+};
+
+} // namespace Marevane
