@@ -5,6 +5,7 @@
 #include "app/SoundControl.h"
 #include "gui/Fonts.h"
 #include "gui/Style.h"
+#include "model/ScreenCodes.h"
 
 #include <QGraphicsPixmapItem>
 #include <QGraphicsSimpleTextItem>
@@ -154,7 +155,7 @@ void CPlaceholderScene::keyPressEvent(QKeyEvent* event)
 }
 
 CTitleScene::CTitleScene(QObject* parent)
-    : CPlaceholderScene(QString(), QRectF(0, 0, 720, 600), ExitCode, parent)
+    : CPlaceholderScene(QString(), QRectF(0, 0, 720, 600), ScreenCode::Exit, parent)
 {
     setObjectName(QStringLiteral("Title"));
     addPixmap(QPixmap(QStringLiteral(":/Resources/TitleBackground.png")))->setZValue(-1);
@@ -206,7 +207,7 @@ void CStandInSequence::Start()
 
 void CStandInSequence::Update(MessageCode code)
 {
-    if (code != BackCode) return;
+    if (code != ScreenCode::Back) return;
     CSequenceManager* manager = CSequenceManager::GetInstance();
     if (manager->IsChanging() || manager->GetCurrentIndex() <= 0) return;
     try {
@@ -259,7 +260,7 @@ void CTitleSequence::Start()
 void CTitleSequence::Update(MessageCode code)
 {
     // The window asks before it closes.
-    if (code == ExitCode && window() != nullptr && window() != this) window()->close();
+    if (code == ScreenCode::Exit && window() != nullptr && window() != this) window()->close();
 }
 
 CSystemConfigSequence* CSystemConfigSequence::GetInstance()
@@ -276,7 +277,7 @@ CSystemConfigSequence::CSystemConfigSequence() : CStandInSequence(13, ModuleFlag
 
 void CSystemConfigSequence::Update(MessageCode code)
 {
-    if (code == ReloadSettingsCode) {
+    if (code == ScreenCode::SettingsChanged) {
         ++m_reloads;
         return;
     }

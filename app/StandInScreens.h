@@ -10,6 +10,7 @@
 #include "app/GameSequence.h"
 #include "app/GameView.h"
 #include "app/ScenePool.h"
+#include "model/ScreenCodes.h"
 
 #include <QColor>
 #include <QPointer>
@@ -25,17 +26,12 @@ SceneMaker StandInSceneMaker(SceneSlot slot);
 
 namespace StandIn {
 
-// Message codes of the stand-ins: leave the screen, quit the program.
-inline constexpr MessageCode BackCode = 33;
-inline constexpr MessageCode ExitCode = 29;
-inline constexpr MessageCode ReloadSettingsCode = 55;
-
 // A scene that says which screen will stand here. Escape or Backspace
 // reports the code given (back, or quit on the title).
 class CPlaceholderScene : public CGameScene {
     Q_OBJECT
   public:
-    CPlaceholderScene(const QString& name, const QRectF& rect, MessageCode escapeCode = BackCode,
+    CPlaceholderScene(const QString& name, const QRectF& rect, MessageCode escapeCode = ScreenCode::Back,
                       QObject* parent = nullptr);
 
     QString GetName() const { return m_name; }

@@ -7,8 +7,10 @@
 #include "gui/ScreenTiming.h"
 #include "gui/SelectionList.h"
 #include "gui/SoundFeedback.h"
+#include "model/BattleCodes.h"
 #include "model/Board.h"
 #include "model/Errors.h"
+#include "model/LanCodes.h"
 #include "model/Panel.h"
 #include "model/Ship.h"
 #include "model/ShipFactory.h"
@@ -33,9 +35,6 @@ namespace Marevane {
 namespace {
 
 constexpr qreal PopupZ = 1000;
-constexpr MessageCode RequestAccepted = 26;
-constexpr MessageCode RequestRejected = 27;
-constexpr MessageCode StartConfirmed = 68;
 
 const QString ShipTypeFormat = QStringLiteral("enum/ShipType");
 const QString PlayerIdFormat = QStringLiteral("uint/PlayerId");
@@ -335,7 +334,7 @@ void CGameMapScene::ConfirmFlagship()
         PlaySoundEffect(Sound::SeDefaultCanceled);
         if (m_selectionList != nullptr) m_selectionList->Hide();
         m_notificationBar->Hide();
-        emit Notified(RequestRejected);
+        emit Notified(LanCode::Rejected);
     });
     QPointF pos = PromptPosition(list->rect().width(), 1);
     pos.ry() -= list->rect().height() / 2;
@@ -360,7 +359,7 @@ void CGameMapScene::ConfirmRequest(QString message)
         [this] {
             PlaySoundEffect(Sound::SeNextStep);
             m_notificationBar->Hide();
-            emit Notified(RequestAccepted);
+            emit Notified(LanCode::Accepted);
         },
         [this] {
             PlaySoundEffect(Sound::SeDefaultCanceled);
@@ -370,7 +369,7 @@ void CGameMapScene::ConfirmRequest(QString message)
                 emit ShipDataChanged();
             }
             m_notificationBar->Hide();
-            emit Notified(RequestRejected);
+            emit Notified(LanCode::Rejected);
         });
 }
 
@@ -384,7 +383,7 @@ void CGameMapScene::ConfirmBattleStart()
             return unit != nullptr && unit->GetUnitType() == UnitManual;
         });
         if (hasHuman) {
-            emit Notified(StartConfirmed);
+            emit Notified(BattleCode::StartConfirmed);
             return;
         }
     }
@@ -408,7 +407,7 @@ void CGameMapScene::ShowBattleStartQuestion()
         [this] {
             m_notificationBar->Hide();
             PlaySoundEffect(Sound::SeWhistle);
-            emit Notified(StartConfirmed);
+            emit Notified(BattleCode::StartConfirmed);
         },
         [this] { ShowBattleStartQuestion(); });
     QTimer::singleShot(ScreenTiming::Scaled(ScreenTiming::PromptRefresh), this, [this] { FocusView(); });

@@ -1,3 +1,4 @@
+#include "model/BattleCodes.h"
 #include "model/Board.h"
 #include "model/GameEdit.h"
 #include "model/ShipFactory.h"
@@ -76,7 +77,7 @@ TEST_F(GameSequenceTest, UpdateWithoutACodeSendsZero)
 {
     CTestSequence sequence;
     sequence.Update();
-    sequence.Update(53);
+    sequence.Update(BattleCode::CommandSent);
     EXPECT_EQ(sequence.updates, (std::vector<MessageCode>{0, 53}));
 }
 

@@ -1,6 +1,7 @@
 #include "gui/Animation.h"
 #include "gui/FadingAnimation.h"
 #include "gui/ScreenTiming.h"
+#include "model/NetCodes.h"
 #include "tests/gui/QtTestSupport.h"
 
 #include <QGraphicsTextItem>
@@ -115,7 +116,7 @@ TEST_F(AnimationTest, FadingAShownItemOutReachesZeroOnce)
     QPointer<CFadingAnimation> fading = new CFadingAnimation(&item);
     EXPECT_FALSE(fading->IsFadeIn());
     EXPECT_EQ(fading->GetFadeDuration(), 1500);
-    fading->SetCode(21);
+    fading->SetCode(NetCode::SecondConnection);
     Reports reports(fading);
     std::vector<double> seen;
     QObject::connect(&item, &QGraphicsObject::opacityChanged, [&] { seen.push_back(item.opacity()); });
