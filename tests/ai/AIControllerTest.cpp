@@ -78,7 +78,7 @@ TEST_F(AIControllerTest, RunOnItsThreadCompletesWith53OnTheGuiThread)
     ASSERT_TRUE(thread->wait(5000));
     delete controller;
     delete thread;
-    EXPECT_EQ(codes, std::vector<MessageCode>{53});
+    EXPECT_EQ(codes, std::vector<MessageCode>{BattleCode::CommandSent});
     EXPECT_TRUE(onGuiThread);
     EXPECT_FALSE(IsErrorCode(checked)) << checked;
 }

@@ -78,7 +78,7 @@ TEST_F(GameSequenceTest, UpdateWithoutACodeSendsZero)
     CTestSequence sequence;
     sequence.Update();
     sequence.Update(BattleCode::CommandSent);
-    EXPECT_EQ(sequence.updates, (std::vector<MessageCode>{0, 53}));
+    EXPECT_EQ(sequence.updates, (std::vector<MessageCode>{0, BattleCode::CommandSent}));
 }
 
 TEST_F(GameSequenceTest, StopHidesAndReportsOnce)
