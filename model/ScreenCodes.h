@@ -13,8 +13,8 @@ enum Code : MessageCode {
     Previous = 27,        // go back to the previous screen
     Replay = 28,          // play the battle again
     Exit = 29,            // leave to the title
-    NextStage = 30,       // the next arcade stage, or the next page of a detail
-    PreviousPage = 31,    // the previous page of a detail
+    Forward = 30,         // on to the next arcade stage, or the next page of a detail
+    Backward = 31,        // back to the previous page of a detail
     Applied = 32,         // the settings were applied
     Back = 33,            // close the screen and go back
     NewSequence = 34,     // a sequence is shown for the first time

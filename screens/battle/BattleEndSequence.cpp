@@ -191,7 +191,7 @@ void CBattleEndSequence::Choose(MessageCode code, bool isFromScene)
     case ScreenCode::Exit:
         Exit(isFromScene);
         break;
-    case ScreenCode::NextStage:
+    case ScreenCode::Forward:
         NextStage();
         break;
     case LanCode::Agreed:
@@ -279,7 +279,7 @@ void CBattleEndSequence::NextStage()
     m_isLeaving = true;
     ResetBattle();
     // The stage screen moves on only when told that this stage was won.
-    arcade->Update(ScreenCode::NextStage);
+    arcade->Update(ScreenCode::Forward);
     manager->ReturnTo(arcade);
 }
 

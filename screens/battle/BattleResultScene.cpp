@@ -405,7 +405,7 @@ void CBattleResultScene::SendExitCode()
 void CBattleResultScene::SendNextStageCode()
 {
     SetChoicesEnabled(false);
-    emit MenuSelected(ScreenCode::NextStage);
+    emit MenuSelected(ScreenCode::Forward);
 }
 
 void CBattleResultScene::ToggleStatistics()

@@ -86,13 +86,12 @@ void CStatusDetailScene::Clear()
     m_prevButton->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
     m_nextButton->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Period));
 
-    connect(m_prevButton, &QPushButton::clicked, this,
-            [this] { emit MenuSelected(ScreenCode::PreviousPage); });
-    connect(m_nextButton, &QPushButton::clicked, this, [this] { emit MenuSelected(ScreenCode::NextStage); });
+    connect(m_prevButton, &QPushButton::clicked, this, [this] { emit MenuSelected(ScreenCode::Backward); });
+    connect(m_nextButton, &QPushButton::clicked, this, [this] { emit MenuSelected(ScreenCode::Forward); });
     connect(m_closeButton, &QPushButton::clicked, this, [this] { emit MenuSelected(ScreenCode::Back); });
     connect(m_toggleButton, &QPushButton::clicked, this, [this] {
         m_isAllPlay = !m_isAllPlay;
-        emit MenuSelected(ScreenCode::PreviousPage);
+        emit MenuSelected(ScreenCode::Backward);
     });
 
     m_buttonBar = nullptr;

@@ -140,10 +140,10 @@ void CStatusDetailSequence::Page(MessageCode code)
         return;
     }
     if (m_unit == nullptr) return;
-    if (code == ScreenCode::NextStage) {
+    if (code == ScreenCode::Forward) {
         const std::uint32_t id = m_ship != nullptr ? m_ship->GetShipId() + 1 : 1;
         if (m_unit->HasShip(id)) ResetData(m_unit, m_unit->GetShip(id));
-    } else if (code == ScreenCode::PreviousPage) {
+    } else if (code == ScreenCode::Backward) {
         const std::uint32_t id = m_ship != nullptr ? m_ship->GetShipId() - 1 : 0;
         m_ship = id != 0 && m_unit->HasShip(id) ? m_unit->GetShip(id) : nullptr;
         Start();

@@ -149,7 +149,7 @@ void CArcadeStageSequence::Update(MessageCode code)
         if (m_scene != nullptr) m_scene->StopShowing();
         if (BeginLeaving()) PushSequence(SequenceType::FleetFormation);
         break;
-    case ScreenCode::NextStage:
+    case ScreenCode::Forward:
         m_isAdvancing = true;
         break;
     case BattleCode::BattleEnds:

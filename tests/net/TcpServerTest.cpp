@@ -60,7 +60,7 @@ TEST_F(TcpServerTest, AConnectionIsAnsweredAndItsPacketsArriveWhole)
     FleetEditMessage fleet;
     fleet.Code = LanCode::Fleet;
     fleet.Ships.resize(3);
-    ASSERT_TRUE(client.SendMessage(MakeMessage(ScreenCode::PreviousPage)));
+    ASSERT_TRUE(client.SendMessage(MakeMessage(ScreenCode::Backward)));
     ASSERT_TRUE(client.Send(CPacketConverter::GetInstance().Encode(fleet)));
     ASSERT_EQ(ReceiveOnServer(server, 77), NetCode::ReadComplete);
     EXPECT_EQ(server.GetReceivedCode(77), 31u);
@@ -376,10 +376,10 @@ TEST_F(TcpServerTest, ASideWhosePacketCannotBeReadIsABrokenConnection)
     ASSERT_TRUE(peer);
     auto other = EnterRaw(server, port, 82, "127.0.0.3");
     ASSERT_TRUE(other);
-    Packet forged = CPacketConverter::GetInstance().Encode(MakeMessage(ScreenCode::NextStage));
+    Packet forged = CPacketConverter::GetInstance().Encode(MakeMessage(ScreenCode::Forward));
     forged.back() = static_cast<char>(forged.back() ^ 1);
     ASSERT_TRUE(peer->Send(forged));
-    ASSERT_TRUE(other->Send(CPacketConverter::GetInstance().Encode(MakeMessage(ScreenCode::PreviousPage))));
+    ASSERT_TRUE(other->Send(CPacketConverter::GetInstance().Encode(MakeMessage(ScreenCode::Backward))));
     // No exception leaves the transport: the connection is broken, and
     // only that one.
     EXPECT_EQ(ReceiveOnServer(server, 81), NetCode::Disconnected);

@@ -100,8 +100,8 @@ TEST_F(BattleEndTest, NextStageTellsTheStageScreenThatTheStageWasWonOnce)
     EXPECT_TRUE(ResultScene()->GetNextStageButton()->hasFocus());
     // Twice within one screen change: the stage screen hears it once, and
     // nothing below it is left.
-    end->Update(ScreenCode::NextStage);
-    end->Update(ScreenCode::NextStage);
+    end->Update(ScreenCode::Forward);
+    end->Update(ScreenCode::Forward);
     ASSERT_TRUE(WaitForCurrent(arcade));
     EXPECT_EQ(arcade->updates, std::vector<MessageCode>{30});
     EXPECT_EQ(Manager()->GetSequenceCount(), 2);
@@ -119,7 +119,7 @@ TEST_F(BattleEndTest, TheWinIsThisBattlesVictoryMarkNotAnEarlierOne)
     EXPECT_FALSE(ResultScene()->IsNextStageShown());
     EXPECT_TRUE(Logged("PlayBgmOnce 11"));
     // A stage not won cannot be skipped.
-    end->Update(ScreenCode::NextStage);
+    end->Update(ScreenCode::Forward);
     Settle();
     EXPECT_EQ(Current(), end);
     EXPECT_TRUE(arcade->updates.empty());

@@ -42,7 +42,7 @@ class ClosingScreensTest : public Testing::ScreensTest {
     void WinStage(CArcadeStageSequence* arcade)
     {
         ASSERT_TRUE(WaitForType(SequenceType::FleetFormation, 8000));
-        arcade->Update(ScreenCode::NextStage);
+        arcade->Update(ScreenCode::Forward);
         Manager()->ReturnTo(arcade);
     }
 };
