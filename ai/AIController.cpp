@@ -1,5 +1,6 @@
 #include "ai/AIController.h"
 
+#include "model/BattleCodes.h"
 #include "model/ComputerBrain.h"
 #include "model/Errors.h"
 #include "model/Unit.h"
@@ -39,7 +40,7 @@ void CAIController::Run()
         std::fprintf(stderr, "Computer decision failed\n");
     }
     if (QThread::currentThread()->isInterruptionRequested()) return;
-    emit Completed(53);
+    emit Completed(BattleCode::CommandSent);
 }
 
 } // namespace Marevane

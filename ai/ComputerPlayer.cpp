@@ -3,6 +3,7 @@
 #include "ai/AIEngine.h"
 #include "ai/AISharedData.h"
 #include "ai/VirtualGame.h"
+#include "model/BattleCodes.h"
 #include "model/Board.h"
 #include "model/CodeTables.h"
 #include "model/Errors.h"
@@ -182,7 +183,7 @@ MapPos CComputerPlayer::ChooseRandomShipPosition()
 void CComputerPlayer::Update(MessageCode code)
 {
     m_fallback.Update(code);
-    if (code == 45) {
+    if (code == BattleCode::BattleStarts) {
         try {
             StartBattle();
         } catch (const std::exception& error) {
@@ -190,7 +191,7 @@ void CComputerPlayer::Update(MessageCode code)
             Reset();
             m_lastFailure = error.what();
         }
-    } else if (code == 51) {
+    } else if (code == BattleCode::TurnStarts) {
         g_mistakes = 0;
         if (m_shared) m_shared->RetryCount = 0;
     } else if (IsErrorCode(code)) {

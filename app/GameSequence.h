@@ -25,19 +25,6 @@ class CTcpServer;
 class CUnit;
 class CUnitFactory;
 
-// The keys the shared objects are installed under.
-enum ModuleKey : int {
-    GameEditModule = 1,
-    GameMapModule = 2,
-    SceneSetModule = 8,
-    TcpServerModule = 16,
-    TcpClientModule = 32,
-    UnitFactoryModule = 64,
-    ShipFactoryModule = 128,
-    ScenePoolModule = 256,
-    AudienceManagerModule = 512,
-};
-
 // Bits of the module flags: which objects a sequence asks for.
 namespace ModuleFlag {
 inline constexpr unsigned GameEdit = 0x01;
@@ -51,6 +38,21 @@ inline constexpr unsigned ShipFactory = 0x80;
 inline constexpr unsigned ScenePool = 0x100;
 inline constexpr unsigned AudienceManager = 0x200;
 } // namespace ModuleFlag
+
+// The keys the shared objects are installed under: the bit of the flag that
+// asks for each. The unit factory, which two flags ask for, is kept under
+// Units; the scene set under the set-up bit.
+enum ModuleKey : int {
+    GameEditModule = ModuleFlag::GameEdit,
+    GameMapModule = ModuleFlag::GameMap,
+    SceneSetModule = ModuleFlag::SceneSetUp,
+    TcpServerModule = ModuleFlag::TcpServer,
+    TcpClientModule = ModuleFlag::TcpClient,
+    UnitFactoryModule = ModuleFlag::Units,
+    ShipFactoryModule = ModuleFlag::ShipFactory,
+    ScenePoolModule = ModuleFlag::ScenePool,
+    AudienceManagerModule = ModuleFlag::AudienceManager,
+};
 
 // The type stored under each key; only these keys can be used.
 template <int Key> struct ModuleTypeOf;
@@ -99,7 +101,7 @@ class CGameSequence : public QWidget {
         m_modules[Key] = static_cast<void*>(module);
     }
     bool HasModule(int key) const { return m_modules.count(key) != 0; }
-    // Takes the record of the sequence's scenes, stores it under key 8 and
+    // Takes the record of the sequence's scenes, stores it under its key and
     // marks the scene set-up done; the previous record is deleted. A null
     // record changes nothing.
     void InstallScenes(std::unique_ptr<SceneSet> pScenes);

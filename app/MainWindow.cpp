@@ -7,6 +7,7 @@
 #include "gui/Resources.h"
 #include "gui/Style.h"
 #include "gui/Translations.h"
+#include "model/ScreenCodes.h"
 #include "model/settings/SystemConfig.h"
 #include "model/texts/NameTables.h"
 
@@ -251,7 +252,8 @@ void CMainWindow::SaveSettings()
             tr("The settings could not be saved to %1.").arg(CIniManager::GetInstance().GetFilePath()));
     }
     CGameSequence* current = CSequenceManager::GetInstance()->GetCurrentSequence();
-    if (current != nullptr && current->GetType() == SystemConfigType) current->Update(SettingsChangedCode);
+    if (current != nullptr && current->GetType() == SystemConfigType)
+        current->Update(ScreenCode::SettingsChanged);
 }
 
 void CMainWindow::ToggleOpenGL(bool checked)

@@ -34,8 +34,6 @@ class CMainWindow : public QMainWindow {
 
     // The sequence type of the system configuration.
     static constexpr int SystemConfigType = 13;
-    // Told to the system configuration screen after a setting changed.
-    static constexpr MessageCode SettingsChangedCode = 55;
 
     explicit CMainWindow(CSoundControl* pSound = nullptr, SequenceProvider systemConfig = SequenceProvider());
     ~CMainWindow() override;

@@ -2,6 +2,7 @@
 
 #include "app/GameSequence.h"
 #include "gui/ScreenFadeAnimation.h"
+#include "model/ScreenCodes.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -164,7 +165,7 @@ void CSequenceManager::RequestMove(const Resolver& target, bool isReturn, const 
             }
             return MoveStep(index, isReturn);
         },
-        KnownSequenceCode, StillCurrent(pFrom));
+        ScreenCode::KnownSequence, StillCurrent(pFrom));
 }
 
 void CSequenceManager::RequestInsert(CGameSequence* pSequence, const Resolver& index,
@@ -175,7 +176,7 @@ void CSequenceManager::RequestInsert(CGameSequence* pSequence, const Resolver& i
     const QPointer<CGameSequence> sequence(pSequence);
     m_fade->Request(
         [this, sequence, index] { return sequence ? InsertStep(sequence, index()) : GetCurrentIndex(); },
-        NewSequenceCode, StillCurrent(pFrom, pSequence));
+        ScreenCode::NewSequence, StillCurrent(pFrom, pSequence));
 }
 
 void CSequenceManager::MoveTo(int index)
@@ -237,7 +238,7 @@ void CSequenceManager::ReturnTo(CGameSequence* pSequence)
             DeleteFrom(GetCurrentIndex() + 1);
             return ReplaceStep(sequence);
         },
-        IndexOf(pSequence) >= 0 ? KnownSequenceCode : NewSequenceCode,
+        IndexOf(pSequence) >= 0 ? ScreenCode::KnownSequence : ScreenCode::NewSequence,
         [this, sequence] {
             return sequence && !(sequence == m_current && IndexOf(sequence) == GetMaxIndex());
         });
@@ -264,7 +265,7 @@ void CSequenceManager::ReplaceWith(CGameSequence* pSequence, const CGameSequence
     Hand(pSequence);
     const QPointer<CGameSequence> sequence(pSequence);
     m_fade->Request([this, sequence] { return sequence ? ReplaceStep(sequence) : GetCurrentIndex(); },
-                    NewSequenceCode, StillCurrent(pFrom, pSequence));
+                    ScreenCode::NewSequence, StillCurrent(pFrom, pSequence));
 }
 
 void CSequenceManager::Add(CGameSequence* pSequence)

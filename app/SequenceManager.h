@@ -22,10 +22,6 @@ class CScreenFadeAnimation;
 class CSequenceManager : public QObject {
     Q_OBJECT
   public:
-    // Codes the fade reports: a new sequence, or one already on the stack.
-    static constexpr MessageCode NewSequenceCode = 34;
-    static constexpr MessageCode KnownSequenceCode = 35;
-
     // Built on first use; needs the application object.
     static CSequenceManager* GetInstance();
     // Removes and deletes every sequence and the container, while the

@@ -1,5 +1,8 @@
 #include "model/CodeTables.h"
 
+#include "model/LanCodes.h"
+#include "model/NetCodes.h"
+#include "model/RefusalCodes.h"
 #include "model/ShipConfig.h"
 
 namespace Marevane {
@@ -166,26 +169,26 @@ const ShipConfigSet& GetShipConfigSet(ShipType type)
 bool IsErrorCode(MessageCode code)
 {
     switch (code) {
-    case 2:
-    case 3:
-    case 21:
-    case 22:
-    case 24:
-    case 41:
-    case 75:
-    case 76:
-    case 77:
-    case 78:
-    case 79:
-    case 80:
-    case 81:
-    case 88:
-    case 124:
-    case 125:
-    case 126:
+    case NetCode::ConnectFailed:
+    case NetCode::ConnectRefused:
+    case NetCode::SecondConnection:
+    case LanCode::WatchingProhibited:
+    case LanCode::RuleMismatch:
+    case LanCode::PlayerDataFailed:
+    case RefusalCode::MoveNoFuel:
+    case RefusalCode::MoveTooFar:
+    case RefusalCode::AttackNoFuel:
+    case RefusalCode::TorpedoNoFuel:
+    case RefusalCode::TooManyTorpedoes:
+    case RefusalCode::ReinforceNoFuel:
+    case RefusalCode::RefuelNoFuel:
+    case RefusalCode::CommandFailed:
+    case NetCode::Disconnected:
+    case NetCode::IncompatiblePacket:
+    case NetCode::IncompatibleData:
         return true;
     default:
-        return code >= 95 && code <= 118;
+        return code >= RefusalCode::InvalidInput && code <= RefusalCode::LastRefusal;
     }
 }
 

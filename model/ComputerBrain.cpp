@@ -1,5 +1,6 @@
 #include "model/ComputerBrain.h"
 
+#include "model/BattleCodes.h"
 #include "model/Board.h"
 #include "model/CodeTables.h"
 #include "model/CommandableDirection.h"
@@ -212,7 +213,7 @@ MapPos CPlainComputerAI::ChooseRandomShipPosition()
 
 void CPlainComputerAI::Update(MessageCode code)
 {
-    if (code == 51) {
+    if (code == BattleCode::TurnStarts) {
         m_refusals = 0;
     } else if (IsErrorCode(code)) {
         ++m_refusals;

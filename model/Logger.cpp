@@ -1,5 +1,6 @@
 #include "model/Logger.h"
 
+#include "model/BattleCodes.h"
 #include "model/Timer.h"
 #include "model/settings/SystemConfig.h"
 #include "model/texts/NameTables.h"
@@ -103,12 +104,12 @@ CLoggerImpl::~CLoggerImpl() = default;
 void CLoggerImpl::Log(MessageCode code, const ResultMessage& record)
 {
     switch (code) {
-    case 10:
-    case 87:
-    case 89:
+    case BattleCode::TimeUp:
+    case BattleCode::CommandSuccess:
+    case BattleCode::NothingToCommand:
         AddEventLog(record);
         break;
-    case 47:
+    case BattleCode::BattleEnds:
         AddBattleEndLog(record);
         break;
     default:
@@ -118,7 +119,7 @@ void CLoggerImpl::Log(MessageCode code, const ResultMessage& record)
 
 void CLoggerImpl::AddEventLog(const ResultMessage& record)
 {
-    if (record.Code == 47) {
+    if (record.Code == BattleCode::BattleEnds) {
         AddBattleEndLog(record);
         return;
     }
@@ -209,7 +210,7 @@ QString CLoggerImpl::MakeEventText(const ResultMessage& record)
     // A time-up record's command is a pass; one received naming a ship
     // command still gets a ship to talk about.
     if (context.Primary && context.Primary->Command != CommandResign) {
-        if (record.Code != 10)
+        if (record.Code != BattleCode::TimeUp)
             context.Ship = context.Primary->FindShipProfile(context.SenderId, context.Primary->ShipId);
         if (!context.Ship) {
             context.Fallback.UnitId = context.SenderId;
@@ -299,9 +300,10 @@ QString CLoggerImpl::MakeBody(const Context& context)
     default:
         break;
     }
-    if (record.Code == 10) return plainLine(name + tr("'s time is up."));
-    if (record.Code == 89 && record.SecondCode == 11) return plainLine(name + tr(" has already lost."));
-    if (record.Code == 89)
+    if (record.Code == BattleCode::TimeUp) return plainLine(name + tr("'s time is up."));
+    if (record.Code == BattleCode::NothingToCommand && record.SecondCode == OutcomeCode::Lost)
+        return plainLine(name + tr(" has already lost."));
+    if (record.Code == BattleCode::NothingToCommand)
         return plainLine(name + tr(" had nothing to do for being unable to input a command."));
     return QString();
 }
@@ -390,7 +392,7 @@ QString CLoggerImpl::MakeTurnEndText(const Context& context)
         }
     }
     const bool resignedNow = context.Primary && context.Primary->Command == CommandResign;
-    if (record.Sender.IsResigned && record.Code != 89 && !resignedNow) {
+    if (record.Sender.IsResigned && record.Code != BattleCode::NothingToCommand && !resignedNow) {
         const QString line =
             name +
             tr(" ended up resigning in order to lose the right to win and the ability to continue combat "
@@ -398,7 +400,7 @@ QString CLoggerImpl::MakeTurnEndText(const Context& context)
         AddCacheLine(nullptr, line);
         lines << line;
     }
-    if (record.SecondCode == 12) {
+    if (record.SecondCode == OutcomeCode::OutOfFuel) {
         const QString line = tr("All players ran out of fuel.");
         AddCacheLine(nullptr, line);
         lines << line;
@@ -433,7 +435,7 @@ void CLoggerImpl::AddBattleEndLog(const ResultMessage& record)
     const QString winners = MakeWinners(record);
     QString block = QStringLiteral("\n") + tr("Battle End: ");
     const bool decided = !record.Sender.Name.empty() || record.SecondCode != 0;
-    if (record.SecondCode == 49) {
+    if (record.SecondCode == OutcomeCode::OnPoints) {
         block += winners + tr(" wins on points!") + QStringLiteral("\n");
         for (std::size_t i = 0; i < record.Units.size(); ++i) {
             if (i > 0) block += i % 2 ? QStringLiteral("  ") : QStringLiteral("\n");
@@ -441,7 +443,7 @@ void CLoggerImpl::AddBattleEndLog(const ResultMessage& record)
             block += Text(side.Name) + tr("'s Score = ") + QString::number(side.Statistics[0].Score, 'g', 6) +
                      tr(" pts");
         }
-    } else if (record.SecondCode == 48) {
+    } else if (record.SecondCode == OutcomeCode::Draw) {
         block += tr("Draw.");
     } else if (!decided) {
         // Broken off before the mission decided anything.

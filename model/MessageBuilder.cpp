@@ -1,7 +1,7 @@
 #include "model/MessageBuilder.h"
 
 #include "model/GameEdit.h"
-#include "model/MessageCodes.h"
+#include "model/LanCodes.h"
 #include "model/Ship.h"
 #include "model/Unit.h"
 
@@ -36,7 +36,7 @@ ProgressMessage MakeProgressMessage(MessageCode code, const CUnit& unit, const s
 
 EntryMessage MakeEntryMessage(MessageCode code, const CGameEdit& rules, bool flag)
 {
-    EntryMessage entry(code == 0 ? EntryRequest : code);
+    EntryMessage entry(code == 0 ? LanCode::EntryRequest : code);
     entry.IsPlayer = flag;
     entry.Rules = rules.GetInfo();
     return entry;
@@ -44,7 +44,7 @@ EntryMessage MakeEntryMessage(MessageCode code, const CGameEdit& rules, bool fla
 
 EntryMessage MakeEntryMessage(const CGameEdit& rules, bool flag)
 {
-    return MakeEntryMessage(EntryRequest, rules, flag);
+    return MakeEntryMessage(LanCode::EntryRequest, rules, flag);
 }
 
 } // namespace Marevane

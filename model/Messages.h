@@ -3,6 +3,7 @@
 // Field order is the wire order; keep it.
 #pragma once
 
+#include "model/LanCodes.h"
 #include "model/Records.h"
 #include "model/Types.h"
 
@@ -54,7 +55,6 @@ struct EntryMessage : Message {
 
 // One side's fleet.
 struct FleetEditMessage : Message {
-    static constexpr MessageCode FleetCode = 54;
 
     std::vector<ShipProfile> Ships;
     bool FirstFlag = false;
@@ -62,7 +62,7 @@ struct FleetEditMessage : Message {
     std::wstring Text;
     std::uint64_t Value = 0; // held in memory only, never carried
 
-    FleetEditMessage() { Code = FleetCode; }
+    FleetEditMessage() { Code = LanCode::Fleet; }
 
     // Clears every field, the code included.
     void Reset()

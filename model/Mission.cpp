@@ -1,5 +1,6 @@
 #include "model/Mission.h"
 
+#include "model/BattleCodes.h"
 #include "model/GameEdit.h"
 #include "model/Score.h"
 #include "model/Unit.h"
@@ -47,7 +48,7 @@ std::uint32_t CMissionCriteria::GetJudgement() const
 void CMissionCriteria::ClearVerdict()
 {
     m_winner = nullptr;
-    m_judgement = JudgementOutright;
+    m_judgement = OutcomeCode::Outright;
     if (m_sub) m_sub->ClearVerdict();
 }
 
@@ -151,14 +152,14 @@ void CTeamJudgeMission::Judge(MessageCode code, const std::vector<CUnit*>& units
     CUnit* winner = nullptr;
     if (alive == 1) {
         winner = teams.front().Leader;
-        SetOwnJudgement(JudgementOutright);
+        SetOwnJudgement(OutcomeCode::Outright);
     } else if (alive == 0) {
         winner = units.front() ? units.front() : teams.front().Leader;
-        SetOwnJudgement(JudgementDraw);
+        SetOwnJudgement(OutcomeCode::Draw);
     } else {
         winner = JudgeSeveral(teams, code, units, order);
     }
-    if (GetJudgement() != JudgementDraw) {
+    if (GetJudgement() != OutcomeCode::Draw) {
         CMissionCriteria* sub = GetSubCriteria();
         CUnit* effective = sub && sub->GetWinner() ? sub->GetWinner() : winner;
         MarkVictory(teams, effective);
@@ -170,7 +171,7 @@ CUnit* CSeaControlMission::JudgeSeveral(std::vector<Team>& teams, MessageCode, c
                                         const PlayOrder&)
 {
     if (teams[0].Defeated != teams[1].Defeated) {
-        SetOwnJudgement(JudgementOutright);
+        SetOwnJudgement(OutcomeCode::Outright);
         return teams[0].Leader;
     }
     // Equal losses: the better average score leads, standing teams first.
@@ -186,14 +187,14 @@ CUnit* CSeaControlMission::JudgeSeveral(std::vector<Team>& teams, MessageCode, c
     std::stable_partition(scored.begin(), scored.end(), [](const auto& t) { return t.first.IsAlive(); });
     teams.clear();
     for (auto& entry : scored) teams.push_back(std::move(entry.first));
-    SetOwnJudgement(scored[1].second == scored[0].second ? JudgementDraw : JudgementOnPoints);
+    SetOwnJudgement(scored[1].second == scored[0].second ? OutcomeCode::Draw : OutcomeCode::OnPoints);
     return teams[0].Leader;
 }
 
 CUnit* CWipeoutMission::JudgeSeveral(std::vector<Team>& teams, MessageCode, const std::vector<CUnit*>& units,
                                      const PlayOrder&)
 {
-    SetOwnJudgement(JudgementDraw);
+    SetOwnJudgement(OutcomeCode::Draw);
     return units.front() ? units.front() : teams.front().Leader;
 }
 
@@ -205,12 +206,12 @@ CFlagshipMission::CFlagshipMission(MissionType code) : CTeamJudgeMission(code)
 CUnit* CFlagshipMission::JudgeSeveral(std::vector<Team>& teams, MessageCode code,
                                       const std::vector<CUnit*>& units, const PlayOrder& order)
 {
-    SetOwnJudgement(JudgementOutright);
+    SetOwnJudgement(OutcomeCode::Outright);
     if (teams[0].Defeated == teams[1].Defeated) {
         if (CMissionCriteria* sub = GetSubCriteria()) {
             sub->Judge(code, units, order);
         } else {
-            SetOwnJudgement(JudgementDraw);
+            SetOwnJudgement(OutcomeCode::Draw);
         }
     }
     return teams[0].Leader;
@@ -247,11 +248,11 @@ bool CDeadlineMission::IsOver(MessageCode code, const std::vector<CUnit*>& units
     const CGameEdit* rules = GetRules();
     if (rules && order.Round >= rules->GetInfo().DeadlineRounds && order.Position >= units.size()) {
         // The last turn of the limit round: judged, whatever the state.
-        if (code == 73) return false;
+        if (code == BattleCode::AfterAction) return false;
         Judge(code, units, order);
         return true;
     }
-    if (IsBattleContinuing(units) || code == 73) return false;
+    if (IsBattleContinuing(units) || code == BattleCode::AfterAction) return false;
     Judge(code, units, order);
     return true;
 }
@@ -302,7 +303,7 @@ void CRescueMission::Judge(MessageCode code, const std::vector<CUnit*>& units, c
     }
     if (intact.size() == 1) {
         for (CUnit* unit : intact.front()->Members) unit->GetStatistics()[StatVictory] = 1;
-        SetVerdict(intact.front()->Leader, JudgementOutright);
+        SetVerdict(intact.front()->Leader, OutcomeCode::Outright);
         return;
     }
     if (CMissionCriteria* sub = GetSubCriteria()) {
@@ -311,7 +312,7 @@ void CRescueMission::Judge(MessageCode code, const std::vector<CUnit*>& units, c
         return;
     }
     CTeamJudgeMission::SortBySurvivors(teams);
-    SetVerdict(teams.front().Leader, JudgementDraw);
+    SetVerdict(teams.front().Leader, OutcomeCode::Draw);
 }
 
 // --- survival ---------------------------------------------------------------
@@ -361,7 +362,7 @@ void CSurvivalMission::Judge(MessageCode, const std::vector<CUnit*>& units, cons
     CUnit* winner = nullptr;
     if (alive.size() == 1) {
         winner = alive.front()->Leader;
-        SetOwnJudgement(JudgementOutright);
+        SetOwnJudgement(OutcomeCode::Outright);
     } else {
         std::vector<std::pair<CTeamJudgeMission::Team, double>> scored;
         for (auto& team : teams) {
@@ -373,9 +374,9 @@ void CSurvivalMission::Judge(MessageCode, const std::vector<CUnit*>& units, cons
             return a.second > b.second;
         });
         winner = scored.front().first.Leader;
-        SetOwnJudgement(JudgementDraw);
+        SetOwnJudgement(OutcomeCode::Draw);
     }
-    if (GetJudgement() != JudgementDraw) CTeamJudgeMission::MarkVictory(teams, winner);
+    if (GetJudgement() != OutcomeCode::Draw) CTeamJudgeMission::MarkVictory(teams, winner);
     SetOwnWinner(winner);
 }
 

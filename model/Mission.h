@@ -3,6 +3,7 @@
 // verdict (winner and judgement) is written into the criterion that judged.
 #pragma once
 
+#include "model/BattleCodes.h"
 #include "model/GameEdit.h"
 #include "model/Records.h"
 #include "model/Types.h"
@@ -36,13 +37,6 @@ constexpr MissionType MissionRescueAssault = 0x5000001A;
 constexpr MissionType MissionRescueRaid = 0x5000001C;
 constexpr MissionType MissionRescueDecisive = 0x5000001D;
 constexpr MissionType MissionRescuePullout = 0x70000038;
-
-// Judgement words of a verdict.
-enum : std::uint32_t {
-    JudgementOutright = 0,
-    JudgementDraw = 48,
-    JudgementOnPoints = 49,
-};
 
 // Every mission code a battle can be set to, in the order of the rule screens.
 const std::vector<MissionType>& GetMissionCodes();
@@ -99,7 +93,7 @@ class CMissionCriteria {
     std::unique_ptr<CMissionCriteria> m_sub;
     CUnit* m_winner = nullptr;
     MissionType m_code;
-    std::uint32_t m_judgement = JudgementOutright;
+    std::uint32_t m_judgement = OutcomeCode::Outright;
     CGameEdit* m_rules = nullptr;
 };
 

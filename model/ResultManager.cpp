@@ -1,6 +1,7 @@
 #include "model/ResultManager.h"
 
 #include "model/Arbiter.h"
+#include "model/BattleCodes.h"
 #include "model/CodeTables.h"
 #include "model/Ship.h"
 #include "model/Timer.h"
@@ -24,9 +25,9 @@ UnitProfile ProfileOf(const CUnit* unit)
 
 MessageCode GetFarewellCode(const std::wstring& text)
 {
-    if (text.size() <= 10) return SecondCodeFarewell;
-    if (text.size() <= 20) return SecondCodePoet;
-    return SecondCodeLongFarewell;
+    if (text.size() <= 10) return OutcomeCode::Farewell;
+    if (text.size() <= 20) return OutcomeCode::Poet;
+    return OutcomeCode::LongFarewell;
 }
 
 CResultManager& CResultManager::GetInstance()
@@ -42,25 +43,25 @@ CResultManager::~CResultManager() = default;
 void CResultManager::Record(MessageCode code, CUnit* unit, const std::vector<CUnit*>& units)
 {
     switch (code) {
-    case 45:
+    case BattleCode::BattleStarts:
         m_logs.reserve((units.size() + 1) / 2 * RecordsPerBlock);
         m_current.Units.clear();
         break;
-    case 10:
+    case BattleCode::TimeUp:
         m_current.Time = unit ? static_cast<std::uint64_t>(unit->GetTimer().GetTimeLimit()) : 0;
         FillFrom(unit, units);
-        m_current.Code = 10;
+        m_current.Code = BattleCode::TimeUp;
         break;
-    case 87:
-    case 89:
+    case BattleCode::CommandSuccess:
+    case BattleCode::NothingToCommand:
         m_current.Time = unit ? static_cast<std::uint64_t>(unit->GetTimer().GetTimeLimit()) : 0;
         Fill(code, unit, units);
         break;
-    case 52:
+    case BattleCode::TurnEnds:
         Store();
         ResetCurrent();
         break;
-    case 47:
+    case BattleCode::BattleEnds:
         // A battle that ends at a turn's result stores that turn here; one
         // that ends between turns, or on a refused command, has nothing
         // more to store.
@@ -97,7 +98,7 @@ void CResultManager::Fill(MessageCode code, CUnit* unit, const std::vector<CUnit
     // The farewell code of a resignation stays: the log and the end record
     // read it, and a side that resigned is never active.
     if (resigned || !unit) return;
-    if (!unit->IsActive()) m_current.SecondCode = SecondCodeLost;
+    if (!unit->IsActive()) m_current.SecondCode = OutcomeCode::Lost;
     bool anyoneCanAct = false;
     bool everyoneActive = true;
     for (CUnit* side : units) {
@@ -105,7 +106,7 @@ void CResultManager::Fill(MessageCode code, CUnit* unit, const std::vector<CUnit
         if (side->RefreshShipStatuses()) anyoneCanAct = true;
         if (!side->IsActive()) everyoneActive = false;
     }
-    if (!anyoneCanAct && everyoneActive) m_current.SecondCode = SecondCodeOutOfFuel;
+    if (!anyoneCanAct && everyoneActive) m_current.SecondCode = OutcomeCode::OutOfFuel;
 }
 
 void CResultManager::TakeOverResignation()
@@ -123,7 +124,7 @@ void CResultManager::TakeOverResignation()
 void CResultManager::BuildEndRecord(const std::vector<CUnit*>& units)
 {
     for (CUnit* side : units) {
-        if (side) side->OnMessage(59);
+        if (side) side->OnMessage(BattleCode::ScoreRound);
     }
     const CMissionCriteria* mission = m_arbiter ? &m_arbiter->GetMission() : nullptr;
     CUnit* winner = mission ? mission->GetWinner() : nullptr;
@@ -133,7 +134,7 @@ void CResultManager::BuildEndRecord(const std::vector<CUnit*>& units)
         // Undecided (aborted or broken off): nobody sends the end record.
         FillFrom(nullptr, units);
     }
-    m_current.Code = 47;
+    m_current.Code = BattleCode::BattleEnds;
     // A battle broken off undecided has no winner to bid the farewell to.
     m_tookOverResignation = false;
     if (winner) TakeOverResignation();

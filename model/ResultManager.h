@@ -14,15 +14,6 @@ namespace Marevane {
 class CArbiter;
 class CUnit;
 
-// Second codes the manager writes into a record.
-enum : MessageCode {
-    SecondCodeLost = 11,         // the acting side has lost
-    SecondCodeOutOfFuel = 12,    // no side can act for want of fuel
-    SecondCodeFarewell = 84,     // resigned with at most 10 characters
-    SecondCodePoet = 85,         // 11 to 20 characters
-    SecondCodeLongFarewell = 86, // 21 or more
-};
-
 class CResultManager {
   public:
     // The process-wide manager; units and turn managers keep the reference.

@@ -1,9 +1,10 @@
 #include "model/Ship.h"
 
+#include "model/BattleCodes.h"
 #include "model/CodeTables.h"
 #include "model/Errors.h"
-#include "model/MessageCodes.h"
 #include "model/Panel.h"
+#include "model/RefusalCodes.h"
 #include "model/ShipConfig.h"
 #include "model/Torpedo.h"
 
@@ -13,26 +14,6 @@
 namespace Marevane {
 
 namespace {
-
-constexpr MessageCode MoveRefused = 75;
-constexpr MessageCode MoveTooFar = 76;
-constexpr MessageCode AttackRefused = 77;
-constexpr MessageCode TorpedoNoFuel = 78;
-constexpr MessageCode ReinforceNoFuel = 80;
-constexpr MessageCode RefuelNoFuel = 81;
-constexpr MessageCode NothingToRefuel = 82;
-constexpr MessageCode FlagshipNoFuel = 83;
-constexpr MessageCode InvalidShip = 97;
-constexpr MessageCode InvalidAttackPanel = 104;
-constexpr MessageCode CannotLayMine = 105;
-constexpr MessageCode InvalidMinePanel = 106;
-constexpr MessageCode NoMinesLeft = 107;
-constexpr MessageCode CannotFireTorpedo = 108;
-constexpr MessageCode NoTorpedoesLeft = 110;
-constexpr MessageCode NotSunk = 111;
-constexpr MessageCode PanelUnknownToUnit = 115;
-constexpr MessageCode PanelNotPassable = 116;
-constexpr MessageCode CannotRefuel = 117;
 
 constexpr std::uint32_t EventNone = 0;
 constexpr std::uint32_t EventMissed = 1;
@@ -386,8 +367,8 @@ MessageCode CShip::Move(std::uint32_t direction, std::uint32_t distance)
 {
     const ShipConfigSet& config = m_profile.Config;
     if (IsFuelShortage() || config.MoveFp == 0 || (IsFpInUse() && m_profile.Fp < config.MoveFp))
-        return MoveRefused;
-    if (IsFpInUse() && m_profile.Fp < MoveCost(distance)) return MoveTooFar;
+        return RefusalCode::MoveNoFuel;
+    if (IsFpInUse() && m_profile.Fp < MoveCost(distance)) return RefusalCode::MoveTooFar;
 
     CPanel* panel = m_currentPanel;
     std::uint32_t steps = 0;
@@ -426,7 +407,7 @@ MessageCode CShip::Move(std::uint32_t direction, std::uint32_t distance)
     SpendFp(MoveCost(steps));
     QueueUpdate([this] { UpdateStealth(); });
     m_profile.Statistics[ShipStatMoves] += 1;
-    return CommandSuccess;
+    return BattleCode::CommandSuccess;
 }
 
 void CShip::Strike(const std::vector<CShip*>& ships, CPanel* panel)
@@ -471,26 +452,27 @@ MessageCode CShip::Attack(const std::vector<CShip*>& ships, CPanel* panel)
 {
     const ShipConfigSet& config = m_profile.Config;
     if (IsFuelShortage() || config.AttackFp == 0 || (IsFpInUse() && m_profile.Fp < config.AttackFp))
-        return AttackRefused;
-    if (!panel) return InvalidAttackPanel;
+        return RefusalCode::AttackNoFuel;
+    if (!panel) return RefusalCode::InvalidAttackPanel;
     Strike(ships, panel);
     SpendFp(config.AttackFp);
-    return CommandSuccess;
+    return BattleCode::CommandSuccess;
 }
 
 MessageCode CShip::FireTorpedo(const std::vector<CShip*>& ships, CPanel* targetPanel)
 {
     const ShipConfigSet& config = m_profile.Config;
-    if (!config.CanFireTorpedo) return CannotFireTorpedo;
-    if (m_profile.WeaponStock <= 0) return NoTorpedoesLeft;
-    if (IsFuelShortage() || (IsFpInUse() && m_profile.Fp < config.TorpedoFp)) return TorpedoNoFuel;
+    if (!config.CanFireTorpedo) return RefusalCode::CannotFireTorpedo;
+    if (m_profile.WeaponStock <= 0) return RefusalCode::NoTorpedoesLeft;
+    if (IsFuelShortage() || (IsFpInUse() && m_profile.Fp < config.TorpedoFp))
+        return RefusalCode::TorpedoNoFuel;
     auto torpedo = std::make_shared<CTorpedo>(this, m_currentPanel, targetPanel);
     torpedo->Launch(ships);
     m_torpedoes[torpedo->GetProfile().Number] = torpedo;
     m_profile.WeaponStock -= 1;
     SpendFp(config.TorpedoFp);
     m_profile.Statistics[ShipStatTorpedoes] += 1;
-    return CommandSuccess;
+    return BattleCode::CommandSuccess;
 }
 
 MineProfile& CShip::FreeMineRecord()
@@ -505,30 +487,30 @@ MineProfile& CShip::FreeMineRecord()
 
 MessageCode CShip::LayMine(CPanel* panel)
 {
-    if (!m_profile.Config.CanLayMine) return CannotLayMine;
-    if (m_profile.WeaponStock <= 0) return NoMinesLeft;
-    if (!panel || IsBoundary(panel)) return InvalidMinePanel;
+    if (!m_profile.Config.CanLayMine) return RefusalCode::CannotLayMine;
+    if (m_profile.WeaponStock <= 0) return RefusalCode::NoMinesLeft;
+    if (!panel || IsBoundary(panel)) return RefusalCode::InvalidMinePanel;
     MineProfile& mine = FreeMineRecord();
     mine.Number = m_profile.Statistics[ShipStatMinesLaid];
     panel->PlaceMine(&mine);
     m_profile.WeaponStock -= 1;
     m_profile.Statistics[ShipStatMinesLaid] += 1;
-    return CommandSuccess;
+    return BattleCode::CommandSuccess;
 }
 
 MessageCode CShip::Reinforce(CPanel* panel, std::uint32_t round)
 {
-    if (!IsSinking()) return NotSunk;
-    if (!CanAct()) return ReinforceNoFuel;
-    if (!panel || !panel->IsKnownBy(m_profile.UnitId)) return PanelUnknownToUnit;
-    if (!panel->IsPassable()) return PanelNotPassable;
+    if (!IsSinking()) return RefusalCode::NotSunk;
+    if (!CanAct()) return RefusalCode::ReinforceNoFuel;
+    if (!panel || !panel->IsKnownBy(m_profile.UnitId)) return RefusalCode::PanelUnknownToUnit;
+    if (!panel->IsPassable()) return RefusalCode::PanelNotPassable;
 
     const std::uint32_t fpBefore = m_profile.Fp;
     if (IsFpInUse()) {
         m_profile.Fp -= GetReinforcementCost(round);
         if (!CanAct()) {
             m_profile.Fp = fpBefore;
-            return ReinforceNoFuel;
+            return RefusalCode::ReinforceNoFuel;
         }
     }
 
@@ -550,13 +532,13 @@ MessageCode CShip::Reinforce(CPanel* panel, std::uint32_t round)
 
     if (panel->HasMine()) SetOffMines(panel);
     m_profile.Statistics[ShipStatReinforcements] += 1;
-    return CommandSuccess;
+    return BattleCode::CommandSuccess;
 }
 
 MessageCode CShip::Refuel(const std::vector<CShip*>& ships)
 {
-    if (!m_profile.Config.CanRefuel) return CannotRefuel;
-    if (IsFuelShortage() || !IsFpInUse() || m_profile.Fp == 0) return RefuelNoFuel;
+    if (!m_profile.Config.CanRefuel) return RefusalCode::CannotRefuel;
+    if (IsFuelShortage() || !IsFpInUse() || m_profile.Fp == 0) return RefusalCode::RefuelNoFuel;
 
     auto needOf = [](const CShip* ship) {
         const std::uint32_t max = ship->m_profile.Config.Fp;
@@ -570,7 +552,7 @@ MessageCode CShip::Refuel(const std::vector<CShip*>& ships)
         totalNeed += need;
         if (need > 0) ++needy;
     }
-    if (totalNeed == 0) return NothingToRefuel;
+    if (totalNeed == 0) return RefusalCode::NothingToRefuel;
 
     const std::uint64_t share0 = m_profile.Config.RefuelFp;
     const std::uint64_t budget = std::min(totalNeed, share0 * needy);
@@ -595,7 +577,7 @@ MessageCode CShip::Refuel(const std::vector<CShip*>& ships)
     m_profile.Fp = m_profile.Fp > given ? m_profile.Fp - static_cast<std::uint32_t>(given) : 0;
     m_profile.Statistics[ShipStatRefuels] += 1;
     m_profile.Statistics[ShipStatFpGiven] += static_cast<std::uint32_t>(given);
-    return CommandSuccess;
+    return BattleCode::CommandSuccess;
 }
 
 void CShip::ReceiveFuel(std::uint32_t amount)
@@ -625,14 +607,14 @@ void CShip::ReceiveFuel(std::uint32_t amount)
 
 MessageCode CShip::ChangeFlagship(CShip* newFlagship, std::uint32_t count)
 {
-    if (!newFlagship) return InvalidShip;
+    if (!newFlagship) return RefusalCode::InvalidShip;
     const std::uint32_t cost = GetCommandCost(CommandChangeFlagship, count);
-    if (cost > m_profile.Fp) return FlagshipNoFuel;
+    if (cost > m_profile.Fp) return RefusalCode::FlagshipNoFuel;
     m_profile.IsFlagship = false;
     newFlagship->m_profile.IsFlagship = true;
     SpendFp(cost);
     m_profile.Statistics[ShipStatFlagshipChanges] += 1;
-    return CommandSuccess;
+    return BattleCode::CommandSuccess;
 }
 
 void CShip::MoveToPanel(CPanel* panel)
@@ -764,11 +746,11 @@ void CShip::SetStatus(std::uint32_t status)
 void CShip::OnMessage(MessageCode code)
 {
     switch (code) {
-    case BattleStarts:
+    case BattleCode::BattleStarts:
         MarkPanelKnown(m_currentPanel);
         UpdateStealth();
         [[fallthrough]];
-    case TurnStarts:
+    case BattleCode::TurnStarts:
         ApplyPendingStatus();
         m_profile.LastEvent = EventNone;
         m_profile.PendingStatus = PendingNone;
@@ -776,16 +758,16 @@ void CShip::OnMessage(MessageCode code)
         for (MineProfile& slot : m_profile.MineHits) slot = MakeDefaultMineProfile();
         m_pendingUpdates.clear();
         break;
-    case ReportFinished:
+    case BattleCode::ReportFinished:
         ApplyPendingStatus();
         break;
-    case AfterAction:
+    case BattleCode::AfterAction:
         m_profile.PendingStatus = PendingNone;
         m_profile.LastEvent = EventNone;
         m_profile.FpChange = 0;
         StepTorpedoes();
         break;
-    case ShipTurnEnds: {
+    case BattleCode::ShipTurnEnds: {
         // Callbacks may queue new ones; those wait for the next turn end.
         std::vector<std::function<void()>> updates;
         updates.swap(m_pendingUpdates);

@@ -1,4 +1,5 @@
 #include "model/Timer.h"
+#include "model/BattleCodes.h"
 
 #include <QMetaType>
 #include <QTimer>
@@ -244,7 +245,7 @@ bool CTimer::Step(std::unique_lock<std::mutex>& lock)
 
     InvokeQuietly(tick);
     if (timedOut) {
-        InvokeQuietly(timeOut, TimeOutCode);
+        InvokeQuietly(timeOut, BattleCode::TimeUp);
         return false;
     }
     lock.lock();

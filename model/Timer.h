@@ -61,8 +61,6 @@ class CTimer {
     using TickAction = std::function<void()>;
     using TimeOutCallback = std::function<void(MessageCode)>;
 
-    static constexpr MessageCode TimeOutCode = 10;
-
     explicit CTimer(std::int64_t limitMs, std::shared_ptr<CTimerClock> clock = nullptr);
     virtual ~CTimer();
 

@@ -1,5 +1,6 @@
 #include "model/Unit.h"
 
+#include "model/BattleCodes.h"
 #include "model/Board.h"
 #include "model/CodeTables.h"
 #include "model/Errors.h"
@@ -411,28 +412,28 @@ void CUnit::OnMessage(MessageCode code)
 {
     ActionStatistics& stats = m_profile.Statistics[0];
     switch (code) {
-    case 45:
+    case BattleCode::BattleStarts:
         stats[StatMinesHeld] = GetMineTotal();
         stats[StatHp] = GetTotalHp();
         stats[StatMaxHp] = GetTotalMaxHp();
         UpdateFpTotals();
         ClearCommandInput();
         break;
-    case 51:
+    case BattleCode::TurnStarts:
         UpdateFpTotals();
         ClearCommandInput();
         UpdateStatistics();
         m_actions.clear();
         break;
-    case 52:
+    case BattleCode::TurnEnds:
         for (const auto& [id, ship] : m_ships) {
             if (ship->GetTorpedoCount() != 0) ship->StepTorpedoes();
         }
         break;
-    case 59:
+    case BattleCode::ScoreRound:
         AccumulateScore();
         break;
-    case 67:
+    case BattleCode::ReportFinished:
         // The ships of a side that left go down with it.
         if (IsOut() && GetTotalHp() != 0) {
             for (const auto& [id, ship] : m_ships) ship->GetProfile().Condition = ShipStatusSinking;
@@ -444,11 +445,11 @@ void CUnit::OnMessage(MessageCode code)
 
     for (const auto& [id, ship] : m_ships) ship->OnMessage(code);
 
-    if (code == 73) {
+    if (code == BattleCode::AfterAction) {
         RecordAction(2, {});
         for (const auto& [id, ship] : m_ships) {
             RefuelFrom(ship);
-            ship->OnMessage(74);
+            ship->OnMessage(BattleCode::ShipTurnEnds);
         }
         RefreshShipStatuses();
         if (!IsOut()) {

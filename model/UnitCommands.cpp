@@ -3,12 +3,13 @@
 // action records and the automatic refuel after each action.
 #include "model/Unit.h"
 
+#include "model/BattleCodes.h"
 #include "model/Board.h"
 #include "model/CodeTables.h"
 #include "model/CommandableDirection.h"
 #include "model/Directions.h"
-#include "model/MessageCodes.h"
 #include "model/Panel.h"
+#include "model/RefusalCodes.h"
 #include "model/Ship.h"
 #include "model/Timer.h"
 #include "model/Torpedo.h"
@@ -19,8 +20,6 @@
 namespace Marevane {
 
 namespace {
-
-constexpr MessageCode CodeValid = 90;
 
 // Directions a command may take. Commands that walk nothing (Pass, Refuel,
 // codes without an executor) still need some direction, but never one the
@@ -75,38 +74,39 @@ MessageCode CUnit::CheckCommandInput()
 
     if (!IsActive() && input.Command == CommandNone) {
         input.Command = CommandPass;
-        return CodeValid;
+        return RefusalCode::InputValid;
     }
     if (m_timer->HasLimit() && m_timer->GetTimeLimit() <= 0) {
         input.Command = CommandPass;
-        return TimeUp;
+        return BattleCode::TimeUp;
     }
     if (input.Command != CommandResign && !CanAct()) {
         input.Command = CommandPass;
-        return CodeValid;
+        return RefusalCode::InputValid;
     }
-    if (input.Command == CommandNone) return 96;
+    if (input.Command == CommandNone) return RefusalCode::InvalidCommand;
     if (input.Command == CommandResign) {
         input.Text = CutResignText(input.Text);
-        return CodeValid;
+        return RefusalCode::InputValid;
     }
-    if (ship == nullptr) return 97;
+    if (ship == nullptr) return RefusalCode::InvalidShip;
 
     const MessageCode target = CheckTarget(*ship);
-    if (target != CodeValid) return target;
+    if (target != RefusalCode::InputValid) return target;
     if (input.Command == CommandMove &&
         (input.Distance < 1 || input.Distance > ship->GetProfile().Config.MoveRange)) {
-        return 100;
+        return RefusalCode::InvalidDistance;
     }
     if (input.Command == CommandAttack) {
         const CPanel* neighbor =
             ship->GetCurrentPanel()->GetNeighbor(static_cast<Direction>(input.Direction));
-        if (neighbor == nullptr || neighbor->GetType() == PanelBoundary) return 104;
+        if (neighbor == nullptr || neighbor->GetType() == PanelBoundary)
+            return RefusalCode::InvalidAttackPanel;
     }
-    if (ship->IsSinking() && input.Command != CommandReinforce) return 98;
+    if (ship->IsSinking() && input.Command != CommandReinforce) return RefusalCode::ShipSunk;
 
     CompleteCommandInput();
-    return CodeValid;
+    return RefusalCode::InputValid;
 }
 
 // Targets arrive from the network and the console as they were typed: a
@@ -119,25 +119,26 @@ MessageCode CUnit::CheckTarget(const CShip& ship)
     case CommandTorpedo: {
         const CPanel* panel = FindPlayPanel(input.Target);
         if (panel == nullptr || panel->GetType() == PanelBoundary || panel == ship.GetCurrentPanel())
-            return 109;
-        return CodeValid;
+            return RefusalCode::InvalidTorpedoPanel;
+        return RefusalCode::InputValid;
     }
     case CommandReinforce: {
         const CPanel* panel = FindPlayPanel(input.Target);
-        if (panel == nullptr || panel->GetType() == PanelBoundary) return 116;
-        return CodeValid;
+        if (panel == nullptr || panel->GetType() == PanelBoundary) return RefusalCode::PanelNotPassable;
+        return RefusalCode::InputValid;
     }
     case CommandChangeFlagship: {
         const CPanel* panel = FindPlayPanel(input.Target);
-        if (panel == nullptr || panel->GetType() == PanelBoundary) return 97;
+        if (panel == nullptr || panel->GetType() == PanelBoundary) return RefusalCode::InvalidShip;
         // Handing the flag to itself would only cost fuel.
-        if (IsFlagship(ship.GetProfile().ShipId) && panel == ship.GetCurrentPanel()) return 97;
-        return CodeValid;
+        if (IsFlagship(ship.GetProfile().ShipId) && panel == ship.GetCurrentPanel())
+            return RefusalCode::InvalidShip;
+        return RefusalCode::InputValid;
     }
     default:
         if (input.Direction == DirectionNone || !IsDirectionAllowed(input.Command, input.Direction))
-            return 99;
-        return CodeValid;
+            return RefusalCode::InvalidDirection;
+        return RefusalCode::InputValid;
     }
 }
 
@@ -181,17 +182,17 @@ void CUnit::CompleteCommandInput()
 MessageCode CUnit::ExecuteCommand(const std::vector<CUnit*>& units)
 {
     MessageCode result = CheckCommandInput();
-    if (result != CodeValid && result != TimeUp) return result;
+    if (result != RefusalCode::InputValid && result != BattleCode::TimeUp) return result;
 
-    if (result == TimeUp) {
+    if (result == BattleCode::TimeUp) {
         m_timer->SetTimeLimit(0);
         m_profile.IsTimedOut = true;
     } else if (m_command.Command == CommandResign) {
         m_profile.IsResigned = true;
         UpdateStatistics();
-        result = CommandSuccess;
+        result = BattleCode::CommandSuccess;
     } else if (!IsActive() || m_command.Command == CommandPass) {
-        result = NothingToCommand;
+        result = BattleCode::NothingToCommand;
     } else {
         CShip& ship = *GetShip(m_command.ShipId);
         switch (m_command.Command) {
@@ -214,7 +215,7 @@ MessageCode CUnit::ExecuteCommand(const std::vector<CUnit*>& units)
             result = ExecuteChangeFlagship(ship);
             break;
         default:
-            result = 95;
+            result = RefusalCode::InvalidInput;
             break;
         }
     }
@@ -236,13 +237,14 @@ void CUnit::UpdateAllTotals(const std::vector<CUnit*>& units)
 
 MessageCode CUnit::ExecuteMove(CShip& ship)
 {
-    if (!ship.CanExecuteCommand(CommandMove)) return 75;
+    if (!ship.CanExecuteCommand(CommandMove)) return RefusalCode::MoveNoFuel;
 
     const auto direction = static_cast<Direction>(m_command.Direction);
     const auto distance = m_command.Distance;
     const CPanel* destination =
         ship.GetCurrentPanel()->GetPanelAlong(direction, static_cast<std::int32_t>(distance));
-    if (destination == nullptr || destination->GetType() == PanelBoundary) return 101;
+    if (destination == nullptr || destination->GetType() == PanelBoundary)
+        return RefusalCode::CannotMoveThere;
 
     std::vector<const CPanel*> taken;
     for (const auto& [id, other] : m_ships) {
@@ -251,7 +253,7 @@ MessageCode CUnit::ExecuteMove(CShip& ship)
     auto isTaken = [&taken](const CPanel* panel) {
         return std::find(taken.begin(), taken.end(), panel) != taken.end();
     };
-    if (isTaken(destination)) return 102;
+    if (isTaken(destination)) return RefusalCode::PanelTaken;
 
     const MessageCode result = ship.Move(direction, distance);
 
@@ -271,7 +273,7 @@ MessageCode CUnit::ExecuteMove(CShip& ship)
 
 MessageCode CUnit::ExecuteAttack(CShip& ship, const std::vector<CUnit*>& units)
 {
-    if (!ship.CanExecuteCommand(CommandAttack)) return 77;
+    if (!ship.CanExecuteCommand(CommandAttack)) return RefusalCode::AttackNoFuel;
     std::vector<CShip*> candidates;
     for (CUnit* unit : units) {
         if (unit == nullptr || !unit->IsActive()) continue;
@@ -281,7 +283,7 @@ MessageCode CUnit::ExecuteAttack(CShip& ship, const std::vector<CUnit*>& units)
     }
     CPanel* target = ship.GetCurrentPanel()->GetNeighbor(static_cast<Direction>(m_command.Direction));
     const MessageCode result = ship.Attack(candidates, target);
-    if (result == 77) return result;
+    if (result == RefusalCode::AttackNoFuel) return result;
     UpdateAllTotals(units);
     return result;
 }
@@ -290,16 +292,16 @@ MessageCode CUnit::ExecuteMine(CShip& ship)
 {
     CPanel* target = ship.GetCurrentPanel()->GetNeighbor(static_cast<Direction>(m_command.Direction));
     const MessageCode result = ship.LayMine(target);
-    if (result == CommandSuccess) UpdateStatistics();
+    if (result == BattleCode::CommandSuccess) UpdateStatistics();
     return result;
 }
 
 MessageCode CUnit::ExecuteTorpedo(CShip& ship, const std::vector<CUnit*>& units)
 {
-    if (!ship.GetConfig().CanFireTorpedo) return 108;
-    if (ship.GetProfile().WeaponStock <= 0) return 110;
-    if (!ship.CanExecuteCommand(CommandTorpedo)) return 78;
-    if (CountTorpedoes() > TorpedoLimit) return 79;
+    if (!ship.GetConfig().CanFireTorpedo) return RefusalCode::CannotFireTorpedo;
+    if (ship.GetProfile().WeaponStock <= 0) return RefusalCode::NoTorpedoesLeft;
+    if (!ship.CanExecuteCommand(CommandTorpedo)) return RefusalCode::TorpedoNoFuel;
+    if (CountTorpedoes() > TorpedoLimit) return RefusalCode::TooManyTorpedoes;
 
     std::vector<CShip*> candidates;
     for (CUnit* unit : units) {
@@ -308,7 +310,7 @@ MessageCode CUnit::ExecuteTorpedo(CShip& ship, const std::vector<CUnit*>& units)
     }
     CPanel* target = FindPlayPanel(m_command.Target);
     const MessageCode result = ship.FireTorpedo(candidates, target);
-    if (result != CommandSuccess) return result;
+    if (result != BattleCode::CommandSuccess) return result;
 
     UpdateAllTotals(units);
     const std::uint32_t fired = ship.GetProfile().Statistics[ShipStatTorpedoes];
@@ -316,31 +318,31 @@ MessageCode CUnit::ExecuteTorpedo(CShip& ship, const std::vector<CUnit*>& units)
         if (auto launched = ship.GetTorpedo(fired - 1))
             m_command.Direction = launched->GetProfile().Direction;
     }
-    return CommandSuccess;
+    return BattleCode::CommandSuccess;
 }
 
 MessageCode CUnit::ExecuteReinforce(CShip& ship)
 {
-    if (m_profile.ReinforcementsLeft == 0 || IsDefeated()) return 112;
+    if (m_profile.ReinforcementsLeft == 0 || IsDefeated()) return RefusalCode::NoReinforcements;
     const std::uint32_t round = GetCurrentRound();
-    if (round > LastReinforceRound) return 113;
-    if (!ship.IsSinking()) return 111;
-    if (!ship.CanAct()) return 80;
+    if (round > LastReinforceRound) return RefusalCode::TooLateToReinforce;
+    if (!ship.IsSinking()) return RefusalCode::NotSunk;
+    if (!ship.CanAct()) return RefusalCode::ReinforceNoFuel;
 
     CPanel* panel = FindPlayPanel(m_command.Target);
-    if (panel == nullptr) return 116;
-    if (!panel->IsKnownBy(m_profile.Id)) return 115;
-    if (!panel->IsPassable()) return 116;
-    if (IsPanelOccupied(panel, &ship)) return 114;
+    if (panel == nullptr) return RefusalCode::PanelNotPassable;
+    if (!panel->IsKnownBy(m_profile.Id)) return RefusalCode::PanelUnknownToUnit;
+    if (!panel->IsPassable()) return RefusalCode::PanelNotPassable;
+    if (IsPanelOccupied(panel, &ship)) return RefusalCode::ReturnPanelTaken;
 
     const MessageCode result = ship.Reinforce(panel, round);
-    if (result != CommandSuccess) return result;
+    if (result != BattleCode::CommandSuccess) return result;
 
     m_profile.ReinforcementsLeft -= 1;
     m_profile.Statistics[0][StatMinesHeld] = GetMineTotal();
     UpdateFpTotals();
     UpdateStatistics();
-    return CommandSuccess;
+    return BattleCode::CommandSuccess;
 }
 
 MessageCode CUnit::ExecuteChangeFlagship(CShip& ship)
@@ -356,12 +358,12 @@ MessageCode CUnit::ExecuteChangeFlagship(CShip& ship)
             }
         }
     }
-    if (!IsFlagship(ship.GetProfile().ShipId)) return 119;
-    if (candidate == nullptr) return 97;
-    if (candidate->IsSinking()) return 120;
+    if (!IsFlagship(ship.GetProfile().ShipId)) return RefusalCode::NotTheFlagship;
+    if (candidate == nullptr) return RefusalCode::InvalidShip;
+    if (candidate->IsSinking()) return RefusalCode::FlagshipCandidateSunk;
 
     const MessageCode result = ship.ChangeFlagship(candidate, m_profile.Statistics[0][StatFlagshipChanges]);
-    if (result == CommandSuccess) {
+    if (result == BattleCode::CommandSuccess) {
         m_profile.FlagshipId = candidate->GetProfile().ShipId;
         UpdateFpTotals();
         UpdateStatistics();
@@ -438,10 +440,11 @@ void CUnit::RecordAction(std::uint32_t kind, const std::vector<CUnit*>& units)
 
 MessageCode CUnit::RefuelFrom(CShip* oiler)
 {
-    if (oiler == nullptr || !oiler->GetProfile().Config.CanRefuel) return 117;
-    if (oiler->IsSinking()) return 98;
-    if (oiler->IsFuelShortage() || !oiler->IsFpInUse() || oiler->GetProfile().Fp == 0) return 81;
-    if (oiler->GetCurrentPanel() == nullptr) return 82;
+    if (oiler == nullptr || !oiler->GetProfile().Config.CanRefuel) return RefusalCode::CannotRefuel;
+    if (oiler->IsSinking()) return RefusalCode::ShipSunk;
+    if (oiler->IsFuelShortage() || !oiler->IsFpInUse() || oiler->GetProfile().Fp == 0)
+        return RefusalCode::RefuelNoFuel;
+    if (oiler->GetCurrentPanel() == nullptr) return RefusalCode::NothingToRefuel;
 
     // Walked by ship id, so equal needs keep the id order.
     std::vector<CShip*> targets;
@@ -451,7 +454,7 @@ MessageCode CUnit::RefuelFrom(CShip* oiler)
         if (ship->HasStatus(ShipStatusStealth) && ship->GetProfile().Config.CanStealth) continue;
         targets.push_back(ship);
     }
-    if (targets.empty()) return 82;
+    if (targets.empty()) return RefusalCode::NothingToRefuel;
 
     auto missing = [](const CShip* ship) {
         const std::uint32_t capacity = ship->GetProfile().Config.Fp;
@@ -461,7 +464,7 @@ MessageCode CUnit::RefuelFrom(CShip* oiler)
                      [&missing](const CShip* a, const CShip* b) { return missing(a) > missing(b); });
 
     const MessageCode result = oiler->Refuel(targets);
-    if (result == CommandSuccess) {
+    if (result == BattleCode::CommandSuccess) {
         UpdateFpTotals();
         UpdateStatistics();
     }

@@ -3,6 +3,8 @@
 // the oldest such entry, and the players are confirmed when the battle is
 // set up. A waiting connection that breaks, sends something else, or does
 // not deliver its entry in time is dropped alone.
+#include "model/LanCodes.h"
+#include "model/NetCodes.h"
 #include "net/NetErrors.h"
 #include "net/PosixSocket.h"
 #include "net/SocketTcpServer.h"
@@ -15,11 +17,11 @@ bool CSocketTcpServer::PollWaiting(Connection& connection, Clock::time_point now
 {
     if (connection.EntryReady) return true;
     const MessageCode result = ReadPacket(connection);
-    if (result == ReadFailed) return false;
-    if (result == ReadComplete) {
+    if (result == NetCode::Disconnected) return false;
+    if (result == NetCode::ReadComplete) {
         // Only an entry opens the way; a goodbye or anything else ends it.
         const ReceivedData& data = connection.Data;
-        connection.EntryReady = data.Kind == KindEntry && data.Code == 14;
+        connection.EntryReady = data.Kind == KindEntry && data.Code == LanCode::EntryRequest;
         return connection.EntryReady;
     }
     // A peer that has sent nothing, or only part of its entry, in all this
@@ -39,7 +41,7 @@ MessageCode CSocketTcpServer::ReceiveEntry()
     for (Socket socket : dropped) RemoveSocket(socket);
     const Socket target = EntryTarget();
     const ConnectionPtr connection = Find(target);
-    if (!connection || !connection->EntryReady) return ReadNothing;
+    if (!connection || !connection->EntryReady) return NetCode::ReadNothing;
     m_current = target;
     return connection->Data.Code;
 }
@@ -66,7 +68,7 @@ bool CSocketTcpServer::AcceptEntry(EntryMessage& answer)
     const Socket socket = EntryTarget();
     const ConnectionPtr connection = Find(socket);
     if (!connection) return false;
-    answer.Code = 15;
+    answer.Code = LanCode::EntryAnswer;
     const bool audience = answer.Entry.Type == UnitWatching;
     // A second connection under a host id that has entered would never be
     // read nor closed; it is refused as a second connection of one machine.
@@ -78,7 +80,7 @@ bool CSocketTcpServer::AcceptEntry(EntryMessage& answer)
         throw CConnectionRejectedException();
     }
     if (!Write(connection, CPacketConverter::GetInstance().Encode(answer), HandshakeWriteDeadline)) {
-        Refuse(socket, answer, ReadFailed);
+        Refuse(socket, answer, NetCode::Disconnected);
         throw CConnectionFailedException();
     }
     m_waiting.erase(std::remove(m_waiting.begin(), m_waiting.end(), socket), m_waiting.end());
@@ -99,11 +101,11 @@ bool CSocketTcpServer::RejectEntry(EntryMessage& answer, MessageCode reason)
 bool CSocketTcpServer::Refuse(Socket socket, EntryMessage& answer, MessageCode reason)
 {
     const ConnectionPtr connection = Find(socket);
-    answer.Code = 17;
+    answer.Code = LanCode::EntryRefused;
     answer.SecondCode = reason;
     // Refused for connecting twice, the machine stays known as connected,
     // by its address: its socket's number goes to the next connection.
-    if (reason == 21) m_refused.insert(connection->Address);
+    if (reason == NetCode::SecondConnection) m_refused.insert(connection->Address);
     RemoveSocket(socket, false);
     const bool sent =
         Write(connection, CPacketConverter::GetInstance().Encode(answer), HandshakeWriteDeadline);

@@ -1,5 +1,6 @@
 #include "net/NetworkMonitor.h"
 
+#include "model/NetCodes.h"
 #include "model/TurnManager.h"
 #include "model/Unit.h"
 #include "net/PacketConverter.h"
@@ -98,16 +99,17 @@ void CNetworkMonitor::Notify(MessageCode result, MessageCode code, CUnit* unit)
     // transport dropped the peer (it left), ends the connection as a failed
     // read does; reporting it as an ordinary code would report the same
     // failure again on the next tick.
-    const bool failed = result == ReadFailed || (result == ReadComplete && code == ReadFailed);
+    const bool failed =
+        result == NetCode::Disconnected || (result == NetCode::ReadComplete && code == NetCode::Disconnected);
     if (!failed) {
-        if (result == ReadComplete) emit DataReceived(code);
+        if (result == NetCode::ReadComplete) emit DataReceived(code);
         return;
     }
     m_timer->stop();
     ++m_stops;
     QPointer<CNetworkMonitor> self(this);
     emit Stopped();
-    if (self) emit DataReceived(ReadFailed);
+    if (self) emit DataReceived(NetCode::Disconnected);
 }
 
 template <typename Read> MessageCode CNetworkMonitor::SafeRead(Read read)
@@ -119,7 +121,7 @@ template <typename Read> MessageCode CNetworkMonitor::SafeRead(Read read)
     } catch (...) {
         qWarning("Network monitor: a packet could not be read");
     }
-    return ReadFailed;
+    return NetCode::Disconnected;
 }
 
 bool CNetworkMonitor::Report(MessageCode result, MessageCode code, CUnit* unit, std::uint64_t stops)

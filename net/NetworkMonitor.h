@@ -1,9 +1,10 @@
 // Watches the battle's connections for the screens: every 100 ms, on the GUI
 // thread, it reads at most one packet from each connection its mode names and
 // reports each whole packet's code. A broken connection stops it and is
-// reported once, as Stopped() and then DataReceived(124).
+// reported once, as Stopped() and then DataReceived(NetCode::Disconnected).
 #pragma once
 
+#include "model/NetCodes.h"
 #include "model/Types.h"
 
 #include <QObject>

@@ -28,12 +28,6 @@ enum MessageKind : std::uint32_t {
     KindResult = 5,
 };
 
-// What one read of a connection reports.
-constexpr MessageCode ReadNothing = 6;  // nothing has arrived yet
-constexpr MessageCode ReadPartial = 7;  // part of a packet is in
-constexpr MessageCode ReadComplete = 8; // a whole packet was decoded
-constexpr MessageCode ReadFailed = 124; // the connection is gone
-
 // The framed, encrypted bytes of one message.
 using Packet = std::string;
 

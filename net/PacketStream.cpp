@@ -1,5 +1,6 @@
 #include "net/PacketStream.h"
 
+#include "model/NetCodes.h"
 #include "net/PosixSocket.h"
 
 #include <algorithm>
@@ -29,18 +30,18 @@ MessageCode CPacketReader::Poll(int handle, Packet& packet, std::chrono::millise
         }
         const std::size_t before = m_received;
         const MessageCode result = ReceiveSome(handle, m_bytes.data(), m_bytes.size(), m_received);
-        if (result == ReadFailed) {
+        if (result == NetCode::Disconnected) {
             Reset();
-            return ReadFailed;
+            return NetCode::Disconnected;
         }
         if (before == 0 && m_received > 0) m_started = Clock::now();
-        if (result == ReadNothing || (result == ReadPartial && m_received == before)) break;
+        if (result == NetCode::ReadNothing || (result == NetCode::ReadPartial && m_received == before)) break;
         if (m_received < wanted) continue;
         if (m_expected == 0) {
             m_expected = CPacketConverter::GetInstance().GetPacketSize(m_bytes.data());
             if (m_expected < PacketHeadSize || m_expected > MaxPacketSize) {
                 Reset();
-                return ReadFailed;
+                return NetCode::Disconnected;
             }
             continue;
         }
@@ -49,13 +50,13 @@ MessageCode CPacketReader::Poll(int handle, Packet& packet, std::chrono::millise
         m_bytes = Packet();
         m_received = 0;
         m_expected = 0;
-        return ReadComplete;
+        return NetCode::ReadComplete;
     }
     if (m_received > 0 && Clock::now() - m_started > deadline) {
         Reset();
-        return ReadFailed;
+        return NetCode::Disconnected;
     }
-    return ReadNothing;
+    return NetCode::ReadNothing;
 }
 
 } // namespace Marevane

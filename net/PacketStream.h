@@ -5,6 +5,7 @@
 // the next poll.
 #pragma once
 
+#include "model/NetCodes.h"
 #include "net/PacketConverter.h"
 
 #include <chrono>
@@ -30,9 +31,9 @@ class CPacketReader {
   public:
     using Clock = std::chrono::steady_clock;
 
-    // Takes what has arrived on the socket without waiting: ReadNothing
-    // while no packet is complete (part of one may be kept), ReadComplete
-    // with the packet moved into `packet`, ReadFailed when the connection
+    // Takes what has arrived on the socket without waiting: NetCode::ReadNothing
+    // while no packet is complete (part of one may be kept), NetCode::ReadComplete
+    // with the packet moved into `packet`, NetCode::Disconnected when the connection
     // broke, carried a length that cannot be right, or did not complete a
     // packet within `deadline` of its first byte (the stream can then not be
     // trusted any more).

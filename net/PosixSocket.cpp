@@ -1,5 +1,6 @@
 #include "net/PosixSocket.h"
 
+#include "model/NetCodes.h"
 #include "net/PacketConverter.h"
 
 #include <algorithm>
@@ -204,20 +205,21 @@ int AcceptConnection(int listener, std::string& address, std::uint16_t& port)
 
 MessageCode ReceiveSome(int handle, char* buffer, std::size_t size, std::size_t& received)
 {
-    if (handle < 0) return ReadFailed;
-    if (received >= size) return ReadComplete;
+    if (handle < 0) return NetCode::Disconnected;
+    if (received >= size) return NetCode::ReadComplete;
     ssize_t count;
     do {
         count = recv(handle, buffer + received, size - received, 0);
     } while (count < 0 && errno == EINTR);
     if (count > 0) {
         received += static_cast<std::size_t>(count);
-        return received >= size ? ReadComplete : ReadPartial;
+        return received >= size ? NetCode::ReadComplete : NetCode::ReadPartial;
     }
     // An orderly close reads as no bytes: the peer is gone for good.
-    if (count == 0) return ReadFailed;
-    if (errno == EAGAIN || errno == EWOULDBLOCK) return received > 0 ? ReadPartial : ReadNothing;
-    return ReadFailed;
+    if (count == 0) return NetCode::Disconnected;
+    if (errno == EAGAIN || errno == EWOULDBLOCK)
+        return received > 0 ? NetCode::ReadPartial : NetCode::ReadNothing;
+    return NetCode::Disconnected;
 }
 
 bool IsConnectionAlive(int handle)
@@ -306,14 +308,15 @@ int OpenBroadcastSender(const std::string& host, std::uint16_t port, std::string
 
 MessageCode ReceiveDatagram(int handle, std::string& bytes, std::string& sender)
 {
-    if (handle < 0) return ReadFailed;
+    if (handle < 0) return NetCode::Disconnected;
     char probe = 0;
     ssize_t size;
     do {
         // The real length of the waiting datagram, which stays queued.
         size = recv(handle, &probe, 1, MSG_PEEK | MSG_TRUNC);
     } while (size < 0 && errno == EINTR);
-    if (size < 0) return errno == EAGAIN || errno == EWOULDBLOCK ? ReadNothing : ReadFailed;
+    if (size < 0)
+        return errno == EAGAIN || errno == EWOULDBLOCK ? NetCode::ReadNothing : NetCode::Disconnected;
     std::string data(static_cast<std::size_t>(size), '\0');
     sockaddr_storage from{};
     socklen_t length = sizeof from;
@@ -321,11 +324,12 @@ MessageCode ReceiveDatagram(int handle, std::string& bytes, std::string& sender)
     do {
         count = recvfrom(handle, data.data(), data.size(), 0, reinterpret_cast<sockaddr*>(&from), &length);
     } while (count < 0 && errno == EINTR);
-    if (count < 0) return errno == EAGAIN || errno == EWOULDBLOCK ? ReadNothing : ReadFailed;
+    if (count < 0)
+        return errno == EAGAIN || errno == EWOULDBLOCK ? NetCode::ReadNothing : NetCode::Disconnected;
     data.resize(static_cast<std::size_t>(count));
     if (!NumericAddress(reinterpret_cast<const sockaddr*>(&from), length, sender)) sender.clear();
     bytes = std::move(data);
-    return ReadComplete;
+    return NetCode::ReadComplete;
 }
 
 bool SendDatagram(const std::string& host, std::uint16_t port, const char* data, std::size_t size,

@@ -4,6 +4,7 @@
 // -1 is none.
 #pragma once
 
+#include "model/NetCodes.h"
 #include "model/Types.h"
 
 #include <chrono>
@@ -50,8 +51,8 @@ std::uint16_t GetBoundPort(int handle);
 int AcceptConnection(int listener, std::string& address, std::uint16_t& port);
 
 // One non-blocking read of the bytes still missing from buffer[received,
-// size): ReadNothing when nothing arrived, ReadPartial when some bytes are
-// in but not all, ReadComplete when `received` reached `size`, ReadFailed
+// size): NetCode::ReadNothing when nothing arrived, NetCode::ReadPartial when some bytes are
+// in but not all, NetCode::ReadComplete when `received` reached `size`, NetCode::Disconnected
 // when the peer has gone (closed or reset) or the socket failed.
 MessageCode ReceiveSome(int handle, char* buffer, std::size_t size, std::size_t& received);
 
@@ -75,9 +76,9 @@ int OpenDatagramListener(std::uint16_t port, const std::string& address = std::s
 // A datagram socket allowed to broadcast; `target` receives the first IPv4
 // address of host:port. -1 when the host cannot be resolved.
 int OpenBroadcastSender(const std::string& host, std::uint16_t port, std::string& target);
-// Takes the next datagram off the socket whole: ReadNothing when none
-// waits, ReadComplete with its bytes and its sender's numeric address,
-// ReadFailed when the socket failed.
+// Takes the next datagram off the socket whole: NetCode::ReadNothing when none
+// waits, NetCode::ReadComplete with its bytes and its sender's numeric address,
+// NetCode::Disconnected when the socket failed.
 MessageCode ReceiveDatagram(int handle, std::string& bytes, std::string& sender);
 // Sends one datagram to host:port from a new socket allowed to broadcast.
 // A non-empty `localAddress` sends from that address.

@@ -3,6 +3,7 @@
 // something arrived.
 #pragma once
 
+#include "model/NetCodes.h"
 #include "net/PacketStream.h"
 #include "net/TcpClient.h"
 
@@ -48,7 +49,7 @@ class CSocketTcpClient : public CTcpClient {
 
     using CTcpClient::Send;
     bool Send(const Packet& packet) override;
-    // ReadNothing, ReadComplete or ReadFailed; never waits for the host
+    // NetCode::ReadNothing, NetCode::ReadComplete or NetCode::Disconnected; never waits for the host
     // (part of a packet is kept for the next call). A packet with code 3,
     // 4, 17 or 124 closes the connection after it has been decoded; one that
     // cannot be decoded closes it as broken.

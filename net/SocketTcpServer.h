@@ -6,6 +6,7 @@
 // has arrived and keeps the rest of a packet for the next poll.
 #pragma once
 
+#include "model/NetCodes.h"
 #include "net/PacketStream.h"
 #include "net/TcpServer.h"
 
@@ -87,8 +88,8 @@ class CSocketTcpServer : public CTcpServer {
     bool SendEntryMessage(Socket socket, const EntryMessage& message);
     bool SendEntryMessageToId(std::uint64_t hostId, const EntryMessage& message);
 
-    // Reads one connection into its block: ReadNothing, ReadComplete or
-    // ReadFailed (the connection is then gone).
+    // Reads one connection into its block: NetCode::ReadNothing, NetCode::ReadComplete or
+    // NetCode::Disconnected (the connection is then gone).
     MessageCode Receive(Socket socket);
     // A copy of the connection's block; an empty one when it has none.
     ReceivedData GetClientData(Socket socket) const;

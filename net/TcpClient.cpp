@@ -1,5 +1,7 @@
 #include "net/SocketTcpClient.h"
 
+#include "model/LanCodes.h"
+#include "model/NetCodes.h"
 #include "net/PacketStream.h"
 #include "net/PosixSocket.h"
 
@@ -39,7 +41,7 @@ bool CSocketTcpClient::Connect()
 void CSocketTcpClient::Disconnect()
 {
     ClearReceivedData();
-    SendCode(4);
+    SendCode(NetCode::ConnectionClosed);
     Close();
 }
 
@@ -63,31 +65,33 @@ bool CSocketTcpClient::Send(const Packet& packet)
 
 MessageCode CSocketTcpClient::Receive()
 {
-    if (m_socket < 0) return ReadFailed;
+    if (m_socket < 0) return NetCode::Disconnected;
     Packet packet;
     const MessageCode result = m_reader.Poll(m_socket, packet, m_deadline);
-    if (result == ReadFailed) {
+    if (result == NetCode::Disconnected) {
         // The stream is gone or out of step; nothing more can be read from it.
         Close();
-        return ReadFailed;
+        return NetCode::Disconnected;
     }
-    if (result != ReadComplete) return result;
+    if (result != NetCode::ReadComplete) return result;
     // Whatever the cipher or the serializer make of the bytes stays here.
     try {
         CPacketConverter::GetInstance().Decode(GetReceivedData(), packet);
     } catch (const std::exception& error) {
         qWarning("TCP client: a packet could not be read: %s", error.what());
         Close();
-        return ReadFailed;
+        return NetCode::Disconnected;
     } catch (...) {
         qWarning("TCP client: a packet could not be read");
         Close();
-        return ReadFailed;
+        return NetCode::Disconnected;
     }
     const MessageCode code = GetReceivedData().Code;
     // Refused, closed, entry failed or broken: the host is done with us.
-    if (code == 3 || code == 4 || code == 17 || code == ReadFailed) Close();
-    return ReadComplete;
+    if (code == NetCode::ConnectRefused || code == NetCode::ConnectionClosed ||
+        code == LanCode::EntryRefused || code == NetCode::Disconnected)
+        Close();
+    return NetCode::ReadComplete;
 }
 
 const std::string& CSocketTcpClient::GetLocalAddress()

@@ -4,6 +4,7 @@
 // packets in memory stands in for it in tests.
 #pragma once
 
+#include "model/NetCodes.h"
 #include "net/PacketConverter.h"
 
 namespace Marevane {
@@ -18,8 +19,8 @@ class CTcpClient {
     // A message carrying only the code.
     bool SendCode(MessageCode code) { return SendMessage(MakeMessage(code)); }
 
-    // Reads one packet if one is there: ReadNothing, ReadComplete or
-    // ReadFailed.
+    // Reads one packet if one is there: NetCode::ReadNothing, NetCode::ReadComplete or
+    // NetCode::Disconnected.
     virtual MessageCode Receive() = 0;
 
     ReceivedData& GetReceivedData() { return m_received; }

@@ -1,5 +1,6 @@
 #include "net/SocketTcpServer.h"
 
+#include "model/NetCodes.h"
 #include "net/PosixSocket.h"
 
 #include <QtDebug>
@@ -124,7 +125,7 @@ void CSocketTcpServer::CloseAll()
     }
     // Outside the lock: a peer that does not read holds nobody up but this
     // call, and only until the write deadline.
-    const Packet goodbye = CPacketConverter::GetInstance().Encode(MakeMessage(4));
+    const Packet goodbye = CPacketConverter::GetInstance().Encode(MakeMessage(NetCode::ConnectionClosed));
     for (const ConnectionPtr& connection : told) {
         Write(connection, goodbye);
         ShutdownSocket(connection->Handle);
@@ -169,12 +170,12 @@ void CSocketTcpServer::Accept()
     }
     // A new connection's buffer is empty: these writes do not wait.
     if (refused) {
-        Message message = MakeMessage(3);
-        message.SecondCode = 21;
+        Message message = MakeMessage(NetCode::ConnectRefused);
+        message.SecondCode = NetCode::SecondConnection;
         Write(connection, CPacketConverter::GetInstance().Encode(message));
         return;
     }
-    Write(connection, CPacketConverter::GetInstance().Encode(MakeMessage(1)));
+    Write(connection, CPacketConverter::GetInstance().Encode(MakeMessage(NetCode::Connected)));
 }
 
 CSocketTcpServer::ConnectionPtr CSocketTcpServer::Find(Socket socket) const
@@ -255,7 +256,7 @@ void CSocketTcpServer::Disconnect(Socket socket)
         RemoveSocket(socket, false);
     }
     // Told outside the lock; the descriptor closes when the last holder lets go.
-    Write(connection, CPacketConverter::GetInstance().Encode(MakeMessage(4)));
+    Write(connection, CPacketConverter::GetInstance().Encode(MakeMessage(NetCode::ConnectionClosed)));
     ShutdownSocket(connection->Handle);
 }
 
@@ -379,7 +380,7 @@ MessageCode CSocketTcpServer::ReadPacket(Connection& connection)
 {
     Packet packet;
     const MessageCode result = connection.Reader.Poll(connection.Handle, packet, m_packetDeadline);
-    if (result != ReadComplete) return result;
+    if (result != NetCode::ReadComplete) return result;
     // Whatever the cipher or the serializer make of a peer's bytes stays
     // here: a packet that cannot be read is a broken connection.
     try {
@@ -387,31 +388,32 @@ MessageCode CSocketTcpServer::ReadPacket(Connection& connection)
     } catch (const std::exception& error) {
         qWarning("TCP server: a packet from %s could not be read: %s", connection.Address.c_str(),
                  error.what());
-        return ReadFailed;
+        return NetCode::Disconnected;
     } catch (...) {
         qWarning("TCP server: a packet from %s could not be read", connection.Address.c_str());
-        return ReadFailed;
+        return NetCode::Disconnected;
     }
-    return ReadComplete;
+    return NetCode::ReadComplete;
 }
 
 MessageCode CSocketTcpServer::Receive(Socket socket)
 {
     std::lock_guard<std::recursive_mutex> lock(GetMutex());
     const ConnectionPtr connection = Find(socket);
-    if (!connection) return ReadFailed;
+    if (!connection) return NetCode::Disconnected;
     const MessageCode result = ReadPacket(*connection);
-    if (result == ReadFailed) {
+    if (result == NetCode::Disconnected) {
         RemoveSocket(socket);
-        return ReadFailed;
+        return NetCode::Disconnected;
     }
-    if (result != ReadComplete) return result;
+    if (result != NetCode::ReadComplete) return result;
     m_current = socket;
     // A peer that leaves says so with a plain code 4.
     const ReceivedData& data = connection->Data;
-    if (data.Kind == KindMessage && (data.Plain.Code == 4 || data.Plain.Code == ReadFailed))
+    if (data.Kind == KindMessage &&
+        (data.Plain.Code == NetCode::ConnectionClosed || data.Plain.Code == NetCode::Disconnected))
         RemoveSocket(socket);
-    return ReadComplete;
+    return NetCode::ReadComplete;
 }
 
 MessageCode CSocketTcpServer::ReceiveFrom(std::uint64_t hostId)
@@ -419,14 +421,14 @@ MessageCode CSocketTcpServer::ReceiveFrom(std::uint64_t hostId)
     std::lock_guard<std::recursive_mutex> lock(GetMutex());
     const Socket socket = FindSocket(hostId);
     // A side without a connection reads as a broken one.
-    return socket == InvalidSocket ? ReadFailed : Receive(socket);
+    return socket == InvalidSocket ? NetCode::Disconnected : Receive(socket);
 }
 
 MessageCode CSocketTcpServer::GetReceivedCode(std::uint64_t hostId) const
 {
     std::lock_guard<std::recursive_mutex> lock(GetMutex());
     const ConnectionPtr connection = Find(FindSocket(hostId));
-    return connection ? connection->Data.Code : ReadFailed;
+    return connection ? connection->Data.Code : NetCode::Disconnected;
 }
 
 Message CSocketTcpServer::GetReceivedMessage(std::uint64_t hostId) const

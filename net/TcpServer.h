@@ -5,6 +5,7 @@
 // in for it in tests.
 #pragma once
 
+#include "model/NetCodes.h"
 #include "net/PacketConverter.h"
 
 #include <cstdint>
@@ -47,10 +48,10 @@ class CTcpServer {
     // The connected sides' sockets that per-socket sending walks.
     virtual std::vector<Socket> GetSockets() const = 0;
 
-    // Reading one side: ReadNothing, ReadComplete or ReadFailed (also for a
+    // Reading one side: NetCode::ReadNothing, NetCode::ReadComplete or NetCode::Disconnected (also for a
     // side without a connection).
     virtual MessageCode ReceiveFrom(std::uint64_t hostId) = 0;
-    // The code of that side's last packet; ReadFailed without a connection.
+    // The code of that side's last packet; NetCode::Disconnected without a connection.
     virtual MessageCode GetReceivedCode(std::uint64_t hostId) const = 0;
     // Copies of that side's last packets, so that nothing a caller holds
     // changes or goes away when the connection does; empty records for a
@@ -64,7 +65,7 @@ class CTcpServer {
 
     // Entry admission. Reads every connection that has not entered yet;
     // the code of the oldest one's entry once one has arrived (that
-    // connection is the one the answers below go to), else ReadNothing.
+    // connection is the one the answers below go to), else NetCode::ReadNothing.
     virtual MessageCode ReceiveEntry() = 0;
     // A copy of that entry.
     virtual EntryMessage GetWaitingEntryMessage() const = 0;

@@ -1,5 +1,6 @@
 #include "net/UdpNetwork.h"
 
+#include "model/NetCodes.h"
 #include "net/PosixSocket.h"
 
 namespace Marevane {
@@ -53,7 +54,7 @@ void CUdpModule::Close()
 
 MessageCode CUdpModule::Receive(std::string& bytes, std::string& sender)
 {
-    if (m_receiver < 0) return CUdpNetwork::NotOpen;
+    if (m_receiver < 0) return NetCode::ConnectFailed;
     return ReceiveDatagram(m_receiver, bytes, sender);
 }
 
@@ -115,10 +116,10 @@ MessageCode CUdpNetwork::Receive()
     std::string sender;
     do {
         const MessageCode result = m_module.Receive(packet, sender);
-        if (result != ReadComplete) return result;
-        if (TakeDatagram(packet, sender)) return ReadComplete;
+        if (result != NetCode::ReadComplete) return result;
+        if (TakeDatagram(packet, sender)) return NetCode::ReadComplete;
     } while (std::chrono::steady_clock::now() < end);
-    return ReadNothing;
+    return NetCode::ReadNothing;
 }
 
 bool CUdpNetwork::TakeDatagram(const std::string& bytes, const std::string& sender)

@@ -5,6 +5,7 @@
 // closes it.
 #pragma once
 
+#include "model/NetCodes.h"
 #include "net/PacketConverter.h"
 
 #include <chrono>
@@ -41,8 +42,8 @@ class CUdpModule {
     // The numeric address OpenSender resolved.
     const std::string& GetDestination() const { return m_destination; }
 
-    // The next datagram whole, and who sent it: ReadNothing, ReadComplete,
-    // ReadFailed, or 2 when the module is not open.
+    // The next datagram whole, and who sent it: NetCode::ReadNothing, NetCode::ReadComplete,
+    // NetCode::Disconnected, or NetCode::ConnectFailed when the module is not open.
     MessageCode Receive(std::string& bytes, std::string& sender);
 
     // One datagram to host:port; a non-empty `localAddress` sends from it.
@@ -58,7 +59,6 @@ class CUdpModule {
 class CUdpNetwork {
   public:
     // What Receive answers when the network is not open.
-    static constexpr MessageCode NotOpen = 2;
     // The senders kept at most; the one heard from longest ago makes room.
     static constexpr std::size_t MaxSenders = 32;
     // How long one Receive may go on skipping strangers' datagrams: a flood
@@ -91,8 +91,8 @@ class CUdpNetwork {
     // Forgets every sender and closes both sockets.
     void Close();
 
-    // Reads one announcement into its sender's block: ReadNothing,
-    // ReadComplete, ReadFailed or NotOpen. A datagram that is not a packet
+    // Reads one announcement into its sender's block: NetCode::ReadNothing,
+    // NetCode::ReadComplete, NetCode::Disconnected or NetCode::ConnectFailed. A datagram that is not a packet
     // of ours is dropped and counted, and the next one is read.
     MessageCode Receive();
     // The time one Receive may take (ReceiveBudget unless set); a test on a

@@ -1,11 +1,12 @@
 #include "session/GUITurnManager.h"
 
+#include "model/BattleCodes.h"
 #include "model/Board.h"
 #include "model/CodeTables.h"
 #include "model/GameEdit.h"
 #include "model/Logger.h"
 #include "model/MessageBuilder.h"
-#include "model/MessageCodes.h"
+#include "model/NetCodes.h"
 #include "model/ResultManager.h"
 #include "model/Ship.h"
 #include "model/ShipFactory.h"
@@ -66,9 +67,9 @@ void LogBrokenOff(CLogger* logger, const std::vector<CUnit*>& units)
 {
     if (!logger) return;
     ResultMessage record;
-    record.Code = BattleEnds;
+    record.Code = BattleCode::BattleEnds;
     for (const CUnit* unit : units) record.Units.push_back(unit ? unit->GetProfile() : UnitProfile());
-    logger->GetImpl().Log(BattleEnds, record);
+    logger->GetImpl().Log(BattleCode::BattleEnds, record);
 }
 
 } // namespace
@@ -87,7 +88,7 @@ void CGUITurnManagerOnServer::NotifyAll(MessageCode code)
     CResultManager* results = GetResultManager();
     if (!results) return;
     results->Record(code, GetCurrentUnit(), GetUnits());
-    if (m_logger && (IsResultCode(code) || code == BattleEnds)) {
+    if (m_logger && (IsResultCode(code) || code == BattleCode::BattleEnds)) {
         m_logger->GetImpl().Log(code, results->GetLatestLog());
     }
     // A network side learns why its command was refused.
@@ -135,7 +136,7 @@ ProgressMessage CGUITurnManagerOnServer::BuildProgressMessage(MessageCode code) 
     state.Code = code;
     if (unit) {
         state.Time = RemainingTime(*unit);
-        if (!unit->CanAct()) state.SecondCode = NothingToCommand;
+        if (!unit->CanAct()) state.SecondCode = BattleCode::NothingToCommand;
     }
     state.Order = GetPlayOrder();
     state.TurnOrder = GetTurnOrder();
@@ -185,7 +186,7 @@ void CGUITurnManagerOnServer::TakeRemoteCommand()
     // that its time ran out (an empty command and no time left). Taking it
     // forgets it, so it is carried out once.
     const Message message = m_server->GetReceivedMessageOfUnit(*unit);
-    if (message.Code != CommandSent && message.Code != TimeUp) return;
+    if (message.Code != BattleCode::CommandSent && message.Code != BattleCode::TimeUp) return;
     m_server->ClearReceivedMessage(unit->GetHostId());
     unit->SetCommandInput(message.Command);
     unit->GetTimer().SetTimeLimit(ToLimit(message.Time));
@@ -195,9 +196,9 @@ void CGUITurnManagerOnServer::SendTurnEndState()
 {
     CUnit* unit = GetCurrentUnit();
     if (!unit) return;
-    unit->OnMessage(ReportFinished);
+    unit->OnMessage(BattleCode::ReportFinished);
     if (!unit->IsActive() || !IsRemote(*unit) || IsGameDecided()) {
-        SendToAll(BuildProgressMessage(TurnEndState));
+        SendToAll(BuildProgressMessage(BattleCode::TurnEndState));
         return;
     }
     if (!m_server) return;
@@ -205,14 +206,15 @@ void CGUITurnManagerOnServer::SendTurnEndState()
     // The side whose turn ends gets its own record; every other connection
     // gets the turn state once.
     const Socket own = m_server->FindSocket(unit->GetHostId());
-    SendToUnit(*unit, MakeProgressMessage(TurnEndState, *unit, GetUnits()));
+    SendToUnit(*unit, MakeProgressMessage(BattleCode::TurnEndState, *unit, GetUnits()));
     std::vector<Socket> targets;
     for (CUnit* other : GetUnits()) {
         if (other && other != unit) targets.push_back(m_server->FindSocket(other->GetHostId()));
     }
     for (Socket socket : m_server->GetSockets()) targets.push_back(socket);
 
-    const Packet packet = CPacketConverter::GetInstance().Encode(BuildProgressMessage(TurnEndState));
+    const Packet packet =
+        CPacketConverter::GetInstance().Encode(BuildProgressMessage(BattleCode::TurnEndState));
     std::set<Socket> done{own, InvalidSocket};
     std::vector<Socket> failed;
     for (Socket socket : targets) {
@@ -226,29 +228,29 @@ void CGUITurnManagerOnServer::Update(MessageCode code)
 {
     CArbiter* arbiter = GetArbiter();
     switch (code) {
-    case TimeUp:
-    case CommandSuccess:
-    case NothingToCommand: {
+    case BattleCode::TimeUp:
+    case BattleCode::CommandSuccess:
+    case BattleCode::NothingToCommand: {
         RecordAction();
         NotifyAll(code);
         UpdateBoard();
-        SendToAll(BuildProgressMessage(TurnState));
+        SendToAll(BuildProgressMessage(BattleCode::TurnState));
         if (CResultManager* results = GetResultManager()) SendToAll(results->GetCurrentLog());
         if (!IsGameDecided() && arbiter) arbiter->GetMission().IsOver(code, GetUnits(), GetPlayOrder());
         break;
     }
-    case BattleStarts:
+    case BattleCode::BattleStarts:
         Start();
         NotifyAll(code);
         UpdateBoard();
         SendToAll(BuildProgressMessage(code));
         break;
-    case BattleEnds:
+    case BattleCode::BattleEnds:
         NotifyAll(code);
         if (CResultManager* results = GetResultManager()) SendToAll(results->GetCurrentLog());
         StopTimers();
         break;
-    case TurnStarts: {
+    case BattleCode::TurnStarts: {
         NextTurn();
         // Whatever the side sent before its turn began is not a command of it.
         CUnit* unit = GetCurrentUnit();
@@ -260,30 +262,30 @@ void CGUITurnManagerOnServer::Update(MessageCode code)
         SendToAll(state);
         break;
     }
-    case TurnEnds:
+    case BattleCode::TurnEnds:
         NotifyAll(code);
         SendToAll(BuildProgressMessage(code));
         break;
-    case CommandSent:
+    case BattleCode::CommandSent:
         TakeRemoteCommand();
         break;
-    case RefreshDisplay:
-    case TurnState:
+    case BattleCode::RefreshDisplay:
+    case BattleCode::TurnState:
         SendPerSocket(BuildProgressMessage(code));
         break;
-    case ReportFinished:
+    case BattleCode::ReportFinished:
         SendTurnEndState();
         break;
-    case EndOfTurnCheck:
+    case BattleCode::EndOfTurnCheck:
         break;
-    case AfterAction: {
+    case BattleCode::AfterAction: {
         CUnit* unit = GetCurrentUnit();
         if (unit && unit->IsDefeated() && arbiter)
             arbiter->GetMission().IsOver(code, GetUnits(), GetPlayOrder());
         if (unit && !IsGameDecided()) unit->OnMessage(code);
         break;
     }
-    case InvalidDisconnection:
+    case NetCode::Disconnected:
         if (!IsDisconnected() && !IsGameDecided()) LogBrokenOff(m_logger, GetUnits());
         SetDisconnected();
         SendToAll(BuildProgressMessage(code));
@@ -353,7 +355,7 @@ void CGUITurnManagerOnClient::SendTimeOut()
     // side's next turn.
     if (m_timeOutSent || IsDisconnected() || !m_client || !IsLocalTurn()) return;
     m_timeOutSent = true;
-    m_client->SendCode(TimeUp);
+    m_client->SendCode(BattleCode::TimeUp);
 }
 
 void CGUITurnManagerOnClient::BreakConnection()
@@ -366,7 +368,7 @@ void CGUITurnManagerOnClient::BreakConnection()
     Post([this] {
         if (!m_notifier) return;
         try {
-            m_notifier(InvalidDisconnection);
+            m_notifier(NetCode::Disconnected);
         } catch (...) {
             // A report must not take the event loop down.
         }
@@ -575,7 +577,7 @@ void CGUITurnManagerOnClient::Update(MessageCode code)
 {
     // Once the connection is broken nothing that arrives counts; without one
     // nothing arrives.
-    if ((IsDisconnected() || !m_client) && code != InvalidDisconnection) return;
+    if ((IsDisconnected() || !m_client) && code != NetCode::Disconnected) return;
     auto notify = [this](MessageCode notified) {
         for (CUnit* unit : GetUnits()) {
             if (unit) unit->OnMessage(notified);
@@ -583,57 +585,58 @@ void CGUITurnManagerOnClient::Update(MessageCode code)
         CResultManager* results = GetResultManager();
         if (!results) return;
         results->Record(notified, GetCurrentUnit(), GetUnits());
-        if (m_logger && notified == BattleEnds) m_logger->GetImpl().Log(notified, results->GetLatestLog());
+        if (m_logger && notified == BattleCode::BattleEnds)
+            m_logger->GetImpl().Log(notified, results->GetLatestLog());
     };
     try {
         switch (code) {
-        case TimeUp:
-        case CommandSuccess:
-        case NothingToCommand:
+        case BattleCode::TimeUp:
+        case BattleCode::CommandSuccess:
+        case BattleCode::NothingToCommand:
             StoreResult(code);
             break;
-        case BattleStarts:
+        case BattleCode::BattleStarts:
             Start();
             if (!IsDisconnected()) notify(code);
             break;
-        case BattleEnds:
+        case BattleCode::BattleEnds:
             if (CArbiter* arbiter = GetArbiter())
                 arbiter->GetMission().IsOver(code, GetUnits(), GetPlayOrder());
             notify(code);
             StopTimers();
             break;
-        case TurnStarts:
+        case BattleCode::TurnStarts:
             NextTurn();
             if (!IsDisconnected()) notify(code);
             break;
-        case CommandSent: {
+        case BattleCode::CommandSent: {
             // Only the side's own turn takes a command; one sent earlier
             // would be carried out in its next turn.
             CUnit* unit = GetCurrentUnit();
             if (!m_client || !IsLocalTurn()) break;
-            Message message = MakeMessage(CommandSent, *unit);
+            Message message = MakeMessage(BattleCode::CommandSent, *unit);
             message.Command = unit->GetCommandInput();
             message.Time = RemainingTime(*unit);
             m_client->SendMessage(message);
             break;
         }
-        case TurnState:
+        case BattleCode::TurnState:
             ApplyReceivedState(true);
             break;
-        case ReportFinished:
+        case BattleCode::ReportFinished:
             if (CUnit* unit = GetCurrentUnit()) unit->OnMessage(code);
             break;
-        case StartConfirmed:
+        case BattleCode::StartConfirmed:
             if (m_client) m_client->SendCode(code);
             break;
-        case EndOfTurnCheck:
+        case BattleCode::EndOfTurnCheck:
             if (m_client && GetCurrentUnit() && GetCurrentUnit() == GetLocalUnit()) m_client->SendCode(code);
             break;
-        case ShipsRefreshed:
-        case TurnEndState:
+        case BattleCode::ShipsRefreshed:
+        case BattleCode::TurnEndState:
             ReplaceShips();
             break;
-        case TurnEnds:
+        case BattleCode::TurnEnds:
             // The turn's end (torpedoes under way, high waves) is the host's
             // to play out, with its own random draws; its outcome comes with
             // the next turn state. Played here as well it would leave this
@@ -642,9 +645,9 @@ void CGUITurnManagerOnClient::Update(MessageCode code)
                 results->Record(code, GetCurrentUnit(), GetUnits());
             }
             break;
-        case AfterAction:
+        case BattleCode::AfterAction:
             break;
-        case InvalidDisconnection:
+        case NetCode::Disconnected:
             if (!IsDisconnected() && !IsGameDecided()) LogBrokenOff(m_logger, GetUnits());
             SetDisconnected();
             for (CUnit* unit : GetUnits()) {

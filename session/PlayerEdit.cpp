@@ -1,10 +1,12 @@
 #include "session/PlayerEdit.h"
 
+#include "model/BattleCodes.h"
 #include "model/Board.h"
 #include "model/Errors.h"
 #include "model/FleetPresetList.h"
 #include "model/GameEdit.h"
-#include "model/MessageCodes.h"
+#include "model/LanCodes.h"
+#include "model/NetCodes.h"
 #include "model/Random.h"
 #include "model/Ship.h"
 #include "model/ShipFactory.h"
@@ -20,15 +22,6 @@ namespace Marevane {
 
 namespace {
 
-constexpr MessageCode EntryAccepted = 16;
-constexpr MessageCode AudienceAccepted = 18;
-constexpr MessageCode WatchingProhibited = 22;
-constexpr MessageCode RuleMismatch = 24;
-constexpr MessageCode PlayerDataFailed = 41;
-constexpr MessageCode NameLengthInvalid = 121;
-constexpr MessageCode NameTaken = 122;
-constexpr MessageCode ConnectionClosed = 4;
-constexpr MessageCode FleetRejected = 62;
 constexpr MissionType MissionFlagship = 0x10000004;
 
 const char* const InvalidPreset = "CPlayerEdit::SetUpComputerShips(): Invalid FleetPreset.";
@@ -231,15 +224,15 @@ CUnit* CPlayerEdit::CreateClientPlayer()
 
         std::lock_guard<std::recursive_mutex> lock(server.GetMutex());
         const MessageCode code = server.ReceiveEntry();
-        if (code == ReadFailed) {
-            EntryMessage answer(EntryRequest);
-            server.RejectEntry(answer, ReadFailed);
+        if (code == NetCode::Disconnected) {
+            EntryMessage answer(LanCode::EntryRequest);
+            server.RejectEntry(answer, NetCode::Disconnected);
             throw CConnectionFailedException(InvalidDisconnect);
         }
-        if (code != EntryRequest) continue;
+        if (code != LanCode::EntryRequest) continue;
 
         const EntryMessage entry = server.GetWaitingEntryMessage();
-        EntryMessage answer(EntryRequest);
+        EntryMessage answer(LanCode::EntryRequest);
         answer.IsPlayer = entry.IsPlayer;
         answer.Rules = m_rules.GetInfo();
         answer.Entry = entry.Entry;
@@ -247,26 +240,26 @@ CUnit* CPlayerEdit::CreateClientPlayer()
         // A refused side is told why and dropped; the wait goes on for the next.
         const bool watching = entry.Entry.Type == UnitWatching;
         if (!entry.IsPlayer && watching) {
-            server.RejectEntry(answer, WatchingProhibited);
+            server.RejectEntry(answer, LanCode::WatchingProhibited);
             continue;
         }
         try {
             m_units.ValidateUnitProfile(entry.Entry, true);
         } catch (const CNameLengthError&) {
-            server.RejectEntry(answer, NameLengthInvalid);
+            server.RejectEntry(answer, LanCode::NameLengthInvalid);
             continue;
         } catch (const CDuplicateNameError&) {
-            server.RejectEntry(answer, NameTaken);
+            server.RejectEntry(answer, LanCode::NameTaken);
             continue;
         } catch (const CPassLengthError&) {
-            server.RejectEntry(answer, PlayerDataFailed);
+            server.RejectEntry(answer, LanCode::PlayerDataFailed);
             continue;
         }
         if (!m_rules.IsSameRule(entry.Rules)) {
-            server.RejectEntry(answer, RuleMismatch);
+            server.RejectEntry(answer, LanCode::RuleMismatch);
             continue;
         }
-        answer.SecondCode = watching ? AudienceAccepted : EntryAccepted;
+        answer.SecondCode = watching ? LanCode::AudienceAccepted : LanCode::EntryAccepted;
         try {
             server.AcceptEntry(answer);
         } catch (const CConnectionRejectedException&) {
@@ -292,18 +285,18 @@ CUnit* CPlayerEdit::SetUpClientShips(CUnit& unit)
         {
             std::lock_guard<std::recursive_mutex> lock(server.GetMutex());
             const MessageCode result = server.ReceiveFromUnit(unit);
-            if (result == ReadFailed) throw CConnectionFailedException(InvalidDisconnect);
-            if (result != ReadComplete) continue;
+            if (result == NetCode::Disconnected) throw CConnectionFailedException(InvalidDisconnect);
+            if (result != NetCode::ReadComplete) continue;
             const MessageCode code = server.GetReceivedCodeOfUnit(unit);
-            if (code == ConnectionClosed || code == ReadFailed)
+            if (code == NetCode::ConnectionClosed || code == NetCode::Disconnected)
                 throw CConnectionFailedException(InvalidDisconnect);
-            if (code != FleetEditMessage::FleetCode) continue;
+            if (code != LanCode::Fleet) continue;
             ships = server.GetFleetEditMessageOfUnit(unit).Ships;
         }
 
         const bool placed = PlaceClientFleet(unit, ships);
-        SendFleetEditMessage(unit, placed ? FleetEditMessage::FleetCode : FleetRejected,
-                             placed ? CommandSuccess : 0);
+        SendFleetEditMessage(unit, placed ? LanCode::Fleet : LanCode::FleetRejected,
+                             placed ? MessageCode{BattleCode::CommandSuccess} : 0);
         Pause(m_pauses.Ready);
         if (placed) return &unit;
         m_ships.RemoveShipsOf(&unit);

@@ -8,7 +8,10 @@
 #include "model/ArcadeMapList.h"
 #include "model/Board.h"
 #include "model/GameEdit.h"
+#include "model/LanCodes.h"
+#include "model/NetCodes.h"
 #include "model/Score.h"
+#include "model/ScreenCodes.h"
 #include "model/ShipFactory.h"
 #include "model/TurnManager.h"
 #include "model/Unit.h"
@@ -33,10 +36,9 @@ namespace {
 // exchange rejects the replay.
 MessageCode AsReplayAnswer(MessageCode code)
 {
-    constexpr MessageCode ClosedCode = 4;
-    const bool isGone = code == CBattleEndSequence::ExitCode || code == ClosedCode ||
-                        code == CBattleEndSequence::DisconnectedCode;
-    return isGone ? CBattleEndSequence::ReplayRejectedCode : code;
+    const bool isGone =
+        code == ScreenCode::Exit || code == NetCode::ConnectionClosed || code == NetCode::Disconnected;
+    return isGone ? LanCode::Declined : code;
 }
 
 } // namespace
@@ -183,16 +185,16 @@ void CBattleEndSequence::Choose(MessageCode code, bool isFromScene)
 {
     if (GetMyUnit() == nullptr || m_isLeaving) return;
     switch (code) {
-    case ReplayCode:
+    case ScreenCode::Replay:
         Replay();
         break;
-    case ExitCode:
+    case ScreenCode::Exit:
         Exit(isFromScene);
         break;
-    case NextStageCode:
+    case ScreenCode::Forward:
         NextStage();
         break;
-    case ReplayAcceptedCode:
+    case LanCode::Agreed:
         m_isLeaving = true;
         StopMonitor();
         if (m_scene != nullptr)
@@ -206,7 +208,7 @@ void CBattleEndSequence::Choose(MessageCode code, bool isFromScene)
                 ResetToTitle();
         });
         break;
-    case ReplayRejectedCode:
+    case LanCode::Declined:
         RejectReplay();
         break;
     default:
@@ -217,8 +219,8 @@ void CBattleEndSequence::Choose(MessageCode code, bool isFromScene)
 void CBattleEndSequence::Replay()
 {
     if (!IsNetworkBattle() && !IsWatching()) {
-        SendToAudience(ReplayAcceptedCode);
-        Update(ReplayAcceptedCode);
+        SendToAudience(LanCode::Agreed);
+        Update(LanCode::Agreed);
         return;
     }
     if (m_scene != nullptr) {
@@ -227,7 +229,7 @@ void CBattleEndSequence::Replay()
         else
             m_scene->ShowReplayGuidance();
     }
-    if (!SendChoice(ReplayCode)) {
+    if (!SendChoice(ScreenCode::Replay)) {
         RejectReplay();
         return;
     }
@@ -252,7 +254,7 @@ void CBattleEndSequence::Exit(bool isFromScene)
     }
     // A replay request still waiting already told the others; otherwise
     // they learn of the exit before the connections close.
-    if (IsNetworkBattle() && m_monitor == nullptr) SendChoice(ExitCode);
+    if (IsNetworkBattle() && m_monitor == nullptr) SendChoice(ScreenCode::Exit);
     if (isFromScene && m_scene != nullptr && m_monitor == nullptr)
         m_scene->ShowMessage(tr("\"Exit\" is selected.\nNow going back the Title..."),
                              ScreenTiming::FailureNotice);
@@ -277,7 +279,7 @@ void CBattleEndSequence::NextStage()
     m_isLeaving = true;
     ResetBattle();
     // The stage screen moves on only when told that this stage was won.
-    arcade->Update(NextStageCode);
+    arcade->Update(ScreenCode::Forward);
     manager->ReturnTo(arcade);
 }
 
@@ -328,14 +330,14 @@ bool CBattleEndSequence::SendChoice(MessageCode code)
         if (!HasModule(TcpClientModule)) return false;
         return GetModule<TcpClientModule>()->SendCode(code);
     }
-    if (!HasModule(TcpServerModule)) return code == ExitCode;
+    if (!HasModule(TcpServerModule)) return code == ScreenCode::Exit;
     CTcpServer* server = GetTcpServer();
     bool isSent = true;
     for (CUnit* unit : GetModule<UnitFactoryModule>()->GetUnits()) {
         if (unit == nullptr || unit->GetProfile().OriginFlag != HostClient) continue;
         if (!server->SendCodeToUnit(*unit, code)) isSent = false;
     }
-    return isSent || code == ExitCode;
+    return isSent || code == ScreenCode::Exit;
 }
 
 void CBattleEndSequence::StartMonitor()
@@ -375,17 +377,17 @@ void CBattleEndSequence::Answer(MessageCode code)
     if (m_isLeaving || m_monitor == nullptr) return;
     code = AsReplayAnswer(code);
     if (IsHost()) {
-        if (code == ReplayCode) {
+        if (code == ScreenCode::Replay) {
             // Each client counts once, however often it asks.
             if (CUnit* unit = m_monitor->GetLastUnit()) m_replayRequests.insert(unit->GetHostId());
             const std::size_t players = GetGameEdit()->GetInfo().TeamCount;
             if (m_replayRequests.size() < players) return;
-            code = SendChoice(ReplayAcceptedCode) ? ReplayAcceptedCode : ReplayRejectedCode;
-        } else if (code == ReplayRejectedCode) {
-            SendChoice(ReplayRejectedCode);
+            code = SendChoice(LanCode::Agreed) ? LanCode::Agreed : LanCode::Declined;
+        } else if (code == LanCode::Declined) {
+            SendChoice(LanCode::Declined);
         }
     }
-    if (code != ReplayAcceptedCode && code != ReplayRejectedCode) return;
+    if (code != LanCode::Agreed && code != LanCode::Declined) return;
     m_replayRequests.clear();
     SendToAudience(code);
     StopMonitor();

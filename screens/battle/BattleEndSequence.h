@@ -28,12 +28,6 @@ class CBattleEndSequence : public CGameSequence {
     Q_OBJECT
   public:
     static constexpr unsigned Flags = 0x27F;
-    static constexpr MessageCode ReplayCode = 28;
-    static constexpr MessageCode ExitCode = 29;
-    static constexpr MessageCode NextStageCode = 30;
-    static constexpr MessageCode ReplayAcceptedCode = 32;
-    static constexpr MessageCode ReplayRejectedCode = 33;
-    static constexpr MessageCode DisconnectedCode = 124;
 
     // pReturnSequence: where a replay goes back to (the fleet formation,
     // below the battle); pTurnManager: the finished battle's. Neither is

@@ -9,6 +9,7 @@
 #include "gui/TextItems.h"
 #include "gui/Widgets.h"
 #include "model/Logger.h"
+#include "model/ScreenCodes.h"
 #include "model/TurnManager.h"
 #include "screens/battle/StatusLists.h"
 
@@ -386,25 +387,25 @@ void CBattleResultScene::CancelGuidance()
                              : tr("\"Replay\" has been canceled.\nNow going back the Title..."),
                 ScreenTiming::FailureNotice);
     SetChoicesEnabled(false);
-    emit MenuSelected(ExitCode);
+    emit MenuSelected(ScreenCode::Exit);
 }
 
 void CBattleResultScene::SendReplayCode()
 {
     SetChoicesEnabled(false);
-    emit MenuSelected(ReplayCode);
+    emit MenuSelected(ScreenCode::Replay);
 }
 
 void CBattleResultScene::SendExitCode()
 {
     SetChoicesEnabled(false);
-    emit MenuSelected(ExitCode);
+    emit MenuSelected(ScreenCode::Exit);
 }
 
 void CBattleResultScene::SendNextStageCode()
 {
     SetChoicesEnabled(false);
-    emit MenuSelected(NextStageCode);
+    emit MenuSelected(ScreenCode::Forward);
 }
 
 void CBattleResultScene::ToggleStatistics()

@@ -35,10 +35,6 @@ class CUnit;
 class CBattleResultScene : public CGameScene {
     Q_OBJECT
   public:
-    static constexpr MessageCode ReplayCode = 28;
-    static constexpr MessageCode ExitCode = 29;
-    static constexpr MessageCode NextStageCode = 30;
-
     CBattleResultScene(int x, int y, int width, int height, QObject* parent = nullptr);
     ~CBattleResultScene() override;
 

@@ -4,6 +4,7 @@
 #include "app/SequenceMakers.h"
 #include "app/SequenceManager.h"
 #include "app/SoundControl.h"
+#include "model/BattleCodes.h"
 #include "model/Board.h"
 #include "model/GameEdit.h"
 #include "model/Logger.h"
@@ -114,7 +115,7 @@ void CBattleSequence::Init()
     m_turnManager->SetShipFactory(ships);
     m_turnManager->SetResultManager(m_resultManager);
     m_turnManager->SetLogCache(m_logger.get());
-    m_turnManager->Update(45);
+    m_turnManager->Update(BattleCode::BattleStarts);
 
     SetUpScenes();
     SetInstalled();
@@ -197,18 +198,18 @@ void CBattleSequence::Start()
     m_isHandedOn = false;
     if (IsBattleUndecided()) {
         hide();
-        Update(PlayCode);
+        Update(BattleCode::PlayersReady);
     } else {
-        Update(EndCode);
+        Update(BattleCode::BattleEnds);
     }
 }
 
 void CBattleSequence::Update(MessageCode code)
 {
-    if ((code != PlayCode && code != EndCode) || m_isHandedOn) return;
+    if ((code != BattleCode::PlayersReady && code != BattleCode::BattleEnds) || m_isHandedOn) return;
     m_isHandedOn = true;
     try {
-        if (code == PlayCode)
+        if (code == BattleCode::PlayersReady)
             PushPlaySequence();
         else
             PushEndSequence();
@@ -227,7 +228,7 @@ void CBattleSequence::PushPlaySequence()
     if (play == nullptr) {
         qWarning("The battle on this network client cannot be played");
         m_isHandedOn = false;
-        Update(EndCode);
+        Update(BattleCode::BattleEnds);
         return;
     }
     CSequenceManager::GetInstance()->Push(play);

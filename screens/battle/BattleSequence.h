@@ -22,9 +22,6 @@ class CBattleSequence : public CGameSequence {
     Q_OBJECT
   public:
     static constexpr unsigned Flags = 0x2FB;
-    // Push the play sequence; push the battle end.
-    static constexpr MessageCode PlayCode = 43;
-    static constexpr MessageCode EndCode = 47;
 
     CBattleSequence();
     // The turn manager goes before the log it points at.

@@ -3,9 +3,10 @@
 #include "app/SequenceMakers.h"
 #include "app/SoundControl.h"
 #include "gui/ScreenTiming.h"
+#include "model/BattleCodes.h"
 #include "model/Board.h"
 #include "model/CodeTables.h"
-#include "model/MessageCodes.h"
+#include "model/NetCodes.h"
 #include "model/Unit.h"
 #include "net/NetworkMonitor.h"
 #include "screens/battle/BattleSequence.h"
@@ -16,13 +17,6 @@
 #include "session/GUITurnManager.h"
 
 namespace Marevane {
-
-namespace {
-
-// A client that joins a battle already under way.
-constexpr MessageCode BattleReentered = 46;
-
-} // namespace
 
 CBattleSequenceOnClient::CBattleSequenceOnClient(CBattleSequence* pBattle,
                                                  CGUITurnManagerOnClient* pTurnManager)
@@ -52,56 +46,56 @@ void CBattleSequenceOnClient::Init()
 
     SetInstalled();
     const bool isUnderWay = m_turnManager->IsTurnRunning() && !m_turnManager->IsGameDecided();
-    Update(isUnderWay ? BattleReentered : BattleStarts);
+    Update(isUnderWay ? BattleCode::BattleRejoined : BattleCode::BattleStarts);
 }
 
 void CBattleSequenceOnClient::Dispatch(MessageCode code)
 {
     // The host keeps the rules; here a failure is only shown.
-    if (IsErrorCode(code) && code != InvalidDisconnection) {
+    if (IsErrorCode(code) && code != NetCode::Disconnected) {
         UpdateMap(code);
         return;
     }
     switch (code) {
-    case BattleStarts:
-    case BattleReentered:
+    case BattleCode::BattleStarts:
+    case BattleCode::BattleRejoined:
         EnterBattle(code);
         break;
-    case TimeUp:
-    case CommandSuccess:
-    case NothingToCommand:
+    case BattleCode::TimeUp:
+    case BattleCode::CommandSuccess:
+    case BattleCode::NothingToCommand:
         ShowResult(code);
         break;
-    case BattleEnds:
+    case BattleCode::BattleEnds:
         EndBattle();
         break;
-    case TurnStarts:
+    case BattleCode::TurnStarts:
         StartTurn();
         break;
-    case TurnEnds:
-    case ShipsRefreshed:
-    case TurnEndState:
+    case BattleCode::TurnEnds:
+    case BattleCode::ShipsRefreshed:
+    case BattleCode::TurnEndState:
         m_turnManager->Update(code);
         UpdateMap(code);
         break;
-    case CommandSent:
-        UpdateMap(CommandSent);
-        m_turnManager->Update(CommandSent);
+    case BattleCode::CommandSent:
+        UpdateMap(BattleCode::CommandSent);
+        m_turnManager->Update(BattleCode::CommandSent);
         break;
-    case TurnState:
+    case BattleCode::TurnState:
         m_turnManager->Update(code);
         break;
-    case ReportFinished:
+    case BattleCode::ReportFinished:
         FinishReport();
         break;
-    case StartConfirmed:
+    case BattleCode::StartConfirmed:
         ConfirmStart();
         break;
-    case EndOfTurnCheck:
-        m_turnManager->Update(EndOfTurnCheck);
+    case BattleCode::EndOfTurnCheck:
+        m_turnManager->Update(BattleCode::EndOfTurnCheck);
         if (CMessageScene* messages = GetMessageScene()) messages->EnablePageControl();
         break;
-    case InvalidDisconnection:
+    case NetCode::Disconnected:
         Disconnect();
         break;
     default:
@@ -117,14 +111,14 @@ void CBattleSequenceOnClient::EnterBattle(MessageCode code)
     }
     // A battle under way has no start to confirm: the host's turns come at
     // once, and its sound plays from now on.
-    if (code != BattleReentered) return;
+    if (code != BattleCode::BattleRejoined) return;
     StartMonitor();
     StartSoundOnce();
 }
 
 void CBattleSequenceOnClient::ShowResult(MessageCode code)
 {
-    if (code == TimeUp) UpdateMap(TimeUp);
+    if (code == BattleCode::TimeUp) UpdateMap(BattleCode::TimeUp);
     m_turnManager->Update(code);
     if (m_turnManager->IsDisconnected()) return;
     StartReport(code, ResultLine(code, m_turnManager->GetCurrentUnit(), QStringLiteral("\n")));
@@ -132,7 +126,7 @@ void CBattleSequenceOnClient::ShowResult(MessageCode code)
 
 void CBattleSequenceOnClient::StartTurn()
 {
-    m_turnManager->Update(TurnStarts);
+    m_turnManager->Update(BattleCode::TurnStarts);
     if (m_turnManager->IsDisconnected()) return;
     ShowTurnStart();
     // The first turn this machine sees, also of a battle joined under way.
@@ -141,15 +135,15 @@ void CBattleSequenceOnClient::StartTurn()
 
 void CBattleSequenceOnClient::FinishReport()
 {
-    m_turnManager->Update(ReportFinished);
+    m_turnManager->Update(BattleCode::ReportFinished);
     // The lines are shown: the local side, when it is its turn, may end it.
-    UpdateMap(ShipsRefreshed);
+    UpdateMap(BattleCode::ShipsRefreshed);
 }
 
 void CBattleSequenceOnClient::ConfirmStart()
 {
-    m_turnManager->Update(StartConfirmed);
-    UpdateMap(StartConfirmed);
+    m_turnManager->Update(BattleCode::StartConfirmed);
+    UpdateMap(BattleCode::StartConfirmed);
     StartMonitor();
 }
 
@@ -162,7 +156,7 @@ void CBattleSequenceOnClient::EndBattle()
 {
     if (m_monitor != nullptr) m_monitor->Stop();
     StopBattleSound();
-    m_turnManager->Update(BattleEnds);
+    m_turnManager->Update(BattleCode::BattleEnds);
     Leave(ScreenTiming::Leave);
 }
 

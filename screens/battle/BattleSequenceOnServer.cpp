@@ -3,10 +3,11 @@
 #include "app/SequenceMakers.h"
 #include "app/SoundControl.h"
 #include "gui/ScreenTiming.h"
+#include "model/BattleCodes.h"
 #include "model/Board.h"
 #include "model/CodeTables.h"
 #include "model/GameEdit.h"
-#include "model/MessageCodes.h"
+#include "model/NetCodes.h"
 #include "model/TurnManager.h"
 #include "model/Unit.h"
 #include "net/NetworkMonitor.h"
@@ -54,43 +55,43 @@ void CBattleSequenceOnServer::Init()
     WireCodes();
 
     if (map != nullptr && (!m_turnManager->IsTurnRunning() || m_turnManager->IsGameDecided()))
-        map->Update(BattleStarts);
+        map->Update(BattleCode::BattleStarts);
     SetInstalled();
 }
 
 void CBattleSequenceOnServer::Dispatch(MessageCode code)
 {
-    if (IsErrorCode(code) && code != InvalidDisconnection) {
+    if (IsErrorCode(code) && code != NetCode::Disconnected) {
         m_turnManager->Update(code);
         UpdateMap(code, nullptr);
         return;
     }
     switch (code) {
-    case TimeUp:
-    case CommandSuccess:
-    case NothingToCommand:
+    case BattleCode::TimeUp:
+    case BattleCode::CommandSuccess:
+    case BattleCode::NothingToCommand:
         ShowResult(code);
         break;
-    case TurnStarts:
+    case BattleCode::TurnStarts:
         StartTurn();
         break;
-    case TurnEnds:
+    case BattleCode::TurnEnds:
         m_turnManager->Update(code);
         UpdateMap(code);
         break;
-    case CommandSent:
+    case BattleCode::CommandSent:
         SendCommand();
         break;
-    case ReportFinished:
+    case BattleCode::ReportFinished:
         FinishReport();
         break;
-    case StartConfirmed:
+    case BattleCode::StartConfirmed:
         ConfirmStart();
         break;
-    case EndOfTurnCheck:
-        Update(TurnEnds);
+    case BattleCode::EndOfTurnCheck:
+        Update(BattleCode::TurnEnds);
         break;
-    case InvalidDisconnection:
+    case NetCode::Disconnected:
         Disconnect();
         break;
     default:
@@ -100,7 +101,8 @@ void CBattleSequenceOnServer::Dispatch(MessageCode code)
 
 bool CBattleSequenceOnServer::IsDropped(MessageCode code) const
 {
-    const bool isTurnCode = code == TimeUp || code == CommandSent || code == EndOfTurnCheck;
+    const bool isTurnCode =
+        code == BattleCode::TimeUp || code == BattleCode::CommandSent || code == BattleCode::EndOfTurnCheck;
     return isTurnCode && m_monitor != nullptr && sender() == m_monitor.get() &&
            m_monitor->GetLastUnit() != m_turnManager->GetCurrentUnit();
 }
@@ -108,18 +110,18 @@ bool CBattleSequenceOnServer::IsDropped(MessageCode code) const
 MessageCode CBattleSequenceOnServer::ExecuteCommand()
 {
     CUnit* unit = m_turnManager->GetCurrentUnit();
-    if (unit == nullptr) return NothingToCommand;
+    if (unit == nullptr) return BattleCode::NothingToCommand;
     return unit->ExecuteCommand(m_turnManager->GetCurrentUnitEntry());
 }
 
 void CBattleSequenceOnServer::ShowResult(MessageCode code)
 {
-    if (code == TimeUp) {
-        UpdateMap(TimeUp);
-        m_turnManager->Update(CommandSent);
+    if (code == BattleCode::TimeUp) {
+        UpdateMap(BattleCode::TimeUp);
+        m_turnManager->Update(BattleCode::CommandSent);
         ExecuteCommand();
     }
-    m_turnManager->Update(AfterAction);
+    m_turnManager->Update(BattleCode::AfterAction);
     m_turnManager->Update(code);
 
     StartReport(code, ResultLine(code, m_turnManager->GetCurrentUnit(), QString()));
@@ -127,7 +129,7 @@ void CBattleSequenceOnServer::ShowResult(MessageCode code)
 
 void CBattleSequenceOnServer::StartTurn()
 {
-    m_turnManager->Update(TurnStarts);
+    m_turnManager->Update(BattleCode::TurnStarts);
     ShowTurnStart();
     CUnit* unit = m_turnManager->GetCurrentUnit();
     // A side out of play passes at once.
@@ -138,8 +140,8 @@ void CBattleSequenceOnServer::SendCommand()
 {
     // A command that arrives while a result is shown is not this turn's.
     if (m_report->IsRunning() || !m_isBattleStarted) return;
-    UpdateMap(CommandSent);
-    m_turnManager->Update(CommandSent);
+    UpdateMap(BattleCode::CommandSent);
+    m_turnManager->Update(BattleCode::CommandSent);
     Update(ExecuteCommand());
 }
 
@@ -148,20 +150,20 @@ void CBattleSequenceOnServer::FinishReport()
     if (m_turnManager->IsGameDecided()) {
         StopBattleSound();
         if (m_monitor != nullptr) m_monitor->Stop();
-        m_turnManager->Update(BattleEnds);
+        m_turnManager->Update(BattleCode::BattleEnds);
         Leave(ScreenTiming::Leave);
         return;
     }
-    m_turnManager->Update(ReportFinished);
-    UpdateMap(ShipsRefreshed);
+    m_turnManager->Update(BattleCode::ReportFinished);
+    UpdateMap(BattleCode::ShipsRefreshed);
     if (CMessageScene* messages = GetMessageScene()) messages->EnablePageControl();
 }
 
 void CBattleSequenceOnServer::ConfirmStart()
 {
     if (sender() != nullptr && sender() == GetMapScene()) {
-        m_turnManager->Update(StartConfirmed);
-        UpdateMap(StartConfirmed);
+        m_turnManager->Update(BattleCode::StartConfirmed);
+        UpdateMap(BattleCode::StartConfirmed);
     }
     WaitForBattleStart();
 }
@@ -188,7 +190,7 @@ void CBattleSequenceOnServer::WaitForBattleStart()
     m_isBattleStarted = true;
     // The battle sequence chose the music.
     StartBattleSound(false);
-    Update(TurnStarts);
+    Update(BattleCode::TurnStarts);
 }
 
 } // namespace Marevane

@@ -66,12 +66,13 @@ void CCommandInputManager::SetEnabled(bool isEnabled)
 
 void CCommandInputManager::AdvanceState()
 {
-    m_state = (m_state == StateDisabled || m_state >= StateTargetChosen) ? StateDisabled : m_state + 1;
+    m_state = (m_state == StateDisabled || m_state >= StateTargetChosen) ? StateDisabled
+                                                                         : static_cast<State>(m_state + 1);
 }
 
 void CCommandInputManager::BackState()
 {
-    if (m_state >= StateMenuOpen) --m_state;
+    if (m_state >= StateMenuOpen) m_state = static_cast<State>(m_state - 1);
 }
 
 } // namespace Marevane

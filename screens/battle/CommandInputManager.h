@@ -33,9 +33,9 @@ class CCommandInputManager : public QObject {
     CPanel* GetPanel() const { return m_panel; }
     const CommandInput& GetCommand() const { return m_command; }
     CommandCode GetCommandCode() const { return static_cast<CommandCode>(m_command.Command); }
-    unsigned GetState() const { return m_state; }
+    State GetState() const { return m_state; }
     // Sets the state as it is; the map's dialogue jumps between steps.
-    void SetState(unsigned state) { m_state = state; }
+    void SetState(State state) { m_state = state; }
     // Resign and Pass act for the whole side, without ship or target.
     static bool IsSideCommand(std::uint32_t command)
     {
@@ -62,7 +62,7 @@ class CCommandInputManager : public QObject {
     CShip* m_ship = nullptr;
     CPanel* m_panel = nullptr;
     CommandInput m_command;
-    unsigned m_state = StateDisabled;
+    State m_state = StateDisabled;
 };
 
 } // namespace Marevane

@@ -1,6 +1,7 @@
 #include "screens/battle/CommandResultReport.h"
 
 #include "gui/ScreenTiming.h"
+#include "model/BattleCodes.h"
 #include "model/Logger.h"
 #include "model/ResultManager.h"
 #include "screens/battle/GameMapScene.h"
@@ -72,7 +73,7 @@ void CCommandResultReport::Print()
     const std::size_t count = m_logger != nullptr ? m_logger->GetImpl().GetCache().GetCount() : 0;
     if (m_lineIndex >= count) {
         m_lineIndex = 0;
-        Stop(FinishedCode);
+        Stop(BattleCode::ReportFinished);
         return;
     }
     try {
@@ -82,17 +83,17 @@ void CCommandResultReport::Print()
         qWarning() << "The result line could not be shown:" << error.what();
     }
     ++m_lineIndex;
-    emit MessagePrinted(RefreshCode);
+    emit MessagePrinted(BattleCode::RefreshDisplay);
     emit MessagePrinted();
 }
 
 MessageCode CCommandResultReport::LatestResultCode() const
 {
-    if (m_resultManager == nullptr) return RefreshCode;
+    if (m_resultManager == nullptr) return BattleCode::RefreshDisplay;
     try {
         return m_resultManager->GetLatestLog().Code;
     } catch (const std::range_error&) {
-        return RefreshCode; // nothing recorded yet
+        return BattleCode::RefreshDisplay; // nothing recorded yet
     }
 }
 
@@ -105,7 +106,7 @@ void CCommandResultReport::PrintLine()
         if (auto* status = m_component->Get<CPlayerStatusScene>(SceneSlot::PlayerStatus))
             status->Update(profile);
     }
-    const MessageCode code = m_lineIndex == 0 ? LatestResultCode() : RefreshCode;
+    const MessageCode code = m_lineIndex == 0 ? LatestResultCode() : BattleCode::RefreshDisplay;
     if (m_mapUpdater) {
         m_mapUpdater(code, profile);
     } else if (m_component != nullptr) {

@@ -22,10 +22,6 @@ struct ShipProfile;
 class CCommandResultReport : public QObject {
     Q_OBJECT
   public:
-    static constexpr MessageCode FinishedCode = 67;
-    static constexpr MessageCode RefreshCode = 56;
-    static constexpr MessageCode BattleStartCode = 45;
-
     // How the map shows one line: the action's result code on the first
     // line, 56 on the others. Without one, the battle map scene of the UI
     // component shows it (CGameMapScene::Update).

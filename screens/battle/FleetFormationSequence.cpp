@@ -6,9 +6,13 @@
 #include "app/SoundControl.h"
 #include "gui/Popups.h"
 #include "gui/ScreenTiming.h"
+#include "model/BattleCodes.h"
 #include "model/Board.h"
 #include "model/GameEdit.h"
+#include "model/LanCodes.h"
 #include "model/Messages.h"
+#include "model/NetCodes.h"
+#include "model/ScreenCodes.h"
 #include "model/Ship.h"
 #include "model/ShipFactory.h"
 #include "model/Unit.h"
@@ -38,16 +42,6 @@ namespace Marevane {
 
 namespace {
 
-constexpr MessageCode LeaveCode = 4;
-constexpr MessageCode BattleStarts = 45;
-constexpr MessageCode StateFromHost = 58;
-constexpr MessageCode FleetsReady = 60;
-constexpr MessageCode FleetRejected = 62;
-constexpr MessageCode Cancelled = 64;
-constexpr MessageCode Disconnected = 124;
-constexpr MessageCode Accepted = 26;
-constexpr MessageCode Declined = 27;
-constexpr MessageCode Back = 33;
 constexpr std::uint32_t ClientHost = 1;
 constexpr MissionType FlagshipMission = 0x10000004;
 
@@ -264,8 +258,8 @@ void CFleetFormationSequence::Start()
             m_messages->Add(tr("You are now audience.") + QStringLiteral("\n"));
         }
         const CTcpClient* client = GetTcpClient();
-        Update(client != nullptr && client->GetReceivedMessage().Code == StateFromHost ? StateFromHost
-                                                                                       : Accepted);
+        const bool hasState = client != nullptr && client->GetReceivedMessage().Code == BattleCode::TurnState;
+        Update(hasState ? MessageCode{BattleCode::TurnState} : MessageCode{LanCode::Accepted});
         return;
     }
     if (m_messages == nullptr) return;
@@ -310,7 +304,7 @@ void CFleetFormationSequence::Update(MessageCode code)
 {
     try {
         switch (code) {
-        case Accepted: {
+        case LanCode::Accepted: {
             // Return and a click both confirm; only the first counts.
             if (m_isConfirmed || m_isLeaving) return;
             m_isConfirmed = true;
@@ -335,18 +329,18 @@ void CFleetFormationSequence::Update(MessageCode code)
             });
             return;
         }
-        case Declined:
+        case LanCode::Rejected:
             if (m_shipSelection != nullptr) m_shipSelection->SetButtonEnabled(true);
             return;
-        case Back:
+        case ScreenCode::Back:
             if (m_isLeaving) return;
             m_isLeaving = true;
             CancelProcess();
             ReturnToPrevious();
             return;
-        case BattleStarts:
-        case StateFromHost:
-        case FleetsReady: {
+        case BattleCode::BattleStarts:
+        case BattleCode::TurnState:
+        case LanCode::FleetsReady: {
             if (m_isLeaving) return;
             m_isLeaving = true;
             StopSteps();
@@ -364,7 +358,7 @@ void CFleetFormationSequence::Update(MessageCode code)
             }
             return;
         }
-        case FleetRejected:
+        case LanCode::FleetRejected:
             if (HasModule(ShipFactoryModule) && GetMyUnit() != nullptr)
                 GetShipFactory()->RemoveShipsOf(GetMyUnit());
             m_isConfirmed = false;
@@ -373,14 +367,15 @@ void CFleetFormationSequence::Update(MessageCode code)
             AddMessage(tr("Your ship data is not processed correctly.") + QStringLiteral("\n") +
                        tr("Retry selecting your ships again."));
             return;
-        case LeaveCode:
-        case Cancelled:
-        case Disconnected: {
+        case NetCode::ConnectionClosed:
+        case LanCode::Cancelled:
+        case NetCode::Disconnected: {
             if (m_isLeaving) return;
             m_isLeaving = true;
             CancelProcess();
-            const QString text = CGUICore::GetErrorMessage(code == LeaveCode ? Disconnected : code) +
-                                 QStringLiteral("\n") + tr("It goes back to previous process...");
+            const QString text =
+                CGUICore::GetErrorMessage(code == NetCode::ConnectionClosed ? NetCode::Disconnected : code) +
+                QStringLiteral("\n") + tr("It goes back to previous process...");
             if (m_map != nullptr)
                 m_map->GetNotificationBar()->Show(text, ScreenTiming::Scaled(ScreenTiming::FailureNotice));
             AddMessage(text);
@@ -443,11 +438,12 @@ void CFleetFormationSequence::WaitForRivalData()
         m_pollTimer.stop();
         m_edits.clear();
         if (HasModule(TcpServerModule))
-            GetTcpServer()->SendToAll(CPacketConverter::GetInstance().Encode(MakeMessage(Cancelled)));
-        Update(Disconnected);
+            GetTcpServer()->SendToAll(
+                CPacketConverter::GetInstance().Encode(MakeMessage(LanCode::Cancelled)));
+        Update(NetCode::Disconnected);
         return;
     }
-    Update(FleetsReady);
+    Update(LanCode::FleetsReady);
 }
 
 void CFleetFormationSequence::WaitUntilDataLoaded()
@@ -455,15 +451,15 @@ void CFleetFormationSequence::WaitUntilDataLoaded()
     CTcpClient* client = GetTcpClient();
     if (client == nullptr) return;
     MessageCode code = client->Receive();
-    if (code == ReadComplete) code = client->GetReceivedMessage().Code;
+    if (code == NetCode::ReadComplete) code = client->GetReceivedMessage().Code;
     switch (code) {
-    case BattleStarts:
-    case StateFromHost:
-    case FleetRejected:
-    case Disconnected:
+    case BattleCode::BattleStarts:
+    case BattleCode::TurnState:
+    case LanCode::FleetRejected:
+    case NetCode::Disconnected:
     // The host cancelling or closing ends the wait as a disconnection does.
-    case Cancelled:
-    case LeaveCode:
+    case LanCode::Cancelled:
+    case NetCode::ConnectionClosed:
         m_pollTimer.stop();
         Update(code);
         return;
@@ -488,7 +484,7 @@ void CFleetFormationSequence::SendFleetDataToServer()
     const bool isSent = client != nullptr && client->Send(CPacketConverter::GetInstance().Encode(message));
     if (!isSent) {
         AddMessage(tr("Your ship data cannot be sent. Network may be disconnected."));
-        Update(Disconnected);
+        Update(NetCode::Disconnected);
         return;
     }
     AddMessage(tr("Now loading battle data from the server. Wait until other players finish preparing..."));
@@ -513,7 +509,7 @@ void CFleetFormationSequence::CancelProcess()
     }
     if (CTcpClient* client = GetTcpClient()) {
         client->ClearReceivedData();
-        client->SendCode(LeaveCode);
+        client->SendCode(NetCode::ConnectionClosed);
         if (auto* socket = dynamic_cast<CSocketTcpClient*>(client)) socket->Disconnect();
     }
     if (factory != nullptr) {

@@ -8,6 +8,7 @@
 #include "gui/ScreenTiming.h"
 #include "gui/SelectionList.h"
 #include "gui/SoundFeedback.h"
+#include "model/BattleCodes.h"
 #include "model/Board.h"
 #include "model/CommandableDirection.h"
 #include "model/Panel.h"
@@ -191,7 +192,7 @@ void CGameMapScene::OpenCommandMenu(CPanelIcon* pPanelIcon)
                ScreenTiming::Notice);
         return;
     }
-    const unsigned state = m_input->GetState();
+    const CCommandInputManager::State state = m_input->GetState();
     if (state == CCommandInputManager::StateDisabled) {
         Notice(
             QCoreApplication::translate("Marevane::CGameMapScene", "You cannot input a command currently."),
@@ -513,7 +514,7 @@ void CGameMapScene::CancelInput()
         ChangeToPositionable(nullptr);
         return;
     }
-    unsigned previous = m_input->GetState();
+    CCommandInputManager::State previous = m_input->GetState();
     m_input->BackState();
     const CommandCode code = m_input->GetCommandCode();
     if (previous == CCommandInputManager::StateTargetChosen && CCommandInputManager::IsSideCommand(code)) {
@@ -566,7 +567,7 @@ void CGameMapScene::CompleteInput()
     if (timer != nullptr && timer->IsStarted()) timer->Stop();
     if (m_timerBar != nullptr) m_timerBar->Stop();
     PlaySoundEffect(Sound::SeDefaultSelected, true);
-    emit Notified(53);
+    emit Notified(BattleCode::CommandSent);
 }
 
 void CGameMapScene::ClearSelectableAndSelected()
@@ -667,7 +668,7 @@ void CGameMapScene::EndTurnPrompt()
     GetActionConfirmation()->Hide();
     m_notificationBar->Hide();
     PlaySoundEffect(Sound::SeTitleSelected, true);
-    emit Notified(69);
+    emit Notified(BattleCode::EndOfTurnCheck);
 }
 
 // --- keyboard and mouse ------------------------------------------------------------------
@@ -792,7 +793,8 @@ void CGameMapScene::RelayTimeLost()
     // The machine that runs a side's turn reports its time-up; the host
     // does so for its clients' sides too, so a silent client is timed out.
     CUnit* current = CurrentUnit();
-    if (current != nullptr && (IsPlayedOnHost(current) || IsPlayedOnHost(m_player))) emit Notified(10);
+    if (current != nullptr && (IsPlayedOnHost(current) || IsPlayedOnHost(m_player)))
+        emit Notified(BattleCode::TimeUp);
 }
 
 } // namespace Marevane

@@ -7,8 +7,10 @@
 #include "gui/ScreenTiming.h"
 #include "gui/SelectionList.h"
 #include "gui/SoundFeedback.h"
+#include "model/BattleCodes.h"
 #include "model/Board.h"
 #include "model/Errors.h"
+#include "model/LanCodes.h"
 #include "model/Panel.h"
 #include "model/Ship.h"
 #include "model/ShipFactory.h"
@@ -33,9 +35,6 @@ namespace Marevane {
 namespace {
 
 constexpr qreal PopupZ = 1000;
-constexpr MessageCode RequestAccepted = 26;
-constexpr MessageCode RequestRejected = 27;
-constexpr MessageCode StartConfirmed = 68;
 
 const QString ShipTypeFormat = QStringLiteral("enum/ShipType");
 const QString PlayerIdFormat = QStringLiteral("uint/PlayerId");
@@ -338,7 +337,7 @@ void CGameMapScene::ConfirmFlagship()
         PlaySoundEffect(Sound::SeDefaultCanceled);
         if (m_selectionList != nullptr) m_selectionList->Hide();
         m_notificationBar->Hide();
-        emit Notified(RequestRejected);
+        emit Notified(LanCode::Rejected);
     });
     QPointF pos = PromptPosition(list->boundingRect().size(), 1);
     pos.ry() -= list->rect().height() / 2;
@@ -363,7 +362,7 @@ void CGameMapScene::ConfirmRequest(QString message)
         [this] {
             PlaySoundEffect(Sound::SeNextStep);
             m_notificationBar->Hide();
-            emit Notified(RequestAccepted);
+            emit Notified(LanCode::Accepted);
         },
         [this] {
             PlaySoundEffect(Sound::SeDefaultCanceled);
@@ -373,7 +372,7 @@ void CGameMapScene::ConfirmRequest(QString message)
                 emit ShipDataChanged();
             }
             m_notificationBar->Hide();
-            emit Notified(RequestRejected);
+            emit Notified(LanCode::Rejected);
         });
 }
 
@@ -387,7 +386,7 @@ void CGameMapScene::ConfirmBattleStart()
             return unit != nullptr && unit->GetUnitType() == UnitManual;
         });
         if (hasHuman) {
-            emit Notified(StartConfirmed);
+            emit Notified(BattleCode::StartConfirmed);
             return;
         }
     }
@@ -412,7 +411,7 @@ void CGameMapScene::ShowBattleStartQuestion()
         [this] {
             m_notificationBar->Hide();
             PlaySoundEffect(Sound::SeWhistle);
-            emit Notified(StartConfirmed);
+            emit Notified(BattleCode::StartConfirmed);
         },
         [this] { ShowBattleStartQuestion(); });
     QTimer::singleShot(ScreenTiming::Scaled(ScreenTiming::PromptRefresh), this, [this] { FocusView(); });

@@ -8,6 +8,7 @@
 
 #include "app/GameScene.h"
 #include "app/GameView.h"
+#include "model/BattleCodes.h"
 #include "model/Types.h"
 #include "screens/battle/ComputerTurnRunner.h"
 #include "screens/battle/MapSize.h"
@@ -166,15 +167,19 @@ class CGameMapScene : public CGameScene {
 
     // Effects of results, each its own animation, deleted when it stops;
     // Finished(code) reports the end. Null when there is nothing to show it on.
-    CAttackAnimation* AnimateAttack(CPanelIcon* pPanelIcon, CIcon* pTarget, MessageCode code = 57);
-    CDamageAnimation* AnimateDamage(CPanelIcon* pPanelIcon, CShipIcon* pShipIcon, MessageCode code = 57);
+    CAttackAnimation* AnimateAttack(CPanelIcon* pPanelIcon, CIcon* pTarget,
+                                    MessageCode code = BattleCode::FollowUp);
+    CDamageAnimation* AnimateDamage(CPanelIcon* pPanelIcon, CShipIcon* pShipIcon,
+                                    MessageCode code = BattleCode::FollowUp);
     // The ship's own icon sinks when it is shown; otherwise an icon of the
     // ship's own is made for the effect on its panel.
-    CSinkingAnimation* AnimateSinking(CShip* pShip, MessageCode code = 57);
-    CSurpriseAnimation* AnimateSurprise(CPanelIcon* pPanelIcon, CShipIcon* pShipIcon, MessageCode code = 57);
-    CMoveAnimation* AnimateMove(CIcon* pIcon, CPanelIcon* pFrom, CPanelIcon* pTo, MessageCode code = 57,
-                                Sound::SeCode sound = Sound::SeNone);
-    CMineAnimation* AnimateMine(CShipIcon* pShipIcon, CPanelIcon* pTarget, MessageCode code = 57);
+    CSinkingAnimation* AnimateSinking(CShip* pShip, MessageCode code = BattleCode::FollowUp);
+    CSurpriseAnimation* AnimateSurprise(CPanelIcon* pPanelIcon, CShipIcon* pShipIcon,
+                                        MessageCode code = BattleCode::FollowUp);
+    CMoveAnimation* AnimateMove(CIcon* pIcon, CPanelIcon* pFrom, CPanelIcon* pTo,
+                                MessageCode code = BattleCode::FollowUp, Sound::SeCode sound = Sound::SeNone);
+    CMineAnimation* AnimateMine(CShipIcon* pShipIcon, CPanelIcon* pTarget,
+                                MessageCode code = BattleCode::FollowUp);
     // Stops every effect without a report and lets go of the icons.
     void StopAnimations();
     int CountRunningAnimations() const;

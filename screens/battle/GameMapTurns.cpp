@@ -3,9 +3,10 @@
 // (attacks, moves, mines, torpedoes, damage, surprises, sinkings).
 #include "gui/Popups.h"
 #include "gui/ScreenTiming.h"
+#include "model/BattleCodes.h"
 #include "model/Board.h"
 #include "model/CodeTables.h"
-#include "model/MessageCodes.h"
+#include "model/NetCodes.h"
 #include "model/Panel.h"
 #include "model/Ship.h"
 #include "model/Timer.h"
@@ -30,10 +31,6 @@
 namespace Marevane {
 
 namespace {
-
-// Codes only the map uses.
-constexpr MessageCode BattleStartsWatched = 46;
-constexpr MessageCode FollowUp = 57;
 
 // Notices, in ms of real play (the notification bar scales them).
 constexpr int NoticeTime = ScreenTiming::Notice;
@@ -106,40 +103,40 @@ void CGameMapScene::Update(MessageCode code, const ShipProfile* pShipProfile)
             return;
         }
         switch (code) {
-        case TimeUp:
+        case BattleCode::TimeUp:
             StopOperationForTurn();
             break;
-        case BattleStarts:
-        case BattleStartsWatched:
+        case BattleCode::BattleStarts:
+        case BattleCode::BattleRejoined:
             ShowBattleStart(code);
             break;
-        case TurnStarts:
+        case BattleCode::TurnStarts:
             ShowTurnStart();
             break;
-        case TurnEnds:
+        case BattleCode::TurnEnds:
             ShowTurnEnd();
             break;
-        case CommandSent:
+        case BattleCode::CommandSent:
             m_timerBar->Stop();
             break;
-        case RefreshDisplay:
+        case BattleCode::RefreshDisplay:
             if (pShipProfile != nullptr) ShowShipResult(*pShipProfile);
             break;
-        case FollowUp:
+        case BattleCode::FollowUp:
             ShowFollowUp();
             break;
-        case StartConfirmed: {
+        case BattleCode::StartConfirmed: {
             const QString text = tr("Wait until all players confirm that the battle starts...");
             emit MessageSent(text);
             m_notificationBar->Show(text, 0);
             break;
         }
-        case ShipsRefreshed:
-        case TurnEndState:
+        case BattleCode::ShipsRefreshed:
+        case BattleCode::TurnEndState:
             ShowShipDataChanges(code);
             break;
-        case CommandSuccess:
-        case NothingToCommand:
+        case BattleCode::CommandSuccess:
+        case BattleCode::NothingToCommand:
             ShowSuccess(pShipProfile);
             break;
         default:
@@ -178,9 +175,9 @@ void CGameMapScene::ShowBattleStart(MessageCode code)
     }
     UpdatePanelData();
     ConfirmBattleStartForTurn();
-    if (IsAudience() && code == BattleStartsWatched) {
+    if (IsAudience() && code == BattleCode::BattleRejoined) {
         RebuildWeaponIcons();
-        Update(TurnStarts);
+        Update(BattleCode::TurnStarts);
     }
     // Only the machine that runs the battle reports time-outs.
     m_timerBar->blockSignals(!IsHostPlayer());
@@ -224,7 +221,8 @@ void CGameMapScene::ShowTurnEnd()
         if (m_nextTurnTimer == nullptr) {
             m_nextTurnTimer = new QTimer(this);
             m_nextTurnTimer->setSingleShot(true);
-            connect(m_nextTurnTimer, &QTimer::timeout, this, [this] { emit Notified(TurnStarts); });
+            connect(m_nextTurnTimer, &QTimer::timeout, this,
+                    [this] { emit Notified(BattleCode::TurnStarts); });
         }
         m_nextTurnTimer->start(ScreenTiming::Scaled(ScreenTiming::Notice));
     }
@@ -235,7 +233,7 @@ void CGameMapScene::ShowShipDataChanges(MessageCode code)
     emit ShipDataChanged();
     UpdateShipData();
     ShowAllFuelNotes();
-    if (code == ShipsRefreshed) ConfirmTurnEndForTurn();
+    if (code == BattleCode::ShipsRefreshed) ConfirmTurnEndForTurn();
 }
 
 void CGameMapScene::StopTurnClock()
@@ -268,8 +266,8 @@ void CGameMapScene::ShowSuccess(const ShipProfile* pShipProfile)
     case CommandAttack: {
         CPanel* from = ship != nullptr ? ship->GetCurrentPanel() : nullptr;
         CPanel* target = from != nullptr ? from->GetNeighbor(input.Direction) : nullptr;
-        if (AnimateAttack(GetPanelIcon(target), VisibleShipIconOn(target), FollowUp) == nullptr)
-            Update(FollowUp);
+        if (AnimateAttack(GetPanelIcon(target), VisibleShipIconOn(target), BattleCode::FollowUp) == nullptr)
+            Update(BattleCode::FollowUp);
         return;
     }
     case CommandTorpedo:
@@ -281,7 +279,7 @@ void CGameMapScene::ShowSuccess(const ShipProfile* pShipProfile)
                 PlaceTorpedoIcons();
             }
         }
-        Update(FollowUp);
+        Update(BattleCode::FollowUp);
         return;
     default:
         break;
@@ -298,13 +296,14 @@ void CGameMapScene::ShowSuccess(const ShipProfile* pShipProfile)
                 };
             }
             if (AnimateMove(shipIcon, GetPanelIcon(ship->GetPreviousPanel()),
-                            GetPanelIcon(ship->GetCurrentPanel()), FollowUp) == nullptr)
-                Update(FollowUp);
+                            GetPanelIcon(ship->GetCurrentPanel()), BattleCode::FollowUp) == nullptr)
+                Update(BattleCode::FollowUp);
             return;
         }
         case CommandMine: {
             CPanel* target = m_map != nullptr ? m_map->GetPanel(input.Target.x, input.Target.y) : nullptr;
-            if (AnimateMine(shipIcon, GetPanelIcon(target), FollowUp) == nullptr) Update(FollowUp);
+            if (AnimateMine(shipIcon, GetPanelIcon(target), BattleCode::FollowUp) == nullptr)
+                Update(BattleCode::FollowUp);
             return;
         }
         case CommandReinforce: {
@@ -328,7 +327,7 @@ void CGameMapScene::ShowSuccess(const ShipProfile* pShipProfile)
         }
     }
     // Every other result still moves torpedoes and sets off mines.
-    Update(FollowUp);
+    Update(BattleCode::FollowUp);
 }
 
 void CGameMapScene::ShowFollowUp()
@@ -504,7 +503,7 @@ void CGameMapScene::ShowShipResult(const ShipProfile& profile)
 void CGameMapScene::ShowFailure(MessageCode code)
 {
     CUnit* current = m_turnManager != nullptr ? m_turnManager->GetCurrentUnit() : nullptr;
-    if (code == InvalidDisconnection) {
+    if (code == NetCode::Disconnected) {
         StopTurnClock();
         // No turn follows a broken battle.
         if (m_nextTurnTimer != nullptr) m_nextTurnTimer->stop();
@@ -525,7 +524,7 @@ void CGameMapScene::ShowFailure(MessageCode code)
             CommandInput pass;
             pass.Command = CommandPass;
             current->SetCommandInput(pass);
-            emit Notified(CommandSent);
+            emit Notified(BattleCode::CommandSent);
             return;
         }
         StartComputerTurn();

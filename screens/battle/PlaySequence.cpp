@@ -6,8 +6,9 @@
 #include "app/SoundControl.h"
 #include "gui/ScreenTiming.h"
 #include "gui/SoundFeedback.h"
+#include "model/BattleCodes.h"
 #include "model/Board.h"
-#include "model/MessageCodes.h"
+#include "model/NetCodes.h"
 #include "model/ResultManager.h"
 #include "model/Ship.h"
 #include "model/TurnManager.h"
@@ -148,10 +149,10 @@ void CPlaySequence::Hide()
 
 QString CPlaySequence::ResultLine(MessageCode code, const CUnit* pUnit, const QString& fallback)
 {
-    if (pUnit != nullptr && code == CommandSuccess)
+    if (pUnit != nullptr && code == BattleCode::CommandSuccess)
         return QStringLiteral("\n") + GetPlayerName(*pUnit) +
                QCoreApplication::translate("Marevane::CBattleSequenceOnServer", " inputted a command.");
-    if (pUnit != nullptr && code == NothingToCommand && pUnit->IsActive())
+    if (pUnit != nullptr && code == BattleCode::NothingToCommand && pUnit->IsActive())
         return QStringLiteral("\n") + GetPlayerName(*pUnit) +
                QCoreApplication::translate("Marevane::CBattleSequenceOnServer",
                                            " was not able to input a command.");
@@ -185,8 +186,8 @@ void CPlaySequence::Disconnect()
 {
     if (m_monitor != nullptr) m_monitor->Stop();
     m_report->Reset();
-    m_turnManager->Update(InvalidDisconnection);
-    UpdateMap(InvalidDisconnection);
+    m_turnManager->Update(NetCode::Disconnected);
+    UpdateMap(NetCode::Disconnected);
     StopBattleSound();
     Leave(ScreenTiming::LeaveAfterFailure);
 }
@@ -214,7 +215,7 @@ void CPlaySequence::StartReport(MessageCode code, const QString& line)
 
 void CPlaySequence::ShowTurnStart()
 {
-    UpdateMap(TurnStarts);
+    UpdateMap(BattleCode::TurnStarts);
     if (CPlayerStatusScene* status = GetStatusScene()) status->blockSignals(false);
     if (CMessageScene* messages = GetMessageScene()) messages->ShowLatestLog();
 }

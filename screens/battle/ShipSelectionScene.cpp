@@ -2,6 +2,7 @@
 
 #include "app/GameView.h"
 #include "gui/Widgets.h"
+#include "model/ScreenCodes.h"
 #include "model/ShipConfig.h"
 #include "model/Unit.h"
 #include "screens/battle/FleetLimit.h"
@@ -19,7 +20,6 @@ namespace Marevane {
 
 namespace {
 
-constexpr MessageCode BackCode = 33;
 const QPoint LabelPos(32, 20);
 constexpr int PrevRightMargin = 16;
 constexpr int PrevTop = 15;
@@ -85,7 +85,7 @@ void CShipSelectionScene::BuildButtons()
         emit OkButtonPushed();
     });
     connect(m_reset, &QPushButton::clicked, this, [this] { emit ResetButtonPushed(); });
-    connect(m_prev, &QPushButton::clicked, this, [this] { emit PrevButtonPushed(BackCode); });
+    connect(m_prev, &QPushButton::clicked, this, [this] { emit PrevButtonPushed(ScreenCode::Back); });
 
     auto* holder = new QWidget;
     holder->setAttribute(Qt::WA_TranslucentBackground);

@@ -6,6 +6,7 @@
 #include "gui/Style.h"
 #include "gui/TextItems.h"
 #include "gui/Widgets.h"
+#include "model/ScreenCodes.h"
 #include "model/Ship.h"
 #include "model/TurnManager.h"
 #include "model/Unit.h"
@@ -85,12 +86,12 @@ void CStatusDetailScene::Clear()
     m_prevButton->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
     m_nextButton->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Period));
 
-    connect(m_prevButton, &QPushButton::clicked, this, [this] { emit MenuSelected(PreviousCode); });
-    connect(m_nextButton, &QPushButton::clicked, this, [this] { emit MenuSelected(NextCode); });
-    connect(m_closeButton, &QPushButton::clicked, this, [this] { emit MenuSelected(CloseCode); });
+    connect(m_prevButton, &QPushButton::clicked, this, [this] { emit MenuSelected(ScreenCode::Backward); });
+    connect(m_nextButton, &QPushButton::clicked, this, [this] { emit MenuSelected(ScreenCode::Forward); });
+    connect(m_closeButton, &QPushButton::clicked, this, [this] { emit MenuSelected(ScreenCode::Back); });
     connect(m_toggleButton, &QPushButton::clicked, this, [this] {
         m_isAllPlay = !m_isAllPlay;
-        emit MenuSelected(PreviousCode);
+        emit MenuSelected(ScreenCode::Backward);
     });
 
     m_buttonBar = nullptr;

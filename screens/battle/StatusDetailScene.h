@@ -25,10 +25,6 @@ class CUnit;
 class CStatusDetailScene : public CGameScene {
     Q_OBJECT
   public:
-    static constexpr MessageCode NextCode = 30;
-    static constexpr MessageCode PreviousCode = 31;
-    static constexpr MessageCode CloseCode = 33;
-
     explicit CStatusDetailScene(QObject* parent = nullptr);
     ~CStatusDetailScene() override;
 

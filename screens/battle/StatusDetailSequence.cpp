@@ -3,6 +3,9 @@
 #include "app/GameView.h"
 #include "app/SequenceMakers.h"
 #include "app/SequenceManager.h"
+#include "model/BattleCodes.h"
+#include "model/NetCodes.h"
+#include "model/ScreenCodes.h"
 #include "model/Ship.h"
 #include "model/Unit.h"
 #include "screens/battle/CommandResultReport.h"
@@ -27,13 +30,13 @@ CStatusDetailSequence::~CStatusDetailSequence() = default;
 bool CStatusDetailSequence::IsClosingCode(MessageCode code)
 {
     switch (code) {
-    case 10: // time up
-    case CloseCode:
-    case 47:  // battle end
-    case 67:  // result report finished
-    case 87:  // command success
-    case 89:  // nothing to command
-    case 124: // disconnection
+    case BattleCode::TimeUp:
+    case ScreenCode::Back:
+    case BattleCode::BattleEnds:
+    case BattleCode::ReportFinished:
+    case BattleCode::CommandSuccess:
+    case BattleCode::NothingToCommand:
+    case NetCode::Disconnected:
         return true;
     default:
         return false;
@@ -64,8 +67,8 @@ void CStatusDetailSequence::Init()
     }
     if (m_playerStatus != nullptr)
         connect(
-            m_playerStatus, &CPlayerStatusScene::ShipProfileSelected, this, [this] { Update(CloseCode); },
-            Qt::QueuedConnection);
+            m_playerStatus, &CPlayerStatusScene::ShipProfileSelected, this,
+            [this] { Update(ScreenCode::Back); }, Qt::QueuedConnection);
     SetInstalled();
 }
 
@@ -137,10 +140,10 @@ void CStatusDetailSequence::Page(MessageCode code)
         return;
     }
     if (m_unit == nullptr) return;
-    if (code == NextCode) {
+    if (code == ScreenCode::Forward) {
         const std::uint32_t id = m_ship != nullptr ? m_ship->GetShipId() + 1 : 1;
         if (m_unit->HasShip(id)) ResetData(m_unit, m_unit->GetShip(id));
-    } else if (code == PreviousCode) {
+    } else if (code == ScreenCode::Backward) {
         const std::uint32_t id = m_ship != nullptr ? m_ship->GetShipId() - 1 : 0;
         m_ship = id != 0 && m_unit->HasShip(id) ? m_unit->GetShip(id) : nullptr;
         Start();

@@ -22,9 +22,6 @@ class CStatusDetailSequence : public CGameSequence {
     Q_OBJECT
   public:
     static constexpr unsigned Flags = 0x08;
-    static constexpr MessageCode NextCode = 30;
-    static constexpr MessageCode PreviousCode = 31;
-    static constexpr MessageCode CloseCode = 33;
 
     // None of them is owned; the report may be none.
     CStatusDetailSequence(CTurnManager* pTurnManager, CCommandResultReport* pReport, const CUnit* pTargetUnit,

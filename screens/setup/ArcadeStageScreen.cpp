@@ -5,20 +5,16 @@
 #include "gui/ScreenTiming.h"
 #include "gui/TextItems.h"
 #include "model/ArcadeMapList.h"
+#include "model/BattleCodes.h"
 #include "model/Board.h"
 #include "model/GameEdit.h"
+#include "model/ScreenCodes.h"
 #include "screens/setup/GameOverScreen.h"
 
 #include <QGraphicsSceneMouseEvent>
 #include <QKeyEvent>
 
 namespace Marevane {
-
-namespace {
-
-constexpr MessageCode NextCode = 26;
-
-} // namespace
 
 CArcadeStageScene::CArcadeStageScene(QObject* parent) : CGameScene(QRectF(0, 0, 718, 598), parent)
 {
@@ -114,7 +110,7 @@ void CArcadeStageSequence::Init()
 {
     m_scene = GetSceneSet()->Get<CArcadeStageScene>(SceneSlot::ArcadeStage);
     if (m_scene != nullptr)
-        connect(m_scene, &CArcadeStageScene::Finished, this, [this] { Update(NextCode); });
+        connect(m_scene, &CArcadeStageScene::Finished, this, [this] { Update(ScreenCode::Next); });
     SetInstalled();
 }
 
@@ -129,7 +125,7 @@ void CArcadeStageSequence::Start()
     const MapData& map = CArcadeMapList::GetInstance().Get(stage);
     if (CArcadeMapList::IsRunOver(map)) {
         m_stage = stage;
-        Update(RunCompleteCode);
+        Update(BattleCode::BattleEnds);
         return;
     }
     m_stage = stage;
@@ -149,14 +145,14 @@ void CArcadeStageSequence::Show()
 void CArcadeStageSequence::Update(MessageCode code)
 {
     switch (code) {
-    case NextCode:
+    case ScreenCode::Next:
         if (m_scene != nullptr) m_scene->StopShowing();
         if (BeginLeaving()) PushSequence(SequenceType::FleetFormation);
         break;
-    case NextStageCode:
+    case ScreenCode::Forward:
         m_isAdvancing = true;
         break;
-    case RunCompleteCode:
+    case BattleCode::BattleEnds:
         if (BeginLeaving()) PushSequence(new CGameOverSequence(SequenceType::Credits));
         break;
     default:

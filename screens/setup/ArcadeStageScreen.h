@@ -52,10 +52,6 @@ class CArcadeStageScene : public CGameScene {
 class CArcadeStageSequence : public CSetupSequence {
     Q_OBJECT
   public:
-    // Asks the next entry to go on to the next stage (a stage was won).
-    static constexpr MessageCode NextStageCode = 30;
-    static constexpr MessageCode RunCompleteCode = 47;
-
     CArcadeStageSequence();
 
     unsigned GetStage() const { return m_stage; }

@@ -7,6 +7,7 @@
 #include "gui/Widgets.h"
 #include "model/Board.h"
 #include "model/GameEdit.h"
+#include "model/ScreenCodes.h"
 #include "model/ShipFactory.h"
 #include "model/UnitFactory.h"
 
@@ -17,7 +18,6 @@ namespace Marevane {
 
 namespace {
 
-constexpr MessageCode ExitCode = 29;
 constexpr int GameOverWait = 11000;
 constexpr int PageWait = 5100;
 constexpr int EndWait = 10000;
@@ -255,7 +255,7 @@ void CGameOverSequence::Init()
     }
     if (m_scene != nullptr) {
         m_scene->SetUp();
-        connect(m_scene, &CGameOverScene::Finished, this, [this] { Update(ExitCode); });
+        connect(m_scene, &CGameOverScene::Finished, this, [this] { Update(ScreenCode::Exit); });
     }
     SetInstalled();
 }
@@ -275,7 +275,7 @@ void CGameOverSequence::Show()
 
 void CGameOverSequence::Update(MessageCode code)
 {
-    if (code != ExitCode || !BeginLeaving()) return;
+    if (code != ScreenCode::Exit || !BeginLeaving()) return;
     if (m_scene != nullptr) m_scene->GetTimer()->stop();
     if (GetType() != SequenceType::GameOver) GetScreenSound()->StopBgm();
     ResetNetwork();

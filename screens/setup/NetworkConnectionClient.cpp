@@ -2,6 +2,9 @@
 #include "gui/ScreenTiming.h"
 #include "model/Board.h"
 #include "model/GameEdit.h"
+#include "model/LanCodes.h"
+#include "model/NetCodes.h"
+#include "model/ScreenCodes.h"
 #include "model/Unit.h"
 #include "model/UnitFactory.h"
 #include "model/texts/MessageTexts.h"
@@ -63,7 +66,7 @@ void CNetworkConnectionSequence::ClientWaitForConnection()
         return;
     }
     m_connectionRetries = 0;
-    CloseConnection(CGUICore::GetErrorMessage(2));
+    CloseConnection(CGUICore::GetErrorMessage(NetCode::ConnectFailed));
     BackToConnect();
 }
 
@@ -71,7 +74,7 @@ void CNetworkConnectionSequence::HandleAnswers()
 {
     const bool overTcp = IsClientAlive(m_client);
     MessageCode code = overTcp ? m_client->Receive() : m_udp->Receive();
-    if (code == ReadComplete) {
+    if (code == NetCode::ReadComplete) {
         if (overTcp) {
             code = m_client->GetReceivedData().Code;
         } else {
@@ -92,10 +95,10 @@ void CNetworkConnectionSequence::DrainDetectionAnswers()
     const auto end = std::chrono::steady_clock::now() + AnswersBudget;
     do {
         MessageCode code = m_udp->Receive();
-        if (code == ReadComplete) {
+        if (code == NetCode::ReadComplete) {
             const ReceivedData* data = m_udp->GetLastData();
             code = data != nullptr ? data->Code : 0;
-        } else if (code != ReadFailed) {
+        } else if (code != NetCode::Disconnected) {
             return;
         }
         HandleAnswer(code, false);
@@ -113,8 +116,8 @@ void CNetworkConnectionSequence::WatchHost()
         IsStepPending())
         return;
     const MessageCode result = m_client->Receive();
-    const MessageCode code = result == ReadComplete ? m_client->GetReceivedData().Code : result;
-    if (code != 4 && code != ReadFailed) return;
+    const MessageCode code = result == NetCode::ReadComplete ? m_client->GetReceivedData().Code : result;
+    if (code != NetCode::ConnectionClosed && code != NetCode::Disconnected) return;
     StopAllTimers();
     CloseConnection(tr("The server closed this network connection.\nPlease confirm your settings and retry "
                        "to connect."));
@@ -124,26 +127,27 @@ void CNetworkConnectionSequence::HandleAnswer(MessageCode code, bool overTcp)
 {
     const CUnit* local = GetMyUnit();
     switch (code) {
-    case 1:
-        if (SendEntry() && IsLocalPlayer() && m_client->GetReceivedMessage().SecondCode == 18) {
+    case NetCode::Connected:
+        if (SendEntry() && IsLocalPlayer() &&
+            m_client->GetReceivedMessage().SecondCode == LanCode::AudienceAccepted) {
             m_scene->ShowMessage(
                 tr("Entry from you has been accepted by the server.\nBut you are audience in "
                    "this battle."),
                 ScreenTiming::FailureNotice);
         }
         break;
-    case 3:
+    case NetCode::ConnectRefused:
         StopAllTimers();
         CloseConnection(tr("Network Connection Refused.\nYou are refused to connect by this server.\nPlease "
                            "confirm your settings and retry to connect."));
         break;
-    case 4:
+    case NetCode::ConnectionClosed:
         StopAllTimers();
         CloseConnection(
             tr("The server closed this network connection.\nPlease confirm your settings and retry "
                "to connect."));
         break;
-    case 5: {
+    case LanCode::HostSearch: {
         const ReceivedData* data = m_udp->GetLastData();
         const std::string* sender = m_udp->GetLastSender();
         if (overTcp || data == nullptr || sender == nullptr || data->Kind != KindEntry) break;
@@ -155,7 +159,7 @@ void CNetworkConnectionSequence::HandleAnswer(MessageCode code, bool overTcp)
         m_scene->Add(entry);
         break;
     }
-    case 15: {
+    case LanCode::EntryAnswer: {
         EntryMessage entry = m_client->GetReceivedData().Entry;
         // The host is reached where this connection went.
         if (!m_client->GetAddress().empty()) entry.Sender.Address = m_client->GetAddress();
@@ -173,27 +177,28 @@ void CNetworkConnectionSequence::HandleAnswer(MessageCode code, bool overTcp)
                              ScreenTiming::LongMessage);
         break;
     }
-    case 17: {
+    case LanCode::EntryRefused: {
         StopAllTimers();
         const ReceivedData* data = overTcp ? &m_client->GetReceivedData() : m_udp->GetLastData();
         const MessageCode detail = data != nullptr ? data->GetMessage().SecondCode : 0;
-        QString text =
-            CGUICore::GetErrorMessage(17) + QStringLiteral("\n") + CGUICore::GetErrorMessage(detail);
-        if (detail == 121 || detail == 122) text += QStringLiteral("\n") + tr("Please change your name.");
+        QString text = CGUICore::GetErrorMessage(LanCode::EntryRefused) + QStringLiteral("\n") +
+                       CGUICore::GetErrorMessage(detail);
+        if (detail == LanCode::NameLengthInvalid || detail == LanCode::NameTaken)
+            text += QStringLiteral("\n") + tr("Please change your name.");
         CloseConnection(text);
         break;
     }
-    case 123:
+    case NetCode::InvalidPacket:
         SendEntry();
         break;
-    case ReadFailed:
+    case NetCode::Disconnected:
         StopAllTimers();
-        CloseConnection(CGUICore::GetErrorMessage(ReadFailed));
+        CloseConnection(CGUICore::GetErrorMessage(NetCode::Disconnected));
         break;
-    case 125:
+    case NetCode::IncompatiblePacket:
         if (overTcp) {
             StopAllTimers();
-            CloseConnection(CGUICore::GetErrorMessage(125));
+            CloseConnection(CGUICore::GetErrorMessage(NetCode::IncompatiblePacket));
         }
         break;
     default:
@@ -205,12 +210,12 @@ bool CNetworkConnectionSequence::SendEntry()
 {
     const CUnit* local = GetMyUnit();
     if (local == nullptr || m_client == nullptr) return false;
-    EntryMessage entry(14);
+    EntryMessage entry(LanCode::EntryRequest);
     entry.Rules = GetGameEdit()->GetInfo();
     entry.IsPlayer = local->GetUnitType() != UnitWatching;
     entry.Sender = local->GetProfile();
     entry.Units = {local->GetProfile()};
-    if (entry.IsPlayer && m_client->GetReceivedMessage().SecondCode == 18) {
+    if (entry.IsPlayer && m_client->GetReceivedMessage().SecondCode == LanCode::AudienceAccepted) {
         entry.IsPlayer = false;
         entry.Sender.Type = UnitWatching;
     }
@@ -238,7 +243,7 @@ void CNetworkConnectionSequence::ClientDetectServer()
     if (!m_detectionTimer.isActive()) return; // an answer closed the connection
     if (m_scene->GetRows().empty() && m_detectionTicks % RequestTicks == 0) {
         const CUnit* local = GetMyUnit();
-        EntryMessage request(5);
+        EntryMessage request(LanCode::HostSearch);
         request.Rules = GetGameEdit()->GetInfo();
         if (local != nullptr) {
             request.IsPlayer = local->GetUnitType() != UnitWatching;
@@ -300,7 +305,7 @@ void CNetworkConnectionSequence::SendRequest()
 {
     // The host's answer to the entry, asking for the battle.
     EntryMessage request = m_client->GetReceivedData().Entry;
-    request.Code = ForwardCode;
+    request.Code = LanCode::Accepted;
     if (!m_client->Send(CPacketConverter::GetInstance().Encode(request))) {
         CloseConnection();
         return;
@@ -313,9 +318,9 @@ void CNetworkConnectionSequence::ClientWaitForConfirmation()
     m_scene->ShowConnectionMessage(tr("Wait until other players select a competitor/competitors..."),
                                    ScreenTiming::FailureNotice);
     MessageCode code = m_client->Receive();
-    if (code == ReadComplete) code = m_client->GetReceivedData().Code;
+    if (code == NetCode::ReadComplete) code = m_client->GetReceivedData().Code;
     switch (code) {
-    case 16:
+    case LanCode::EntryAccepted:
         m_confirmationTimer.stop();
         m_scene->ShowMessage(
             tr("This server responded a request for battle with you.\nNow Loading player and "
@@ -323,16 +328,16 @@ void CNetworkConnectionSequence::ClientWaitForConfirmation()
             ScreenTiming::FailureNotice);
         ScheduleStep(ScreenTiming::FailureNotice, [this] { m_battleDataTimer.start(); });
         break;
-    case 17: {
+    case LanCode::EntryRefused: {
         StopAllTimers();
         const EntryMessage entry = m_client->GetReceivedData().Entry;
         m_scene->Remove(entry.Sender.HostId);
-        CloseConnection(CGUICore::GetErrorMessage(17) + QStringLiteral("\n") +
+        CloseConnection(CGUICore::GetErrorMessage(LanCode::EntryRefused) + QStringLiteral("\n") +
                         CGUICore::GetErrorMessage(entry.SecondCode) +
                         tr("This server refused a request for battle with you."));
         break;
     }
-    case 18: {
+    case LanCode::AudienceAccepted: {
         m_confirmationTimer.stop();
         QString text =
             IsLocalPlayer() ? tr("This server refused a request for battle with you.\n") : QString();
@@ -344,10 +349,10 @@ void CNetworkConnectionSequence::ClientWaitForConfirmation()
         ScheduleStep(ScreenTiming::FailureNotice, [this] { m_battleDataTimer.start(); });
         break;
     }
-    case 33:
+    case LanCode::Declined:
         ClientCancelSelecting();
         break;
-    case ReadFailed:
+    case NetCode::Disconnected:
         StopAllTimers();
         CloseConnection(tr("The server closed this network connection.\nPlease retry to connect or choose a "
                            "different server."));
@@ -360,9 +365,9 @@ void CNetworkConnectionSequence::ClientWaitForConfirmation()
 void CNetworkConnectionSequence::ClientPrepareForBattle()
 {
     MessageCode code = m_client->Receive();
-    if (code == ReadComplete) code = m_client->GetReceivedData().Code;
+    if (code == NetCode::ReadComplete) code = m_client->GetReceivedData().Code;
     switch (code) {
-    case BattleDataCode: {
+    case LanCode::BattleData: {
         m_battleDataTimer.stop();
         const EntryMessage data = m_client->GetReceivedData().Entry;
         try {
@@ -377,18 +382,18 @@ void CNetworkConnectionSequence::ClientPrepareForBattle()
                              ScreenTiming::FailureNotice);
         ScheduleStep(ScreenTiming::Leave, [this] {
             if (!IsClientAlive(m_client)) {
-                CloseConnection(CGUICore::GetErrorMessage(ReadFailed));
+                CloseConnection(CGUICore::GetErrorMessage(NetCode::Disconnected));
                 return;
             }
-            Update(BattleDataCode);
+            Update(LanCode::BattleData);
         });
         break;
     }
-    case 33:
+    case LanCode::Declined:
         ClientCancelSelecting();
         break;
-    case ReadFailed:
-        m_scene->ShowMessage(CGUICore::GetErrorMessage(ReadFailed), ScreenTiming::FailureNotice);
+    case NetCode::Disconnected:
+        m_scene->ShowMessage(CGUICore::GetErrorMessage(NetCode::Disconnected), ScreenTiming::FailureNotice);
         StopAllTimers();
         CloseConnection();
         break;

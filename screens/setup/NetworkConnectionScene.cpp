@@ -6,6 +6,8 @@
 #include "gui/TextItems.h"
 #include "gui/Widgets.h"
 #include "model/GameEdit.h"
+#include "model/LanCodes.h"
+#include "model/NetCodes.h"
 #include "model/Unit.h"
 #include "model/UnitFactory.h"
 #include "net/PacketConverter.h"
@@ -438,7 +440,7 @@ void CNetworkConnectionScene::Add(EntryMessage entry)
     if (IsClient()) {
         if (IsClientAlive(m_client)) {
             row->SetCallbackOnSelecting([this, row] {
-                row->SetCode(26);
+                row->SetCode(LanCode::Accepted);
                 if (m_client != nullptr &&
                     m_client->Send(CPacketConverter::GetInstance().Encode(row->GetEntry()))) {
                     emit ItemSelected(0);
@@ -449,7 +451,7 @@ void CNetworkConnectionScene::Add(EntryMessage entry)
             });
         } else {
             row->SetCallbackOnSelecting([this, row, hash] {
-                row->SetCode(26);
+                row->SetCode(LanCode::Accepted);
                 const UnitProfile& profile = *row->GetProfile();
                 m_addressBox->setText(QString::fromStdString(profile.Address));
                 m_portBox->setValue(profile.Port);
@@ -463,7 +465,7 @@ void CNetworkConnectionScene::Add(EntryMessage entry)
     } else {
         if (entry.Sender.Type != UnitWatching) {
             row->SetCallbackOnSelecting([this, row, hash] {
-                row->SetCode(16);
+                row->SetCode(LanCode::EntryAccepted);
                 emit ItemSelected(hash);
             });
         } else {
@@ -528,9 +530,9 @@ void CNetworkConnectionScene::SetUpAudience(std::set<UnitHash> hashSet)
         if (hashSet.count(entry.first) == 0) continue;
         CConnectionListItem* row = entry.second;
         if (permitted)
-            row->SetCode(18, 19);
+            row->SetCode(LanCode::AudienceAccepted, LanCode::PlayersFull);
         else
-            row->SetCode(17, 22);
+            row->SetCode(LanCode::EntryRefused, LanCode::WatchingProhibited);
         const UnitProfile& profile = *row->GetProfile();
         const bool isLocal =
             profile.Address == "127.0.0.1" || profile.Address == CSocketTcpServer::GetLocalAddress();
@@ -554,7 +556,7 @@ void CNetworkConnectionScene::SetUpAudience(std::set<UnitHash> hashSet)
                 m_server->ConfirmEntry(entry.first);
             }
         } else {
-            if (isLocal) row->SetCode(17, 21);
+            if (isLocal) row->SetCode(LanCode::EntryRefused, NetCode::SecondConnection);
             if (socket != InvalidSocket) m_server->SendEntryMessage(socket, row->GetEntry());
             m_server->Disconnect(socket);
         }

@@ -7,6 +7,9 @@
 #include "model/Board.h"
 #include "model/Errors.h"
 #include "model/GameEdit.h"
+#include "model/LanCodes.h"
+#include "model/NetCodes.h"
+#include "model/ScreenCodes.h"
 #include "model/Unit.h"
 #include "model/UnitFactory.h"
 #include "model/texts/MessageTexts.h"
@@ -225,14 +228,14 @@ void CNetworkConnectionSequence::Show()
 
 void CNetworkConnectionSequence::Update(MessageCode code)
 {
-    if (code == BattleDataCode || code == ForwardCode) {
+    if (code == LanCode::BattleData || code == ScreenCode::Next) {
         if (!BeginLeaving()) return;
         StopAllTimers();
         CancelStep();
         const bool isTag = GetGameEdit()->HasRule(GameModeVersus | GameModeTag);
         ReplaceWithSequence(
             CreateSequence(isTag ? SequenceType::TagTeamSelection : SequenceType::FleetFormation));
-    } else if (code == CancelCode) {
+    } else if (code == ScreenCode::Back) {
         if (!BeginLeaving()) return;
         StopAllTimers();
         CancelStep();
@@ -470,7 +473,7 @@ void CNetworkConnectionSequence::ReplyToDetection()
 {
     const auto end = std::chrono::steady_clock::now() + DetectionReplyBudget;
     do {
-        if (m_udp->Receive() != ReadComplete) return;
+        if (m_udp->Receive() != NetCode::ReadComplete) return;
         const ReceivedData* data = m_udp->GetLastData();
         const std::string* sender = m_udp->GetLastSender();
         if (data != nullptr && sender != nullptr) AnswerDetectionRequest(*data, *sender);
@@ -479,7 +482,7 @@ void CNetworkConnectionSequence::ReplyToDetection()
 
 void CNetworkConnectionSequence::AnswerDetectionRequest(const ReceivedData& data, const std::string& sender)
 {
-    if (data.Code != 5 || data.Kind != KindEntry) return;
+    if (data.Code != LanCode::HostSearch || data.Kind != KindEntry) return;
     const EntryMessage& request = data.Entry;
     const CUnit* local = GetMyUnit();
     if (local == nullptr || request.Sender.HostId == local->GetHostId()) return;
@@ -487,14 +490,14 @@ void CNetworkConnectionSequence::AnswerDetectionRequest(const ReceivedData& data
     EntryMessage answer;
     answer.Rules = info;
     if (request.Sender.Type != UnitWatching || info.IsTeamVersus) {
-        answer.Code = 5;
-        answer.SecondCode = BattleDataCode;
+        answer.Code = LanCode::HostSearch;
+        answer.SecondCode = LanCode::BattleData;
         answer.IsPlayer = request.IsPlayer;
         answer.Sender = local->GetProfile();
         answer.Entry = request.Sender;
     } else {
-        answer.Code = 17;
-        answer.SecondCode = 22;
+        answer.Code = LanCode::EntryRefused;
+        answer.SecondCode = LanCode::WatchingProhibited;
     }
     const Packet packet = CPacketConverter::GetInstance().Encode(answer);
     CUdpModule::SendTo(sender, PortInUse(m_udp->GetPort()), packet.data(), packet.size());
@@ -506,15 +509,15 @@ void CNetworkConnectionSequence::HandleEntries()
     const MessageCode code = m_server->ReceiveEntry();
     EntryMessage answer;
     switch (code) {
-    case 4:
-    case 123:
-    case 124:
-    case 125:
+    case NetCode::ConnectionClosed:
+    case NetCode::InvalidPacket:
+    case NetCode::Disconnected:
+    case NetCode::IncompatiblePacket:
         m_server->RejectEntry(answer, code);
-        if (code == 123 || code == 125)
+        if (code == NetCode::InvalidPacket || code == NetCode::IncompatiblePacket)
             m_scene->ShowSubMessage(CGUICore::GetMessage(code), ScreenTiming::FailureNotice);
         break;
-    case 14: {
+    case LanCode::EntryRequest: {
         const EntryMessage entry = m_server->GetWaitingEntryMessage();
         if (entry.Sender.Type != UnitWatching || GetGameEdit()->GetInfo().IsTeamVersus) {
             if (EvaluateEntry(entry)) {
@@ -527,7 +530,7 @@ void CNetworkConnectionSequence::HandleEntries()
                     ScreenTiming::LongMessage);
             }
         } else {
-            m_server->RejectEntry(answer, 22);
+            m_server->RejectEntry(answer, LanCode::WatchingProhibited);
         }
         break;
     }
@@ -541,36 +544,39 @@ bool CNetworkConnectionSequence::EvaluateEntry(const EntryMessage& entry)
     const GameEditInfo& info = GetGameEdit()->GetInfo();
     const UnitProfile& client = entry.Sender;
     const bool isPlayer = client.Type != UnitWatching;
-    EntryMessage answer(14);
+    EntryMessage answer(LanCode::EntryRequest);
     answer.Rules = info;
     answer.IsPlayer = isPlayer;
     const int failureMs = ScreenTiming::FailureNotice;
     const QString rejected = tr("Entry from the client has been rejected.\n");
     try {
         GetModule<UnitFactoryModule>()->ValidateUnitProfile(client, isPlayer);
-        answer.SecondCode = isPlayer ? (GetGameEdit()->IsSameRule(entry.Rules) ? 16 : 24) : 18;
+        answer.SecondCode = isPlayer ? (GetGameEdit()->IsSameRule(entry.Rules) ? LanCode::EntryAccepted
+                                                                               : LanCode::RuleMismatch)
+                                     : LanCode::AudienceAccepted;
         if (const CUnit* local = GetMyUnit()) answer.Sender = local->GetProfile();
         answer.Entry = client;
         m_server->AcceptEntry(answer);
     } catch (const CNameLengthError&) {
-        m_server->RejectEntry(answer, 121);
-        m_scene->ShowSubMessage(rejected + CGUICore::GetErrorMessage(121), failureMs);
+        m_server->RejectEntry(answer, LanCode::NameLengthInvalid);
+        m_scene->ShowSubMessage(rejected + CGUICore::GetErrorMessage(LanCode::NameLengthInvalid), failureMs);
         return false;
     } catch (const CDuplicateNameError&) {
-        m_server->RejectEntry(answer, 122);
-        m_scene->ShowSubMessage(rejected + CGUICore::GetErrorMessage(122), failureMs);
+        m_server->RejectEntry(answer, LanCode::NameTaken);
+        m_scene->ShowSubMessage(rejected + CGUICore::GetErrorMessage(LanCode::NameTaken), failureMs);
         return false;
     } catch (const CConnectionRejectedException&) {
-        m_scene->ShowSubMessage(rejected + CGUICore::GetErrorMessage(21), failureMs);
+        m_scene->ShowSubMessage(rejected + CGUICore::GetErrorMessage(NetCode::SecondConnection), failureMs);
         return false;
     } catch (const CConnectionFailedException&) {
-        m_scene->ShowSubMessage(
-            tr("Entry from the client has been canceled.\n") + CGUICore::GetErrorMessage(124), failureMs);
+        m_scene->ShowSubMessage(tr("Entry from the client has been canceled.\n") +
+                                    CGUICore::GetErrorMessage(NetCode::Disconnected),
+                                failureMs);
         return false;
     } catch (const std::exception&) {
         // A password of a bad length or a record the model refuses.
-        m_server->RejectEntry(answer, 123);
-        m_scene->ShowSubMessage(rejected + CGUICore::GetErrorMessage(123), failureMs);
+        m_server->RejectEntry(answer, NetCode::InvalidPacket);
+        m_scene->ShowSubMessage(rejected + CGUICore::GetErrorMessage(NetCode::InvalidPacket), failureMs);
         return false;
     }
     EntryMessage kept = entry;
@@ -611,21 +617,22 @@ void CNetworkConnectionSequence::ServerWaitForConfirmation()
     }
     const UnitHash hash = m_selectedPlayers.front();
     const MessageCode result = m_server->ReceiveFrom(hash);
-    const MessageCode code = result == ReadFailed ? ReadFailed : m_server->GetReceivedCode(hash);
+    const MessageCode code =
+        result == NetCode::Disconnected ? NetCode::Disconnected : m_server->GetReceivedCode(hash);
     switch (code) {
-    case 4:
-    case ReadFailed:
+    case NetCode::ConnectionClosed:
+    case NetCode::Disconnected:
         m_selectedPlayers.pop_front();
         EndSelection(&hash);
         m_scene->ShowMessage(CGUICore::GetMessage(code) + tr("\nPlease select the other player."), noticeMs);
         break;
-    case ForwardCode: {
+    case LanCode::Accepted: {
         m_selectedPlayers.pop_front();
         EntryMessage answer = m_server->GetEntryMessage(hash);
         m_server->ClearReceivedMessage(hash);
         const UnitProfile* profile = m_scene->FindUnitProfile(hash);
         const bool isWatcher = profile != nullptr && profile->Type == UnitWatching;
-        answer.Code = isWatcher ? 18 : 16;
+        answer.Code = isWatcher ? LanCode::AudienceAccepted : LanCode::EntryAccepted;
         const QString name = profile != nullptr ? GetProfileName(*profile) : QString();
         if (!m_server->SendEntryMessageToId(hash, answer)) {
             EndSelection(&hash);
@@ -642,12 +649,12 @@ void CNetworkConnectionSequence::ServerWaitForConfirmation()
         }
         break;
     }
-    case 27: {
+    case LanCode::Rejected: {
         m_selectedPlayers.pop_front();
         EntryMessage answer = m_server->GetEntryMessage(hash);
         m_server->ClearReceivedMessage(hash);
-        answer.Code = 17;
-        answer.SecondCode = 24;
+        answer.Code = LanCode::EntryRefused;
+        answer.SecondCode = LanCode::RuleMismatch;
         m_server->SendEntryMessageToId(hash, answer);
         EndSelection(&hash);
         m_scene->ShowMessage(
@@ -697,9 +704,10 @@ void CNetworkConnectionSequence::CheckLostClients(bool goIdle)
         // arrives before the side is asked is still seen; a goodbye behind
         // it is read in the same pass.
         MessageCode result = m_server->ReceiveFrom(hash);
-        for (int more = 0; more < 4 && result == ReadComplete && m_server->GetReceivedCode(hash) != 4; ++more)
+        for (int more = 0;
+             more < 4 && result == NetCode::ReadComplete && m_server->GetReceivedCode(hash) != 4; ++more)
             result = m_server->ReceiveFrom(hash);
-        if (result != ReadFailed && m_server->GetReceivedCode(hash) != 4) continue;
+        if (result != NetCode::Disconnected && m_server->GetReceivedCode(hash) != 4) continue;
         const UnitProfile* profile = m_scene->FindUnitProfile(hash);
         const QString name = profile != nullptr ? GetProfileName(*profile) : QString();
         m_scene->ShowMessage(name + tr(" disconnected from this server."), ScreenTiming::FailureNotice);
@@ -739,14 +747,14 @@ void CNetworkConnectionSequence::SendBattleData()
     // A rival that left while the data waited ends this attempt.
     for (UnitHash hash : m_confirmedPlayers) {
         const MessageCode result = m_server->ReceiveFrom(hash);
-        if (result == ReadFailed || m_server->GetReceivedCode(hash) == 4) {
+        if (result == NetCode::Disconnected || m_server->GetReceivedCode(hash) == 4) {
             const UnitProfile* profile = m_scene->FindUnitProfile(hash);
             CloseConnection((profile != nullptr ? GetProfileName(*profile) : QString()) +
                             tr(" disconnected from this server."));
             return;
         }
     }
-    EntryMessage data(BattleDataCode);
+    EntryMessage data(LanCode::BattleData);
     data.SecondCode = 0;
     data.Rules = GetGameEdit()->GetInfo();
     if (const CUnit* local = GetMyUnit()) data.Sender = local->GetProfile();
@@ -766,7 +774,7 @@ void CNetworkConnectionSequence::SendBattleData()
                 return;
             }
         }
-        Update(ForwardCode);
+        Update(ScreenCode::Next);
     });
 }
 
@@ -817,7 +825,7 @@ void CNetworkConnectionSequence::ServerCancelSelecting()
     RestoreRivals();
     m_selectedPlayers.clear();
     for (UnitHash hash : m_confirmedPlayers)
-        m_server->SendMessageToSocket(m_server->FindSocket(hash), MakeMessage(CancelCode));
+        m_server->SendMessageToSocket(m_server->FindSocket(hash), MakeMessage(LanCode::Declined));
     m_confirmedPlayers.clear();
     m_scene->SetSelectable(true);
     m_scene->ChangeConnectionState(m_scene->GetRows().empty() ? ConnectState : DisconnectState);

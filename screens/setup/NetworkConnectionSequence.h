@@ -37,12 +37,6 @@ class CNetworkConnectionSequence : public CSetupSequence {
     static constexpr const char* ClientAddressVariable = "MAREVANE_CLIENT_ADDRESS";
     static constexpr const char* BroadcastAddressVariable = "MAREVANE_BROADCAST_ADDRESS";
 
-    // Moving on (the host's step), the battle data (a client's), and
-    // cancelling.
-    static constexpr MessageCode ForwardCode = 26;
-    static constexpr MessageCode BattleDataCode = 23;
-    static constexpr MessageCode CancelCode = 33;
-
     CNetworkConnectionSequence(CGameSequence* pPlayerSettings, CGameSequence* pRuleSettings);
     ~CNetworkConnectionSequence() override;
 

@@ -8,6 +8,7 @@
 #include "gui/TextItems.h"
 #include "gui/Widgets.h"
 #include "model/GameEdit.h"
+#include "model/ScreenCodes.h"
 #include "model/UnitFactory.h"
 #include "screens/setup/ArcadeStageScreen.h"
 
@@ -18,13 +19,6 @@
 #include <algorithm>
 
 namespace Marevane {
-
-namespace {
-
-constexpr MessageCode NextCode = 26;
-constexpr MessageCode BackCode = 33;
-
-} // namespace
 
 CComputerLevelScene::CComputerLevelScene(QObject* parent)
     : CGameScene(QRectF(0, 0, 716, 600), parent), m_levelBox(new QComboBox),
@@ -137,8 +131,8 @@ void CPlayerCreationSequence::Init()
         m_scene->SetGameEdit(GetGameEdit());
         m_scene->SetUnitFactory(factory);
         m_scene->SetUp();
-        connect(m_scene, &CComputerLevelScene::PrevButtonPushed, this, [this] { Update(BackCode); });
-        connect(m_scene, &CComputerLevelScene::StartButtonPushed, this, [this] { Update(NextCode); });
+        connect(m_scene, &CComputerLevelScene::PrevButtonPushed, this, [this] { Update(ScreenCode::Back); });
+        connect(m_scene, &CComputerLevelScene::StartButtonPushed, this, [this] { Update(ScreenCode::Next); });
     }
     SetInstalled();
 }
@@ -169,13 +163,13 @@ void CPlayerCreationSequence::Show()
 void CPlayerCreationSequence::Update(MessageCode code)
 {
     CGameEdit* rules = GetGameEdit();
-    if (code == NextCode) {
+    if (code == ScreenCode::Next) {
         if (rules->GetInfo().Rule == GameModeArcade) {
             if (BeginLeaving()) PushSequence(new CArcadeStageSequence);
         } else if (rules->HasRule(GameModeVersus)) {
             if (BeginLeaving()) ReplaceWithSequence(CreateSequence(SequenceType::RuleSettings));
         }
-    } else if (code == BackCode) {
+    } else if (code == ScreenCode::Back) {
         if (!BeginLeaving()) return;
         const std::uint32_t mode = rules->GetInfo().Rule;
         if (CUnitFactory* factory = GetUnitFactory()) factory->Clear();

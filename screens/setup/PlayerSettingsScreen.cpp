@@ -8,6 +8,7 @@
 #include "gui/Widgets.h"
 #include "model/Errors.h"
 #include "model/GameEdit.h"
+#include "model/ScreenCodes.h"
 #include "model/Unit.h"
 #include "model/UnitFactory.h"
 
@@ -21,8 +22,6 @@ namespace Marevane {
 
 namespace {
 
-constexpr MessageCode NextCode = 26;
-constexpr MessageCode ExitCode = 33;
 constexpr int MaxPlayers = 4;
 constexpr int ColumnGap = 40;
 
@@ -391,8 +390,8 @@ void CPlayerSettingsSequence::Init()
     if (m_scene != nullptr) {
         m_scene->SetGameEdit(GetGameEdit());
         m_scene->SetUnitFactory(factory);
-        connect(m_scene, &CPlayerSettingsScene::ExitButtonPushed, this, [this] { Update(ExitCode); });
-        connect(m_scene, &CPlayerSettingsScene::NextButtonPushed, this, [this] { Update(NextCode); });
+        connect(m_scene, &CPlayerSettingsScene::ExitButtonPushed, this, [this] { Update(ScreenCode::Back); });
+        connect(m_scene, &CPlayerSettingsScene::NextButtonPushed, this, [this] { Update(ScreenCode::Next); });
         connect(m_scene, &CPlayerSettingsScene::HelpSent, this,
                 [this](const QString& help) { MessagePane::Set(m_messageScene, help); });
     }
@@ -426,7 +425,7 @@ void CPlayerSettingsSequence::Show()
 
 void CPlayerSettingsSequence::Update(MessageCode code)
 {
-    if (code == NextCode) {
+    if (code == ScreenCode::Next) {
         if (!BeginLeaving()) return;
         const CUnit* unit = GetMyUnit();
         if (unit != nullptr &&
@@ -437,7 +436,7 @@ void CPlayerSettingsSequence::Update(MessageCode code)
         } else {
             PushSequence(SequenceType::PlayerCreation);
         }
-    } else if (code == ExitCode) {
+    } else if (code == ScreenCode::Back) {
         if (!BeginLeaving()) return;
         GetScreenSound()->StopBgm();
         if (CUnitFactory* factory = GetUnitFactory()) factory->Clear();

@@ -8,6 +8,7 @@
 #include "gui/Widgets.h"
 #include "model/Board.h"
 #include "model/GameEdit.h"
+#include "model/ScreenCodes.h"
 #include "model/Unit.h"
 #include "model/UnitFactory.h"
 #include "model/texts/NameTables.h"
@@ -583,12 +584,12 @@ void CRuleSettingsScene::SendNextCode()
     if (!m_buttons->GetNextButton()->isEnabled()) return;
     m_buttons->GetNextButton()->setEnabled(false);
     UpdateAll();
-    emit Selected(CRuleSettingsSequence::NextCode);
+    emit Selected(ScreenCode::Next);
 }
 
 void CRuleSettingsScene::SendPreviousCode()
 {
-    emit Selected(CRuleSettingsSequence::PrevCode);
+    emit Selected(ScreenCode::Previous);
 }
 
 void CRuleSettingsScene::AdjustLocation()
@@ -670,7 +671,7 @@ void CRuleSettingsSequence::Start()
     ResetLeaving();
     const CUnit* unit = GetMyUnit();
     if (unit != nullptr && unit->GetUnitType() == UnitWatching) {
-        Update(NextCode);
+        Update(ScreenCode::Next);
         return;
     }
     // The widgets anew from the rules of this game.
@@ -709,7 +710,7 @@ void CRuleSettingsSequence::ShowHelpMessage(QString message)
 void CRuleSettingsSequence::Update(MessageCode code)
 {
     CGameEdit* rules = GetGameEdit();
-    if (code == NextCode) {
+    if (code == ScreenCode::Next) {
         if (!BeginLeaving()) return;
         const GameEditInfo& info = rules->GetInfo();
         GetGameMap()->Build(info.Map);
@@ -740,7 +741,7 @@ void CRuleSettingsSequence::Update(MessageCode code)
             }
             PushSequence(SequenceType::FleetFormation);
         }
-    } else if (code == PrevCode) {
+    } else if (code == ScreenCode::Previous) {
         if (!BeginLeaving()) return;
         rules->SetRule(rules->GetInfo().Rule, MapPos(5, 5));
         GetGameMap()->Resize(rules->GetInfo().Map.Size.x, rules->GetInfo().Map.Size.y);

@@ -184,9 +184,6 @@ class CRuleSettingsView : public CGameView {
 class CRuleSettingsSequence : public CSetupSequence {
     Q_OBJECT
   public:
-    static constexpr MessageCode NextCode = 26;
-    static constexpr MessageCode PrevCode = 27;
-
     CRuleSettingsSequence();
 
   public slots:

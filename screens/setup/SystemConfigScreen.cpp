@@ -9,6 +9,7 @@
 #include "gui/Style.h"
 #include "gui/TextItems.h"
 #include "gui/Widgets.h"
+#include "model/ScreenCodes.h"
 #include "model/settings/SystemConfig.h"
 #include "model/texts/NameTables.h"
 
@@ -28,10 +29,6 @@ namespace Marevane {
 
 namespace {
 
-constexpr MessageCode NextCode = 26;
-constexpr MessageCode AppliedCode = 32;
-constexpr MessageCode BackCode = 33;
-constexpr MessageCode ReloadCode = 55;
 constexpr int Margin = 16;
 constexpr int ColumnGap = 50;
 
@@ -318,7 +315,7 @@ bool CSystemConfigScene::ApplySettings()
     settings.LogPath = path.toStdWString();
     settings.Language = m_languageBox->currentIndex();
     if (!CIniManager::GetInstance().Save()) qWarning("The settings file could not be written");
-    emit Selected(AppliedCode);
+    emit Selected(ScreenCode::Applied);
     return true;
 }
 
@@ -327,7 +324,7 @@ void CSystemConfigScene::SendOK()
     if (!m_okButton->isEnabled()) return;
     if (!ApplySettings()) return;
     m_okButton->setEnabled(false);
-    emit Selected(NextCode);
+    emit Selected(ScreenCode::Next);
 }
 
 void CSystemConfigScene::CancelProcess()
@@ -339,7 +336,7 @@ void CSystemConfigScene::CancelProcess()
     GetScreenSound()->SetSeMute(settings.MuteSE);
     GetScreenSound()->SetSeVolume(settings.SE);
     Update();
-    emit Selected(BackCode);
+    emit Selected(ScreenCode::Back);
 }
 
 void CSystemConfigScene::OpenLogPathDialog()
@@ -414,11 +411,11 @@ void CSystemConfigSequence::Show()
 void CSystemConfigSequence::Update(MessageCode code)
 {
     switch (code) {
-    case NextCode:
-    case BackCode:
+    case ScreenCode::Next:
+    case ScreenCode::Back:
         if (BeginLeaving()) ReturnToPrevious();
         break;
-    case AppliedCode:
+    case ScreenCode::Applied:
         if (auto* mainWindow = qobject_cast<CMainWindow*>(window())) {
             mainWindow->LoadLanguage();
             for (const auto& callback : mainWindow->GetUpdateCallbacks()) {
@@ -426,7 +423,7 @@ void CSystemConfigSequence::Update(MessageCode code)
             }
         }
         break;
-    case ReloadCode:
+    case ScreenCode::SettingsChanged:
         if (m_scene != nullptr) m_scene->Update();
         break;
     default:

@@ -6,6 +6,8 @@
 #include "gui/TextItems.h"
 #include "gui/Widgets.h"
 #include "model/GameEdit.h"
+#include "model/NetCodes.h"
+#include "model/ScreenCodes.h"
 #include "model/Unit.h"
 #include "model/UnitFactory.h"
 #include "model/texts/NameTables.h"
@@ -27,8 +29,6 @@ namespace Marevane {
 
 namespace {
 
-constexpr MessageCode ChoiceCode = 26;
-constexpr MessageCode ClosedCode = 4;
 constexpr int MinimumHeight = 380;
 constexpr int Margin = 8;
 constexpr int TextGap = 12;
@@ -186,7 +186,7 @@ void CTagTeamSelectionScene::ChooseRow(CConnectionListItem* pRow)
         emit ItemSelected(pRow->GetProfile()->HostId);
         return;
     }
-    pRow->SetCode(ChoiceCode);
+    pRow->SetCode(ScreenCode::Next);
     EntryMessage message = pRow->GetEntry();
     message.Sender = *pRow->GetProfile();
     message.Entry = m_unitFactory->GetLocalUnit()->GetProfile();
@@ -205,7 +205,7 @@ void CTagTeamSelectionScene::ChooseAtRandom()
         emit ItemSelected(0);
         return;
     }
-    EntryMessage message(ChoiceCode);
+    EntryMessage message(ScreenCode::Next);
     message.Sender.HostId = 0;
     message.Entry = m_unitFactory->GetLocalUnit()->GetProfile();
     if (SendChoice(message)) {
@@ -228,7 +228,7 @@ bool CTagTeamSelectionScene::SendChoice(const EntryMessage& message)
     if (auto* client = dynamic_cast<CSocketTcpClient*>(m_client)) {
         client->Disconnect();
     } else {
-        m_client->SendCode(ClosedCode);
+        m_client->SendCode(NetCode::ConnectionClosed);
         m_client->ClearReceivedData();
     }
     return false;

@@ -2,6 +2,9 @@
 
 #include "gui/ScreenTiming.h"
 #include "model/GameEdit.h"
+#include "model/LanCodes.h"
+#include "model/NetCodes.h"
+#include "model/ScreenCodes.h"
 #include "model/Unit.h"
 #include "model/UnitFactory.h"
 #include "model/UnitTeam.h"
@@ -134,11 +137,9 @@ QString Announcement(const std::vector<QStringList>& teams)
 
 namespace {
 
-constexpr MessageCode ClosedCode = 4;
-
 bool IsLost(MessageCode code)
 {
-    return code == ClosedCode || code == ReadFailed;
+    return code == NetCode::ConnectionClosed || code == NetCode::Disconnected;
 }
 
 bool IsPlaying(const CUnit* unit)
@@ -185,7 +186,7 @@ void CTagTeamSelectionSequence::Init()
                 SelectOnClient();
             }
         });
-        connect(m_scene, &CTagTeamSelectionScene::Canceled, this, [this] { Update(LostCode); });
+        connect(m_scene, &CTagTeamSelectionScene::Canceled, this, [this] { Update(NetCode::Disconnected); });
     }
     SetInstalled();
 }
@@ -246,7 +247,7 @@ void CTagTeamSelectionSequence::FormLocalTeams()
 {
     if (m_scene != nullptr) m_scene->SetSelectable(false);
     if (CUnitFactory* factory = GetUnitFactory()) TagTeams::FormLocally(factory->GetUnits());
-    Update(TeamsCode);
+    Update(ScreenCode::Next);
 }
 
 void CTagTeamSelectionSequence::RecordServerSides()
@@ -293,7 +294,7 @@ void CTagTeamSelectionSequence::WaitForRequest()
         }
     } catch (const std::exception& error) {
         qWarning("The team choices could not be read: %s", error.what());
-        Update(LostCode);
+        Update(NetCode::Disconnected);
     }
 }
 
@@ -306,14 +307,15 @@ void CTagTeamSelectionSequence::PollClients()
         if (!IsPlaying(unit) || unit->GetProfile().OriginFlag != HostClient) continue;
         const UnitHash host = unit->GetHostId();
         const MessageCode read = server->ReceiveFrom(host);
-        if (read == ReadNothing || read == ReadPartial) continue;
-        const MessageCode code = read == ReadFailed ? ReadFailed : server->GetReceivedCode(host);
+        if (read == NetCode::ReadNothing || read == NetCode::ReadPartial) continue;
+        const MessageCode code =
+            read == NetCode::Disconnected ? NetCode::Disconnected : server->GetReceivedCode(host);
         if (IsLost(code)) {
             // A player who left can never choose; waiting on would never end.
-            Update(LostCode);
+            Update(NetCode::Disconnected);
             return;
         }
-        if (code != TeamsCode) continue;
+        if (code != ScreenCode::Next) continue;
         // A pick of nobody who can play (an audience, oneself, a stranger) is no preference.
         const UnitHash chosen = server->GetEntryMessage(host).Sender.HostId;
         const CUnit* mate = chosen != 0 ? factory->FindUnitByHost(chosen) : nullptr;
@@ -329,13 +331,14 @@ void CTagTeamSelectionSequence::PollServer()
 {
     CTcpClient* client = GetModule<TcpClientModule>();
     const MessageCode read = client->Receive();
-    if (read == ReadNothing || read == ReadPartial) return;
-    const MessageCode code = read == ReadFailed ? ReadFailed : client->GetReceivedData().Code;
+    if (read == NetCode::ReadNothing || read == NetCode::ReadPartial) return;
+    const MessageCode code =
+        read == NetCode::Disconnected ? NetCode::Disconnected : client->GetReceivedData().Code;
     if (IsLost(code)) {
-        Update(LostCode);
+        Update(NetCode::Disconnected);
         return;
     }
-    if (code == TeamsCode || code == TeamResultCode) {
+    if (code == ScreenCode::Next || code == LanCode::TeamsChosen) {
         const std::vector<UnitProfile>& units = client->GetReceivedMessage().Units;
         const CUnit* local = GetMyUnit();
         const bool hasLocal = std::any_of(units.begin(), units.end(), [local](const UnitProfile& profile) {
@@ -376,25 +379,25 @@ void CTagTeamSelectionSequence::FormTeams()
     }
     factory->ArrangeUnits();
 
-    EntryMessage message(TeamsCode);
+    EntryMessage message(ScreenCode::Next);
     factory->GetUnitProfiles(message.Units);
     if (!GetTcpServer()->SendToAll(CPacketConverter::GetInstance().Encode(message))) {
         // A client that missed the teams cannot form its fleet with the others.
-        Update(LostCode);
+        Update(NetCode::Disconnected);
         return;
     }
-    Update(TeamsCode);
+    Update(ScreenCode::Next);
 }
 
 void CTagTeamSelectionSequence::Update(MessageCode code)
 {
-    if (code == TeamsCode || code == TeamResultCode) {
+    if (code == ScreenCode::Next || code == LanCode::TeamsChosen) {
         if (m_state == State::Announced || m_state == State::Failed) return;
         m_state = State::Announced;
         m_requestTimer->stop();
         if (m_scene != nullptr) m_scene->SetSelectable(false);
         Announce();
-    } else if (code == LostCode) {
+    } else if (code == NetCode::Disconnected) {
         if (m_state == State::Failed || IsLeaving()) return;
         m_state = State::Failed;
         StopTimers();

@@ -45,10 +45,6 @@ QString Announcement(const std::vector<QStringList>& teams);
 class CTagTeamSelectionSequence : public CSetupSequence {
     Q_OBJECT
   public:
-    static constexpr MessageCode TeamsCode = 26;
-    static constexpr MessageCode TeamResultCode = 58;
-    static constexpr MessageCode LostCode = 124;
-
     enum class State { Choosing, Waiting, Announced, Failed };
 
     CTagTeamSelectionSequence();

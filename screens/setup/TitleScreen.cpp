@@ -5,6 +5,7 @@
 #include "gui/SoundFeedback.h"
 #include "gui/Style.h"
 #include "model/GameEdit.h"
+#include "model/ScreenCodes.h"
 #include "screens/setup/SystemConfigScreen.h"
 
 #include <QCursor>
@@ -22,8 +23,6 @@ namespace {
 
 constexpr QColor MenuHighlight{30, 30, 145, 105};
 constexpr std::uint32_t SystemConfigMode = 0x100;
-constexpr MessageCode NextCode = 26;
-constexpr MessageCode SystemConfigCode = 13;
 
 } // namespace
 
@@ -296,12 +295,12 @@ void CTitleScene::FocusAtIndex(CTitleMenuList* pList)
 void CTitleScene::SetGameMode(std::uint32_t mode)
 {
     if (mode == SystemConfigMode) {
-        emit MenuSelected(SystemConfigCode);
+        emit MenuSelected(ScreenCode::SystemConfig);
         return;
     }
     if (mode == 0) return;
     if (m_gameEdit != nullptr) m_gameEdit->SetRule(mode, MapPos(5, 5));
-    emit MenuSelected(NextCode);
+    emit MenuSelected(ScreenCode::Next);
 }
 
 void CTitleScene::AdjustPosition()
@@ -474,10 +473,10 @@ void CTitleSequence::Show()
 
 void CTitleSequence::Update(MessageCode code)
 {
-    if (code != NextCode && code != SystemConfigCode) return;
+    if (code != ScreenCode::Next && code != ScreenCode::SystemConfig) return;
     if (!BeginLeaving()) return;
     GetScreenSound()->StopBgm();
-    if (code == NextCode) {
+    if (code == ScreenCode::Next) {
         PushSequence(SequenceType::PlayerSettings);
         return;
     }

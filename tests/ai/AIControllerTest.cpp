@@ -1,6 +1,7 @@
 #include "ComputerFixture.h"
 
 #include "ai/AIController.h"
+#include "model/BattleCodes.h"
 #include "model/CodeTables.h"
 
 #include <QCoreApplication>
@@ -45,8 +46,8 @@ TEST_F(AIControllerTest, OnlyAComputerUnitIsAccepted)
 TEST_F(AIControllerTest, RunOnItsThreadCompletesWith53OnTheGuiThread)
 {
     App();
-    com->OnMessage(45);
-    com->OnMessage(51);
+    com->OnMessage(BattleCode::BattleStarts);
+    com->OnMessage(BattleCode::TurnStarts);
     QObject receiver;
     std::vector<MessageCode> codes;
     bool onGuiThread = false;
@@ -77,7 +78,7 @@ TEST_F(AIControllerTest, RunOnItsThreadCompletesWith53OnTheGuiThread)
     ASSERT_TRUE(thread->wait(5000));
     delete controller;
     delete thread;
-    EXPECT_EQ(codes, std::vector<MessageCode>{53});
+    EXPECT_EQ(codes, std::vector<MessageCode>{BattleCode::CommandSent});
     EXPECT_TRUE(onGuiThread);
     EXPECT_FALSE(IsErrorCode(checked)) << checked;
 }

@@ -1,6 +1,8 @@
 #include "ComputerFixture.h"
 
 #include "ai/VirtualGame.h"
+#include "model/BattleCodes.h"
+#include "model/RefusalCodes.h"
 #include "model/Ship.h"
 
 namespace Marevane::ComputerAI::Testing {
@@ -10,7 +12,7 @@ class AssessmentEngineTest : public ComputerFixture {
     void SetUp() override
     {
         ComputerFixture::SetUp();
-        com->OnMessage(45);
+        com->OnMessage(BattleCode::BattleStarts);
     }
 
     CVirtualGame& Game() const { return *Brain().GetVirtualGame(); }
@@ -121,7 +123,7 @@ TEST_F(AssessmentEngineTest, AThinkQueuesPlansInPriorityOrder)
 {
     for (std::uint32_t seed = 1; seed <= 10; ++seed) {
         SeedRandom(seed);
-        com->OnMessage(51);
+        com->OnMessage(BattleCode::TurnStarts);
         com->DecideCommand();
         ASSERT_TRUE(Brain().GetLastFailure().empty()) << Brain().GetLastFailure();
         // The decision consumes the queue as it reconsiders; assess afresh.
@@ -143,13 +145,13 @@ TEST_F(AssessmentEngineTest, AThinkQueuesPlansInPriorityOrder)
 
 TEST_F(AssessmentEngineTest, ARetryKeepsTheQueue)
 {
-    com->OnMessage(51);
+    com->OnMessage(BattleCode::TurnStarts);
     com->DecideCommand();
     Shared().RetryCount = 0;
     Assessment().Run();
     const std::deque<PlanRecord*> before = Shared().PlanQueue;
     ASSERT_FALSE(before.empty());
-    com->OnMessage(75);
+    com->OnMessage(RefusalCode::MoveNoFuel);
     ASSERT_EQ(Shared().RetryCount, 1u);
     Assessment().Run();
     EXPECT_EQ(Shared().PlanQueue, before);

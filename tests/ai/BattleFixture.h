@@ -9,6 +9,7 @@
 #pragma once
 
 #include "ai/VirtualGame.h"
+#include "model/BattleCodes.h"
 #include "model/Board.h"
 #include "model/Errors.h"
 #include "model/GameEdit.h"
@@ -63,7 +64,7 @@ class BattleFixture : public ::testing::Test {
     // One turn of a side stored as the turn manager stores it.
     void Play(CUnit* unit, const CommandInput& input)
     {
-        unit->OnMessage(51);
+        unit->OnMessage(BattleCode::TurnStarts);
         unit->SetCommandInput(input);
         const MessageCode code = unit->ExecuteCommand(All());
         results.Record(code, unit, All());

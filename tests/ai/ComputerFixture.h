@@ -6,6 +6,7 @@
 #include "ai/AISharedData.h"
 #include "ai/AssessmentEngine.h"
 #include "ai/ComputerPlayer.h"
+#include "model/BattleCodes.h"
 
 namespace Marevane::ComputerAI::Testing {
 
@@ -31,7 +32,7 @@ class ComputerFixture : public BattleFixture {
     // One turn of a side, stored in the process's result log.
     void PlayTurn(CUnit* unit, const CommandInput& input)
     {
-        unit->OnMessage(51);
+        unit->OnMessage(BattleCode::TurnStarts);
         unit->SetCommandInput(input);
         const MessageCode code = unit->ExecuteCommand(All());
         Log().Record(code, unit, All());

@@ -2,7 +2,9 @@
 
 #include "ai/ModeTables.h"
 #include "ai/VirtualGame.h"
+#include "model/BattleCodes.h"
 #include "model/CodeTables.h"
+#include "model/RefusalCodes.h"
 
 #include <map>
 
@@ -172,7 +174,7 @@ TEST_F(ComputerPlayerTest, FlagshipOddsFollowHitPoints)
 TEST_F(ComputerPlayerTest, BattleStartBuildsTheEnginesAndResetFreesThem)
 {
     EXPECT_THROW(Brain().GetEngine(L"decision"), std::out_of_range);
-    com->OnMessage(45);
+    com->OnMessage(BattleCode::BattleStarts);
     for (const wchar_t* name : {L"inference", L"assessment", L"decision"}) {
         CAIEngine& engine = Brain().GetEngine(name);
         EXPECT_EQ(engine.GetVirtualGame(), Brain().GetVirtualGame()) << name;
@@ -186,7 +188,7 @@ TEST_F(ComputerPlayerTest, BattleStartBuildsTheEnginesAndResetFreesThem)
     Shared().DecisionKind = 7;
     Shared().RetryCount = 4;
     Shared().TargetHistory.push_back(1);
-    com->OnMessage(45);
+    com->OnMessage(BattleCode::BattleStarts);
     ASSERT_NE(Brain().GetVirtualGame(), nullptr);
     EXPECT_EQ(Shared().DecisionKind, 1u);
     EXPECT_EQ(Shared().RetryCount, 0u);
@@ -204,23 +206,23 @@ TEST_F(ComputerPlayerTest, BattleStartBuildsTheEnginesAndResetFreesThem)
 
 TEST_F(ComputerPlayerTest, RefusalsCountUpAndTurnStartClearsThem)
 {
-    com->OnMessage(45);
-    com->OnMessage(51);
-    com->OnMessage(75);
-    com->OnMessage(96);
+    com->OnMessage(BattleCode::BattleStarts);
+    com->OnMessage(BattleCode::TurnStarts);
+    com->OnMessage(RefusalCode::MoveNoFuel);
+    com->OnMessage(RefusalCode::InvalidCommand);
     EXPECT_EQ(Shared().RetryCount, 2u);
     EXPECT_EQ(GetMistakeCount(), 2u);
-    com->OnMessage(52);
-    com->OnMessage(87);
+    com->OnMessage(BattleCode::TurnEnds);
+    com->OnMessage(BattleCode::CommandSuccess);
     EXPECT_EQ(Shared().RetryCount, 2u);
-    com->OnMessage(51);
+    com->OnMessage(BattleCode::TurnStarts);
     EXPECT_EQ(Shared().RetryCount, 0u);
     EXPECT_EQ(GetMistakeCount(), 0u);
 }
 
 TEST_F(ComputerPlayerTest, LogWindowFollowsTheStrength)
 {
-    com->OnMessage(45);
+    com->OnMessage(BattleCode::BattleStarts);
     for (int i = 0; i < 25; ++i) PlayTurn(ann, Pass());
     const unsigned stored = Log().GetLogCount();
     ASSERT_GE(stored, 25u);
@@ -241,12 +243,12 @@ TEST_F(ComputerPlayerTest, LogWindowFollowsTheStrength)
 
 TEST_F(ComputerPlayerTest, ThinkEndsInACommandTheUnitAccepts)
 {
-    com->OnMessage(45);
+    com->OnMessage(BattleCode::BattleStarts);
     for (std::int32_t mode : {ModeVeryEasy, ModeEasy, ModeNormal, ModeHard, ModeVeryHard, ModeExtreme}) {
         SetLevel(com, mode);
         for (std::uint32_t seed = 1; seed <= 15; ++seed) {
             SeedRandom(seed);
-            com->OnMessage(51);
+            com->OnMessage(BattleCode::TurnStarts);
             com->DecideCommand();
             EXPECT_TRUE(Brain().GetLastFailure().empty()) << Brain().GetLastFailure();
             const MessageCode code = com->CheckCommandInput();
@@ -259,7 +261,7 @@ TEST_F(ComputerPlayerTest, ThinkEndsInACommandTheUnitAccepts)
 
 TEST_F(ComputerPlayerTest, ThinkBeforeTheBattleStartsFallsBackToALegalCommand)
 {
-    com->OnMessage(51);
+    com->OnMessage(BattleCode::TurnStarts);
     com->DecideCommand();
     EXPECT_EQ(Brain().GetLastFailure(), MissingKeyText);
     EXPECT_FALSE(IsErrorCode(com->CheckCommandInput()));

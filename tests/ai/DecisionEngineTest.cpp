@@ -4,6 +4,7 @@
 #include "DecisionFixture.h"
 
 #include "ai/DecisionEngine.h"
+#include "model/BattleCodes.h"
 #include "model/CodeTables.h"
 
 #include <algorithm>
@@ -327,7 +328,7 @@ TEST_P(PursuitSeedTest, DoesNotStrikeTheSamePanelTwiceRunning)
     results.Record(code, com, All());
     results.Record(52, com, All());
 
-    com->OnMessage(51);
+    com->OnMessage(BattleCode::TurnStarts);
     shared.DecisionKind = 1;
     engine->Run();
     const CommandInput second = com->GetCommandInput();

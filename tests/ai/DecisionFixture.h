@@ -6,6 +6,7 @@
 #include "BattleFixture.h"
 #include "ai/AISharedData.h"
 #include "ai/DecisionEngine.h"
+#include "model/BattleCodes.h"
 #include "model/CodeTables.h"
 
 #include <memory>
@@ -18,7 +19,7 @@ template <typename Engine> class DecisionTestBase : public BattleFixture {
     void SetUp() override
     {
         BattleFixture::SetUp();
-        com->OnMessage(51);
+        com->OnMessage(BattleCode::TurnStarts);
         game = MakeGame();
         // A plan of every own ship against every other side.
         for (const auto& [unitId, player] : game->GetPlayers()) {

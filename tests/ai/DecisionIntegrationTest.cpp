@@ -4,6 +4,7 @@
 #include "ComputerFixture.h"
 
 #include "ai/DecisionEngine.h"
+#include "model/BattleCodes.h"
 #include "model/CodeTables.h"
 
 #include <string>
@@ -22,12 +23,12 @@ TEST_P(DecisionIntegrationTest, TurnsEndInCommandsTheUnitCarriesOut)
     const auto [mode, seed] = GetParam();
     SetLevel(com, mode);
     SeedRandom(seed);
-    com->OnMessage(45);
+    com->OnMessage(BattleCode::BattleStarts);
     CDecisionEngine engine(com, &board, &Log());
     engine.SetVirtualGame(Brain().GetVirtualGame());
     engine.SetSharedData(Brain().GetSharedData());
     for (int turn = 0; turn < 6 && !com->IsDefeated(); ++turn) {
-        com->OnMessage(51);
+        com->OnMessage(BattleCode::TurnStarts);
         // Inference and assessment of the brain, then this engine.
         com->DecideCommand();
         ASSERT_TRUE(Brain().GetLastFailure().empty()) << Brain().GetLastFailure();

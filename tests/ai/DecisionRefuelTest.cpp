@@ -2,6 +2,7 @@
 // small battle with a submarine and an oiler added to the computer's fleet:
 //   COM battleship 1 (1,1), destroyer 2 (1,2), submarine 3 (2,1), oiler 4 (5,3)
 #include "DecisionFixture.h"
+#include "model/RefusalCodes.h"
 
 #include <string>
 
@@ -105,7 +106,7 @@ TEST_F(RefuelTest, CommandRefuelWritesARefuelNamingTheShipAndGivesARefusedOneOnc
     EXPECT_EQ(written.Distance, 0u);
     // Oilers refuel by themselves; the order itself is refused.
     const MessageCode code = com->ExecuteCommand(All());
-    EXPECT_EQ(code, 95u);
+    EXPECT_EQ(code, RefusalCode::InvalidInput);
     com->OnMessage(code);
     shared.RetryCount = 1;
     EXPECT_FALSE(engine->CommandRefuel(*Oiler(), *Submarine())) << "the refused order again";

@@ -1,3 +1,4 @@
+#include "model/BattleCodes.h"
 #include "model/Board.h"
 #include "model/GameEdit.h"
 #include "model/ShipFactory.h"
@@ -76,8 +77,8 @@ TEST_F(GameSequenceTest, UpdateWithoutACodeSendsZero)
 {
     CTestSequence sequence;
     sequence.Update();
-    sequence.Update(53);
-    EXPECT_EQ(sequence.updates, (std::vector<MessageCode>{0, 53}));
+    sequence.Update(BattleCode::CommandSent);
+    EXPECT_EQ(sequence.updates, (std::vector<MessageCode>{0, BattleCode::CommandSent}));
 }
 
 TEST_F(GameSequenceTest, StopHidesAndReportsOnce)

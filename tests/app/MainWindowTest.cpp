@@ -241,7 +241,7 @@ TEST_F(MainWindowTest, ConfigOpensTheSystemConfigurationOnceAndGoesBackToItWhenI
 
     // A setting changed while it shows is reported to it.
     Action("actionAnimation")->trigger();
-    EXPECT_EQ(config->updates, std::vector<MessageCode>{CMainWindow::SettingsChangedCode});
+    EXPECT_EQ(config->updates, std::vector<MessageCode>{ScreenCode::SettingsChanged});
 
     // With another screen above it, Config goes back to it.
     manager->Push(new CTestSequence("above"));
@@ -309,3 +309,4 @@ TEST_F(MainWindowTest, AScreenThatNeedsMoreRoomGrowsTheWindowOnlyWhileItIsShown)
 } // namespace
 
 #include "MainWindowTest.moc"
+#include "model/ScreenCodes.h"

@@ -1,6 +1,7 @@
 #include "gui/Animation.h"
 #include "gui/FadingAnimation.h"
 #include "gui/ScreenTiming.h"
+#include "model/BattleCodes.h"
 #include "tests/gui/QtTestSupport.h"
 
 #include <QGraphicsTextItem>
@@ -115,7 +116,7 @@ TEST_F(AnimationTest, FadingAShownItemOutReachesZeroOnce)
     QPointer<CFadingAnimation> fading = new CFadingAnimation(&item);
     EXPECT_FALSE(fading->IsFadeIn());
     EXPECT_EQ(fading->GetFadeDuration(), 1500);
-    fading->SetCode(21);
+    fading->SetCode(BattleCode::TurnEnds);
     Reports reports(fading);
     std::vector<double> seen;
     QObject::connect(&item, &QGraphicsObject::opacityChanged, [&] { seen.push_back(item.opacity()); });
@@ -125,7 +126,7 @@ TEST_F(AnimationTest, FadingAShownItemOutReachesZeroOnce)
     EXPECT_EQ(std::count(seen.begin(), seen.end(), 0.0), 1);
     EXPECT_GT(seen.size(), 1u); // it went down step by step
     Settle();
-    EXPECT_EQ(reports.codes, std::vector<MessageCode>{21});
+    EXPECT_EQ(reports.codes, std::vector<MessageCode>{BattleCode::TurnEnds});
     EXPECT_TRUE(fading.isNull());
 }
 

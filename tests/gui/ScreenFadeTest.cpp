@@ -1,4 +1,5 @@
 #include "gui/ScreenFadeAnimation.h"
+#include "model/ScreenCodes.h"
 #include "tests/gui/QtTestSupport.h"
 
 #include <QImage>
@@ -175,7 +176,7 @@ TEST_F(ScreenFadeTest, AFailingStepDoesNotStopTheFade)
 
 TEST_F(ScreenFadeTest, AddTaskDuringAFadeWaitsAndStartsWithTheStoredCode)
 {
-    fade->SetCode(34);
+    fade->SetCode(ScreenCode::NewSequence);
     fade->AddTask(Step("first", 1));
     fade->Start();
     fade->AddTask(Step("second", 2));
@@ -187,7 +188,7 @@ TEST_F(ScreenFadeTest, AddTaskDuringAFadeWaitsAndStartsWithTheStoredCode)
 
 TEST_F(ScreenFadeTest, WithoutStepsNothingFades)
 {
-    fade->SetCode(34);
+    fade->SetCode(ScreenCode::NewSequence);
     fade->Start();
     EXPECT_FALSE(fade->IsRunning());
     EXPECT_EQ(layout->count(), 3);

@@ -1,6 +1,7 @@
 #include "gui/HelpTexts.h"
 #include "gui/SelectionList.h"
 #include "gui/Translations.h"
+#include "model/BattleCodes.h"
 #include "model/Logger.h"
 #include "model/Records.h"
 #include "model/texts/NameTables.h"
@@ -188,7 +189,7 @@ TEST_F(TranslationTest, ItemsAndTablesBuiltInJapanese)
 
 // A record of Ann (0) against Bob (1) in round 2, turn 1, 90 s left,
 // whose command is Ann's with her destroyer No.1.
-ResultMessage LogRecord(std::uint32_t command, MessageCode code = 87)
+ResultMessage LogRecord(std::uint32_t command, MessageCode code = BattleCode::CommandSuccess)
 {
     ResultMessage record;
     record.Code = code;
@@ -298,7 +299,7 @@ TEST_F(TranslationTest, BattleLogInJapaneseOrder)
         logger.MakeEventText(record).startsWith(QStringLiteral("◆2ラウンド1ターン目(残り時間 なし):")));
 
     ResultMessage ending = LogRecord(CommandPass, 47);
-    ending.SecondCode = 49;
+    ending.SecondCode = OutcomeCode::OnPoints;
     ending.Units[0].Statistics[0].Score = 12.5;
     ending.Units[1].Statistics[0].Score = 3;
     logger.Log(47, ending);

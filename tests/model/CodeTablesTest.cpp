@@ -1,5 +1,6 @@
 #include "model/CodeTables.h"
 #include "model/Panel.h"
+#include "model/RefusalCodes.h"
 #include "model/ShipConfig.h"
 
 #include <gtest/gtest.h>
@@ -156,7 +157,7 @@ TEST(CodeTables, ShipConfigSetRows)
 TEST(CodeTables, ErrorCodesAreExactlyTheFailures)
 {
     std::set<MessageCode> failures = {2, 3, 21, 22, 24, 41, 75, 76, 77, 78, 79, 80, 81, 88, 124, 125, 126};
-    for (MessageCode code = 95; code <= 118; ++code) failures.insert(code);
+    for (MessageCode code = RefusalCode::InvalidInput; code <= 118; ++code) failures.insert(code);
     for (MessageCode code = 0; code <= 200; ++code) {
         EXPECT_EQ(IsErrorCode(code), failures.count(code) != 0) << code;
     }

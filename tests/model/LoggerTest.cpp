@@ -1,4 +1,5 @@
 #include "model/Logger.h"
+#include "model/BattleCodes.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,7 +38,7 @@ ShipProfile Ship(std::uint32_t unit, std::uint32_t id, ShipType type)
 
 // A record of two sides, Alice (0) and Bob (1), in round 2, turn 1, whose
 // kind-1 action is Alice's command with her destroyer No.1.
-ResultMessage Record(std::uint32_t command, MessageCode code = 87)
+ResultMessage Record(std::uint32_t command, MessageCode code = BattleCode::CommandSuccess)
 {
     ResultMessage record;
     record.Code = code;
@@ -165,7 +166,7 @@ TEST(Logger, SentencePerCommand)
         {"already lost",
          [] {
              auto r = Record(CommandPass, 89);
-             r.SecondCode = 11;
+             r.SecondCode = OutcomeCode::Lost;
              return r;
          },
          "Alice has already lost."},
@@ -196,7 +197,7 @@ TEST(Logger, SentencePerCommand)
              end.Ships[0][2].Condition = 5;
              end.Ships[0][2].IsFlagship = true;
              r.Actions.push_back(end);
-             r.SecondCode = 12;
+             r.SecondCode = OutcomeCode::OutOfFuel;
              return r;
          },
          "Alice's No.1 Destroyer laid a mine.\n\nAlice's No.2 Submarine dived.\nAlice's No.3 Oiler ran out "
@@ -284,7 +285,7 @@ namespace {
 ResultMessage EndRecord(MessageCode second)
 {
     ResultMessage record;
-    record.Code = 47;
+    record.Code = BattleCode::BattleEnds;
     record.SecondCode = second;
     record.Units = {Side(0, L"Alice", 100), Side(1, L"Bob", 200), Side(2, L"Carol", 300),
                     Side(3, L"Dave", 400)};

@@ -1,4 +1,7 @@
 #include "model/Messages.h"
+#include "model/BattleCodes.h"
+#include "model/LanCodes.h"
+#include "model/NetCodes.h"
 
 #include <gtest/gtest.h>
 
@@ -23,11 +26,11 @@ void ExpectEmptyHeader(const Message& message, MessageCode code)
 TEST(Messages, DefaultsAreEmptyWithTheirOwnCodes)
 {
     ExpectEmptyHeader(Message(), 0);
-    ExpectEmptyHeader(MakeMessage(53), 53);
+    ExpectEmptyHeader(MakeMessage(BattleCode::CommandSent), 53);
     ExpectEmptyHeader(ProgressMessage(), 0);
     ExpectEmptyHeader(ResultMessage(), 0);
 
-    const EntryMessage entry(14);
+    const EntryMessage entry(LanCode::EntryRequest);
     ExpectEmptyHeader(entry, 14);
     EXPECT_FALSE(entry.IsPlayer);
     EXPECT_EQ(entry.Rules.TimeLimit, GameEditInfo().TimeLimit); // the default rule settings
@@ -42,7 +45,7 @@ TEST(Messages, DefaultsAreEmptyWithTheirOwnCodes)
 TEST(Messages, FleetResetClearsEverythingAndTheCode)
 {
     FleetEditMessage fleet;
-    fleet.SecondCode = 3;
+    fleet.SecondCode = NetCode::ConnectRefused;
     fleet.Sender.Name = L"PL1";
     fleet.Units.resize(2);
     fleet.Ships.resize(3);

@@ -3,6 +3,7 @@
 #include "model/GameEdit.h"
 
 #include "UnitTestFixture.h"
+#include "model/BattleCodes.h"
 
 #include <gtest/gtest.h>
 
@@ -146,7 +147,7 @@ TEST_F(Missions, BattleEndsWhenOneTeamStands)
     CSeaControlMission mission;
     EXPECT_TRUE(mission.IsOver(87, units, order));
     EXPECT_EQ(mission.GetWinner(), units[0]); // the team's leader
-    EXPECT_EQ(mission.GetJudgement(), JudgementOutright);
+    EXPECT_EQ(mission.GetJudgement(), OutcomeCode::Outright);
     EXPECT_TRUE(Marked(units[0]));
     EXPECT_TRUE(Marked(units[2]));
     EXPECT_FALSE(Marked(units[1]));
@@ -165,13 +166,19 @@ TEST_F(Missions, TeamJudgesWithSeveralTeamsAlive)
         std::uint32_t Judgement;
     };
     const std::vector<Case> cases = {
-        {"sea control on points", MissionSeaControl, {1, 5}, {}, 2, 1, JudgementOnPoints},
-        {"sea control equal points", MissionSeaControl, {4, 4}, {}, 2, 0, JudgementDraw},
-        {"sea control fewer losses", MissionSeaControl, {9, 0, 9}, {2}, 3, 1, JudgementOutright},
-        {"wipe out", MissionWipeout, {1, 5}, {}, 2, 0, JudgementDraw},
-        {"flagship equal losses", MissionFlagship, {1, 5}, {}, 2, 0, JudgementDraw},
-        {"flagship fewer losses", MissionFlagship, {9, 0, 9}, {2}, 3, 1, JudgementOutright},
-        {"rapid decisive by its sea-control rule", MissionRapidDecisive, {1, 5}, {}, 2, 1, JudgementOnPoints},
+        {"sea control on points", MissionSeaControl, {1, 5}, {}, 2, 1, OutcomeCode::OnPoints},
+        {"sea control equal points", MissionSeaControl, {4, 4}, {}, 2, 0, OutcomeCode::Draw},
+        {"sea control fewer losses", MissionSeaControl, {9, 0, 9}, {2}, 3, 1, OutcomeCode::Outright},
+        {"wipe out", MissionWipeout, {1, 5}, {}, 2, 0, OutcomeCode::Draw},
+        {"flagship equal losses", MissionFlagship, {1, 5}, {}, 2, 0, OutcomeCode::Draw},
+        {"flagship fewer losses", MissionFlagship, {9, 0, 9}, {2}, 3, 1, OutcomeCode::Outright},
+        {"rapid decisive by its sea-control rule",
+         MissionRapidDecisive,
+         {1, 5},
+         {},
+         2,
+         1,
+         OutcomeCode::OnPoints},
     };
     for (const auto& c : cases) {
         units.clear();
@@ -195,7 +202,7 @@ TEST_F(Missions, TeamJudgesWithSeveralTeamsAlive)
         EXPECT_EQ(mission->GetJudgement(), c.Judgement) << c.Name;
         for (CUnit* side : sides) {
             const bool winningTeam = side == mission->GetWinner() || side->IsTeamMate(*mission->GetWinner());
-            EXPECT_EQ(Marked(side), winningTeam && c.Judgement != JudgementDraw)
+            EXPECT_EQ(Marked(side), winningTeam && c.Judgement != OutcomeCode::Draw)
                 << c.Name << " side " << side->GetId();
         }
     }
@@ -209,7 +216,7 @@ TEST_F(Missions, NobodyStandingIsADrawForTheFirstSide)
         auto mission = CreateMission(code);
         EXPECT_TRUE(mission->IsOver(87, units, order));
         EXPECT_EQ(mission->GetWinner(), units[0]);
-        EXPECT_EQ(mission->GetJudgement(), JudgementDraw);
+        EXPECT_EQ(mission->GetJudgement(), OutcomeCode::Draw);
     }
     for (CUnit* unit : units) EXPECT_FALSE(Marked(unit));
 }
@@ -233,7 +240,7 @@ TEST_F(Missions, TeamWithNobodyStandingNeverWins)
     mission.Judge(87, units, order);
     ASSERT_NE(mission.GetWinner(), nullptr);
     EXPECT_EQ(mission.GetWinner()->GetId(), 4u);
-    EXPECT_EQ(mission.GetJudgement(), JudgementOnPoints);
+    EXPECT_EQ(mission.GetJudgement(), OutcomeCode::OnPoints);
 }
 
 TEST_F(Missions, DeadlineIsJudgedAfterTheLastTurnOfTheLimitRound)
@@ -274,7 +281,7 @@ TEST_F(Missions, DeadlineBattleEndsEarlyWhenItIsOver)
 
     mission->ClearVerdict();
     EXPECT_EQ(mission->GetWinner(), nullptr);
-    EXPECT_EQ(mission->GetJudgement(), JudgementOutright);
+    EXPECT_EQ(mission->GetJudgement(), OutcomeCode::Outright);
 }
 
 TEST_F(Missions, PulloutWatchesTheSideCollectedAtTheStart)
@@ -297,7 +304,7 @@ TEST_F(Missions, PulloutWatchesTheSideCollectedAtTheStart)
     Defeat(units[0]);
     arbiter.GetMission().Judge(87, units, PlayOrder{7, 2});
     EXPECT_EQ(arbiter.GetMission().GetWinner(), units[1]);
-    EXPECT_EQ(arbiter.GetMission().GetJudgement(), JudgementOutright);
+    EXPECT_EQ(arbiter.GetMission().GetJudgement(), OutcomeCode::Outright);
 }
 
 TEST_F(Missions, PulloutWithBothTeamsStandingIsADraw)
@@ -309,7 +316,7 @@ TEST_F(Missions, PulloutWithBothTeamsStandingIsADraw)
     arbiter.StartBattle(units);
     arbiter.GetMission().Judge(87, units, order);
     EXPECT_EQ(arbiter.GetMission().GetWinner(), units[1]); // the higher score leads the draw
-    EXPECT_EQ(arbiter.GetMission().GetJudgement(), JudgementDraw);
+    EXPECT_EQ(arbiter.GetMission().GetJudgement(), OutcomeCode::Draw);
 }
 
 TEST_F(Missions, RescueIsWonByTheOnlyTeamWithoutLosses)
@@ -324,7 +331,7 @@ TEST_F(Missions, RescueIsWonByTheOnlyTeamWithoutLosses)
     Defeat(units[2]); // the battle could go on, but team {0, 2} lost a side
     mission->IsOver(87, units, order);
     EXPECT_EQ(mission->GetWinner(), units[1]);
-    EXPECT_EQ(mission->GetJudgement(), JudgementOutright);
+    EXPECT_EQ(mission->GetJudgement(), OutcomeCode::Outright);
     EXPECT_TRUE(Marked(units[1]));
     EXPECT_TRUE(Marked(units[3]));
     EXPECT_FALSE(Marked(units[0]));
@@ -345,5 +352,5 @@ TEST_F(Missions, RescueAtItsDeadlineLeavesTheVerdictToTheDeepestCriterion)
     const CMissionCriteria* seaControl = deadline->GetSubCriteria();
     EXPECT_EQ(seaControl->GetWinner(), units[1]);
     EXPECT_EQ(arbiter.GetMission().GetWinner(), units[1]);
-    EXPECT_EQ(arbiter.GetMission().GetJudgement(), JudgementOnPoints);
+    EXPECT_EQ(arbiter.GetMission().GetJudgement(), OutcomeCode::OnPoints);
 }

@@ -2,6 +2,7 @@
 #include "model/Arbiter.h"
 
 #include "UnitTestFixture.h"
+#include "model/BattleCodes.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ class Results : public Testing::UnitFixture {
     // The unit's turn with the given command, recorded as the turn manager does.
     MessageCode Play(CUnit* unit, const CommandInput& input, const std::vector<CUnit*>& all)
     {
-        unit->OnMessage(51);
+        unit->OnMessage(BattleCode::TurnStarts);
         unit->SetCommandInput(input);
         const MessageCode code = unit->ExecuteCommand(all);
         results.Record(code, unit, all);
@@ -101,7 +102,7 @@ TEST_F(Results, RecordFlowOfATurnAndTheEnd)
     ASSERT_EQ(Play(all[0], Command(CommandMove, 1, DirectionEast, 1), all), 87u);
     const ResultMessage& turn = results.GetLatestLog();
     EXPECT_EQ(&turn, &results.GetCurrentLog());
-    EXPECT_EQ(turn.Code, 87u);
+    EXPECT_EQ(turn.Code, BattleCode::CommandSuccess);
     EXPECT_EQ(turn.Sender.Id, 0u);
     EXPECT_EQ(turn.Units.size(), 2u);
     ASSERT_NE(turn.GetPrimaryAction(), nullptr);
@@ -122,9 +123,9 @@ TEST_F(Results, RecordFlowOfATurnAndTheEnd)
     EXPECT_EQ(results.GetLogCount(), 2u); // the last turn, stored by the end
     EXPECT_EQ(results.GetLog(1).Code, 89u);
     const ResultMessage& end = results.GetLatestLog();
-    EXPECT_EQ(end.Code, 47u);
+    EXPECT_EQ(end.Code, BattleCode::BattleEnds);
     EXPECT_EQ(end.Sender.Id, 1u); // the winner sends the end record
-    EXPECT_EQ(end.SecondCode, JudgementOnPoints);
+    EXPECT_EQ(end.SecondCode, OutcomeCode::OnPoints);
     ASSERT_EQ(end.Units.size(), 2u);
     EXPECT_EQ(end.Units[1].Statistics[1][StatBattles], 1u); // every side summed its battle
 }
@@ -148,7 +149,7 @@ TEST_F(Results, FarewellCodeSurvivesIntoTheEndRecord)
     EXPECT_EQ(results.GetLog(1).SecondCode, 85u);
     const ResultMessage& end = results.GetLatestLog();
     EXPECT_EQ(end.Sender.Id, 0u);
-    EXPECT_EQ(end.SecondCode, 85u);
+    EXPECT_EQ(end.SecondCode, OutcomeCode::Poet);
     EXPECT_EQ(end.Command.Text, farewell);
 }
 
@@ -164,7 +165,7 @@ TEST_F(Results, UndecidedEndRecordHasNoSender)
         results.Record(47, all[0], all); // between turns: nothing more to store
         EXPECT_EQ(results.GetLogCount(), 1u);
         const ResultMessage& end = results.GetLatestLog();
-        EXPECT_EQ(end.Code, 47u);
+        EXPECT_EQ(end.Code, BattleCode::BattleEnds);
         EXPECT_TRUE(end.Sender.Name.empty());
         EXPECT_EQ(end.SecondCode, 0u);
         EXPECT_EQ(end.Units.size(), 2u);
@@ -271,7 +272,7 @@ TEST_F(Results, BattleBrokenOffAfterAResignationStaysUndecided)
     results.Record(52, all[2], all);
     results.Record(47, all[0], all);
     const ResultMessage& end = results.GetLatestLog();
-    EXPECT_EQ(end.Code, 47u);
+    EXPECT_EQ(end.Code, BattleCode::BattleEnds);
     EXPECT_TRUE(end.Sender.Name.empty());
     EXPECT_EQ(end.SecondCode, 0u);
     EXPECT_TRUE(end.Command.Text.empty());

@@ -2,6 +2,8 @@
 #include "model/MessageBuilder.h"
 
 #include "UnitTestFixture.h"
+#include "model/BattleCodes.h"
+#include "model/LanCodes.h"
 
 #include <gtest/gtest.h>
 
@@ -29,8 +31,8 @@ TEST_F(MessageConstruction, TurnStateHoldsEverySideAndItsFleet)
     resign.Text = L"Farewell";
     second.SetCommandInput(resign);
 
-    const ProgressMessage state = MakeProgressMessage(51, second, All());
-    EXPECT_EQ(state.Code, 51u);
+    const ProgressMessage state = MakeProgressMessage(BattleCode::TurnStarts, second, All());
+    EXPECT_EQ(state.Code, BattleCode::TurnStarts);
     EXPECT_EQ(state.SecondCode, 0u);
     EXPECT_EQ(state.Sender.Id, 1u);
     EXPECT_EQ(state.Command.Command, CommandResign);
@@ -47,8 +49,8 @@ TEST_F(MessageConstruction, TurnStateHoldsEverySideAndItsFleet)
 TEST_F(MessageConstruction, HeadersAndEntries)
 {
     CUnit& unit = MakeUnit(4);
-    const Message command = MakeMessage(53, unit);
-    EXPECT_EQ(command.Code, 53u);
+    const Message command = MakeMessage(BattleCode::CommandSent, unit);
+    EXPECT_EQ(command.Code, BattleCode::CommandSent);
     EXPECT_EQ(command.Sender.Id, 4u);
     EXPECT_TRUE(command.Units.empty());
     EXPECT_EQ(command.Time, 0u);
@@ -56,10 +58,10 @@ TEST_F(MessageConstruction, HeadersAndEntries)
     CGameEdit rules;
     rules.GetInfo().TimeLimit = 30000;
     const EntryMessage request = MakeEntryMessage(0, rules, false);
-    EXPECT_EQ(request.Code, 14u);
+    EXPECT_EQ(request.Code, LanCode::EntryRequest);
     EXPECT_FALSE(request.IsPlayer);
     EXPECT_EQ(request.Rules.TimeLimit, 30000u);
     EXPECT_EQ(MakeEntryMessage(rules, true).Code, 14u);
     EXPECT_TRUE(MakeEntryMessage(rules, true).IsPlayer);
-    EXPECT_EQ(MakeEntryMessage(22, rules, false).Code, 22u);
+    EXPECT_EQ(MakeEntryMessage(LanCode::WatchingProhibited, rules, false).Code, LanCode::WatchingProhibited);
 }

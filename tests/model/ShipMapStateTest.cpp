@@ -1,7 +1,7 @@
 // The host's turn state written from real ships and read back by a client.
 #include "ShipTestBoard.h"
 
-#include "model/MessageCodes.h"
+#include "model/BattleCodes.h"
 #include "model/Random.h"
 #include "model/Torpedo.h"
 
@@ -59,7 +59,7 @@ TEST(ShipMapState, AClientTakesOverTheHostsMinesAndTorpedoes)
     ASSERT_EQ(host.battleship->Move(DirectionWest, 2), 87u);
     ASSERT_EQ(host.battleship->GetProfile().Hp, 2);
     ASSERT_EQ(host.submarine->FireTorpedo({host.battleship.get()}, host.board.GetPanel(5, 6)), 87u);
-    host.submarine->OnMessage(AfterAction);
+    host.submarine->OnMessage(BattleCode::AfterAction);
 
     host.board.StoreMapState(host.Sides());
     const MapData state = host.board.GetMap();
@@ -85,7 +85,7 @@ TEST(ShipMapState, AClientTakesOverTheHostsMinesAndTorpedoes)
     EXPECT_FALSE(client.board.GetPanel(3, 4)->IsKnownBy(1));
 
     // Once the host has collected the explosion the torpedo is gone on both.
-    for (int i = 0; i < 4; ++i) host.submarine->OnMessage(AfterAction);
+    for (int i = 0; i < 4; ++i) host.submarine->OnMessage(BattleCode::AfterAction);
     ASSERT_EQ(host.submarine->TakePendingActions().size(), 1u);
     host.board.StoreMapState(host.Sides());
     client.board.ApplyMapState(&client.red, host.board.GetMap());

@@ -1,6 +1,7 @@
 // The stealth and status machine and the turn events that drive it.
 #include "ShipTestBoard.h"
-#include "model/MessageCodes.h"
+#include "model/BattleCodes.h"
+#include "model/RefusalCodes.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +15,9 @@ namespace {
 void MoveAndReport(CShip& ship, Direction direction, std::uint32_t distance)
 {
     ASSERT_EQ(ship.Move(direction, distance), 87u);
-    ship.OnMessage(AfterAction);
-    ship.OnMessage(ShipTurnEnds);
-    ship.OnMessage(ReportFinished);
+    ship.OnMessage(BattleCode::AfterAction);
+    ship.OnMessage(BattleCode::ShipTurnEnds);
+    ship.OnMessage(BattleCode::ReportFinished);
 }
 
 } // namespace
@@ -65,7 +66,7 @@ TEST(ShipStatus, TheFuelCheckSinksAHiddenSubmarine)
     EXPECT_EQ(submarine.GetProfile().PendingStatus, 5u);
     EXPECT_EQ(submarine.GetProfile().Hp, 0);
     EXPECT_TRUE(submarine.IsSinking());
-    submarine.OnMessage(ReportFinished);
+    submarine.OnMessage(BattleCode::ReportFinished);
     EXPECT_EQ(submarine.GetProfile().Condition, ShipStatusSinking);
 }
 
@@ -80,7 +81,7 @@ TEST(ShipStatus, TheFuelCheckStrandsAShipOnTheSurface)
         ship->CheckFuel();
         EXPECT_EQ(ship->GetProfile().PendingStatus, 5u);
         EXPECT_FALSE(ship->IsSinking());
-        ship->OnMessage(ReportFinished);
+        ship->OnMessage(BattleCode::ReportFinished);
         EXPECT_EQ(ship->GetProfile().Condition, ShipStatusFuelShortage);
         EXPECT_FALSE(ship->CanAct());
     }
@@ -136,7 +137,7 @@ TEST(ShipStatus, FuelCancelsAPendingShortage)
     ship.CheckFuel();
     ship.ReceiveFuel(30);
     EXPECT_EQ(ship.GetProfile().PendingStatus, 0u);
-    ship.OnMessage(ReportFinished);
+    ship.OnMessage(BattleCode::ReportFinished);
     EXPECT_EQ(ship.GetProfile().Status, ShipStatusNormal);
     // Fuel never goes beyond the maximum.
     ship.ReceiveFuel(500);
@@ -177,7 +178,7 @@ TEST(ShipStatus, TurnStartAppliesThenClears)
     profile.MineHits[1].IsPlaced = profile.MineHits[1].IsExploded = true;
     ship.QueueUpdate([] {});
 
-    ship.OnMessage(TurnStarts);
+    ship.OnMessage(BattleCode::TurnStarts);
     EXPECT_EQ(profile.Status, ShipStatusStealth);
     EXPECT_EQ(profile.PendingStatus, 0u);
     EXPECT_EQ(profile.LastEvent, 0u);
@@ -192,7 +193,7 @@ TEST(ShipStatus, BattleStartHidesAShipBornInFog)
     ShipTestBoard t;
     t.SetType(2, 2, PanelFog);
     CShip& ship = t.Add(ShipTypeBattleship, 3, 2, 2);
-    ship.OnMessage(BattleStarts);
+    ship.OnMessage(BattleCode::BattleStarts);
     EXPECT_EQ(ship.GetProfile().Status, ShipStatusStealth);
     EXPECT_TRUE(t.At(2, 2)->IsKnownBy(3));
 }
@@ -204,20 +205,20 @@ TEST(ShipStatus, TurnEndRunsTheQueueAndTheHighWaveTakesFuel)
     CShip& ship = t.Add(ShipTypeBattleship, 1, 2, 2);
     int runs = 0;
     ship.QueueUpdate([&runs] { ++runs; });
-    ship.OnMessage(ShipTurnEnds);
+    ship.OnMessage(BattleCode::ShipTurnEnds);
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(ship.CountPendingUpdates(), 0u);
     EXPECT_EQ(ship.GetProfile().Fp, 95u);
     EXPECT_EQ(ship.GetProfile().FpChange, -5);
 
     ship.GetProfile().Fp = 3;
-    ship.OnMessage(ShipTurnEnds);
+    ship.OnMessage(BattleCode::ShipTurnEnds);
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(ship.GetProfile().Fp, 0u);
     EXPECT_EQ(ship.GetProfile().FpChange, -8);
 
     ship.QueueUpdate({});
-    EXPECT_THROW(ship.OnMessage(ShipTurnEnds), std::bad_function_call);
+    EXPECT_THROW(ship.OnMessage(BattleCode::ShipTurnEnds), std::bad_function_call);
 }
 
 TEST(ShipStatus, AfterActionClearsTheActionFields)
@@ -227,13 +228,13 @@ TEST(ShipStatus, AfterActionClearsTheActionFields)
     ship.GetProfile().PendingStatus = 4;
     ship.GetProfile().LastEvent = 5;
     ship.GetProfile().FpChange = 12;
-    ship.OnMessage(AfterAction);
+    ship.OnMessage(BattleCode::AfterAction);
     EXPECT_EQ(ship.GetProfile().PendingStatus, 0u);
     EXPECT_EQ(ship.GetProfile().LastEvent, 0u);
     EXPECT_EQ(ship.GetProfile().FpChange, 0);
     // Codes outside the turn events change nothing.
     ship.GetProfile().LastEvent = 5;
-    ship.OnMessage(44);
-    ship.OnMessage(75);
+    ship.OnMessage(BattleCode::CommandSent);
+    ship.OnMessage(RefusalCode::MoveNoFuel);
     EXPECT_EQ(ship.GetProfile().LastEvent, 5u);
 }

@@ -1,5 +1,7 @@
 #include "model/Timer.h"
 
+#include "model/BattleCodes.h"
+
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>
@@ -255,7 +257,7 @@ TEST_F(TimerTest, TimesOutOnceWithCodeTen)
     EXPECT_EQ(timer->GetTotalElapsed(), 1200);
     clock->Advance(1000ms);
     timer.reset();
-    EXPECT_EQ(codes, std::vector<MessageCode>{10});
+    EXPECT_EQ(codes, std::vector<MessageCode>{BattleCode::TimeUp});
 }
 
 TEST_F(TimerTest, NothingLeftTimesOutAtTheNextStep)

@@ -1,7 +1,7 @@
 // Torpedo paths, explosions, and how finished torpedoes leave their ship.
 #include "ShipTestBoard.h"
-#include "model/MessageCodes.h"
 
+#include "model/BattleCodes.h"
 #include "model/Errors.h"
 #include "model/Torpedo.h"
 
@@ -119,7 +119,7 @@ TEST(TorpedoExplosion, HitsLikeAnAttackAndExplodesOnce)
     ASSERT_EQ(submarine.FireTorpedo(t.All(), t.At(2, 5)), 87u);
     CTorpedo& torpedo = *submarine.GetTorpedo(0);
 
-    for (int i = 0; i < 3; ++i) submarine.OnMessage(AfterAction);
+    for (int i = 0; i < 3; ++i) submarine.OnMessage(BattleCode::AfterAction);
     EXPECT_TRUE(torpedo.IsFinished());
     EXPECT_EQ(target.GetProfile().Hp, 2);
     EXPECT_EQ(target.GetProfile().LastEvent, 2u);
@@ -140,7 +140,7 @@ TEST(TorpedoExplosion, HitsLikeAnAttackAndExplodesOnce)
     EXPECT_EQ(result.Ships.count(3), 1u);
 
     EXPECT_FALSE(torpedo.Explode());
-    submarine.OnMessage(AfterAction);
+    submarine.OnMessage(BattleCode::AfterAction);
     EXPECT_EQ(target.GetProfile().Hp, 2);
     EXPECT_EQ(submarine.GetProfile().Statistics[ShipStatAttacks], 1u);
 }
@@ -155,8 +155,8 @@ TEST(TorpedoExplosion, StopsEarlyOnAReefOrALiveMine)
     ASSERT_EQ(submarine.FireTorpedo({}, t.At(2, 6)), 87u);
     ASSERT_EQ(destroyer.FireTorpedo({}, t.At(4, 6)), 87u);
     for (int i = 0; i < 2; ++i) {
-        submarine.OnMessage(AfterAction);
-        destroyer.OnMessage(AfterAction);
+        submarine.OnMessage(BattleCode::AfterAction);
+        destroyer.OnMessage(BattleCode::AfterAction);
     }
     EXPECT_TRUE(submarine.GetTorpedo(0)->IsFinished());
     EXPECT_EQ(submarine.GetTorpedo(0)->GetResult().Target, MapPos(2, 4));
@@ -179,7 +179,7 @@ TEST(TorpedoCleanup, ResultsAreCollectedOnceAndFreeTheLimit)
     ASSERT_EQ(submarine.FireTorpedo({&target}, t.At(6, 5)), 87u);
     EXPECT_EQ(submarine.GetTorpedoCount(), 2u);
 
-    submarine.OnMessage(AfterAction);
+    submarine.OnMessage(BattleCode::AfterAction);
     // The finished torpedo no longer counts as in flight, even before its
     // result is collected.
     EXPECT_EQ(submarine.GetTorpedoCount(), 1u);
@@ -205,7 +205,7 @@ TEST(TorpedoCleanup, RemovingKeepsRunningTorpedoes)
     ShipTestBoard t;
     CShip& submarine = t.Add(ShipTypeSubmarine, 1, 2, 2);
     submarine.FireTorpedo({}, t.At(6, 5));
-    submarine.OnMessage(AfterAction);
+    submarine.OnMessage(BattleCode::AfterAction);
     submarine.RemoveFinishedTorpedoes();
     EXPECT_EQ(submarine.GetTorpedoCount(), 1u);
     EXPECT_TRUE(submarine.GetTorpedoResults().empty());

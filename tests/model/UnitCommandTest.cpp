@@ -2,7 +2,9 @@
 // and the malformed inputs that arrive from the network or the console.
 #include "UnitTestFixture.h"
 
+#include "model/BattleCodes.h"
 #include "model/CodeTables.h"
+#include "model/RefusalCodes.h"
 #include "model/Timer.h"
 #include "model/Torpedo.h"
 
@@ -74,90 +76,90 @@ void SinkDestroyer(W& w)
 }
 
 const std::vector<CommandCase> kCases = {
-    {"TimeUp", W::Command(CommandMove, 1, DirectionSouth, 1), 10,
+    {"TimeUp", W::Command(CommandMove, 1, DirectionSouth, 1), BattleCode::TimeUp,
      [](W& w) { w.Side().GetTimer().SetTimeLimit(0); }},
-    {"MoveWithoutFuel", W::Command(CommandMove, 1, DirectionSouth, 1), 75,
+    {"MoveWithoutFuel", W::Command(CommandMove, 1, DirectionSouth, 1), RefusalCode::MoveNoFuel,
      [](W& w) { w.ShipOf(1).GetProfile().Fp = 10; }},
-    {"AttackWithoutFuel", W::Command(CommandAttack, 1, DirectionNorth), 77,
+    {"AttackWithoutFuel", W::Command(CommandAttack, 1, DirectionNorth), RefusalCode::AttackNoFuel,
      [](W& w) { w.ShipOf(1).GetProfile().Fp = 5; }},
-    {"TorpedoWithoutFuel", W::Command(CommandTorpedo, 3, 0, 0, MapPos(1, 5)), 78,
+    {"TorpedoWithoutFuel", W::Command(CommandTorpedo, 3, 0, 0, MapPos(1, 5)), RefusalCode::TorpedoNoFuel,
      [](W& w) { w.ShipOf(3).GetProfile().Fp = 17; }},
-    {"EighthTorpedo", W::Command(CommandTorpedo, 3, 0, 0, MapPos(1, 5)), 79,
+    {"EighthTorpedo", W::Command(CommandTorpedo, 3, 0, 0, MapPos(1, 5)), RefusalCode::TooManyTorpedoes,
      [](W& w) {
          w.ShipOf(3).GetProfile().WeaponStock = 8;
          w.ShipOf(3).GetProfile().Fp = 1000;
          for (int i = 0; i < 7; ++i) ASSERT_EQ(w.Fire(3, MapPos(1, 5)), 87u);
      }},
-    {"ReinforceWithoutFuel", W::Command(CommandReinforce, 2, 0, 0, MapPos(5, 5)), 80,
+    {"ReinforceWithoutFuel", W::Command(CommandReinforce, 2, 0, 0, MapPos(5, 5)), RefusalCode::ReinforceNoFuel,
      [](W& w) {
          SinkDestroyer(w);
          w.ShipOf(2).GetProfile().Fp = 0;
      }},
-    {"RefuelByOilerWithoutFuel", W::Command(CommandNone, 4), 81, [](W& w) { w.ShipOf(4).GetProfile().Fp = 0; },
+    {"RefuelByOilerWithoutFuel", W::Command(CommandNone, 4), RefusalCode::RefuelNoFuel, [](W& w) { w.ShipOf(4).GetProfile().Fp = 0; },
      Act::Refuel},
-    {"RefuelWithNobodyNear", W::Command(CommandNone, 4), 82, {}, Act::Refuel},
-    {"Move", W::Command(CommandMove, 1, DirectionSouth, 1), 87},
-    {"Pass", W::Command(CommandPass, 1, DirectionNorth), 89},
-    {"NothingLeftToDo", W::Command(CommandAttack, 1, DirectionNorth), 89,
+    {"RefuelWithNobodyNear", W::Command(CommandNone, 4), RefusalCode::NothingToRefuel, {}, Act::Refuel},
+    {"Move", W::Command(CommandMove, 1, DirectionSouth, 1), BattleCode::CommandSuccess},
+    {"Pass", W::Command(CommandPass, 1, DirectionNorth), BattleCode::NothingToCommand},
+    {"NothingLeftToDo", W::Command(CommandAttack, 1, DirectionNorth), BattleCode::NothingToCommand,
      [](W& w) {
          for (std::uint32_t id = 1; id <= 4; ++id) w.ShipOf(id).GetProfile().Fp = 0;
          w.ShipOf(2).GetProfile().WeaponStock = 0;
      }},
-    {"CheckPasses", W::Command(CommandAttack, 1, DirectionNorth), 90, {}, Act::Check},
-    {"RefuelCommand", W::Command(CommandRefuel, 4, DirectionSouth), 95},
-    {"CodeAboveNine", W::Command(12, 1, DirectionNorth), 95},
-    {"NoCommand", W::Command(CommandNone, 1, DirectionNorth), 96},
-    {"UnknownShip", W::Command(CommandAttack, 9, DirectionNorth), 97},
-    {"FlagshipToBoundary", W::Command(CommandChangeFlagship, 1, 0, 0, MapPos(0, 3)), 97},
-    {"FlagshipToItsOwnPanel", W::Command(CommandChangeFlagship, 1, 0, 0, MapPos(3, 3)), 97},
-    {"FlagshipToEmptyPanel", W::Command(CommandChangeFlagship, 1, 0, 0, MapPos(5, 5)), 97},
-    {"FlagshipToFarRow", W::Command(CommandChangeFlagship, 1, 0, 0, MapPos(4000000000u, 3)), 97},
-    {"SunkShipAttacks", W::Command(CommandAttack, 2, DirectionNorth), 98, SinkDestroyer},
-    {"AttackWithoutDirection", W::Command(CommandAttack, 1, DirectionNone), 99},
-    {"AttackDirection12", W::Command(CommandAttack, 1, 12), 99},
-    {"AttackOwnPanel", W::Command(CommandAttack, 1, DirectionCenter), 99},
-    {"MoveOnTheSpot", W::Command(CommandMove, 1, DirectionCenter, 1), 99},
-    {"MoveDiagonally", W::Command(CommandMove, 1, DirectionSouthEast, 1), 99},
-    {"MineDirection12", W::Command(CommandMine, 2, 12), 99},
-    {"PassWithoutDirection", W::Command(CommandPass, 1, DirectionNone), 99},
-    {"MoveNowhere", W::Command(CommandMove, 1, DirectionSouth, 0), 100},
-    {"MoveBeyondRange", W::Command(CommandMove, 1, DirectionSouth, 5), 100},
-    {"MoveIntoRing", W::Command(CommandMove, 4, DirectionNorth, 1), 101},
-    {"MoveOntoOwnShip", W::Command(CommandMove, 1, DirectionEast, 1), 102},
-    {"AttackTheRing", W::Command(CommandAttack, 4, DirectionNorth), 104},
-    {"BattleshipTorpedo", W::Command(CommandTorpedo, 1, 0, 0, MapPos(1, 5)), 108},
-    {"TorpedoOwnPanel", W::Command(CommandTorpedo, 3, 0, 0, MapPos(4, 2)), 109},
-    {"TorpedoIntoRing", W::Command(CommandTorpedo, 3, 0, 0, MapPos(0, 2)), 109},
-    {"TorpedoFarRow", W::Command(CommandTorpedo, 3, 0, 0, MapPos(4000000000u, 1)), 109},
-    {"TorpedoWithoutStock", W::Command(CommandTorpedo, 3, 0, 0, MapPos(1, 5)), 110,
+    {"CheckPasses", W::Command(CommandAttack, 1, DirectionNorth), RefusalCode::InputValid, {}, Act::Check},
+    {"RefuelCommand", W::Command(CommandRefuel, 4, DirectionSouth), RefusalCode::InvalidInput},
+    {"CodeAboveNine", W::Command(12, 1, DirectionNorth), RefusalCode::InvalidInput},
+    {"NoCommand", W::Command(CommandNone, 1, DirectionNorth), RefusalCode::InvalidCommand},
+    {"UnknownShip", W::Command(CommandAttack, 9, DirectionNorth), RefusalCode::InvalidShip},
+    {"FlagshipToBoundary", W::Command(CommandChangeFlagship, 1, 0, 0, MapPos(0, 3)), RefusalCode::InvalidShip},
+    {"FlagshipToItsOwnPanel", W::Command(CommandChangeFlagship, 1, 0, 0, MapPos(3, 3)), RefusalCode::InvalidShip},
+    {"FlagshipToEmptyPanel", W::Command(CommandChangeFlagship, 1, 0, 0, MapPos(5, 5)), RefusalCode::InvalidShip},
+    {"FlagshipToFarRow", W::Command(CommandChangeFlagship, 1, 0, 0, MapPos(4000000000u, 3)), RefusalCode::InvalidShip},
+    {"SunkShipAttacks", W::Command(CommandAttack, 2, DirectionNorth), RefusalCode::ShipSunk, SinkDestroyer},
+    {"AttackWithoutDirection", W::Command(CommandAttack, 1, DirectionNone), RefusalCode::InvalidDirection},
+    {"AttackDirection12", W::Command(CommandAttack, 1, 12), RefusalCode::InvalidDirection},
+    {"AttackOwnPanel", W::Command(CommandAttack, 1, DirectionCenter), RefusalCode::InvalidDirection},
+    {"MoveOnTheSpot", W::Command(CommandMove, 1, DirectionCenter, 1), RefusalCode::InvalidDirection},
+    {"MoveDiagonally", W::Command(CommandMove, 1, DirectionSouthEast, 1), RefusalCode::InvalidDirection},
+    {"MineDirection12", W::Command(CommandMine, 2, 12), RefusalCode::InvalidDirection},
+    {"PassWithoutDirection", W::Command(CommandPass, 1, DirectionNone), RefusalCode::InvalidDirection},
+    {"MoveNowhere", W::Command(CommandMove, 1, DirectionSouth, 0), RefusalCode::InvalidDistance},
+    {"MoveBeyondRange", W::Command(CommandMove, 1, DirectionSouth, 5), RefusalCode::InvalidDistance},
+    {"MoveIntoRing", W::Command(CommandMove, 4, DirectionNorth, 1), RefusalCode::CannotMoveThere},
+    {"MoveOntoOwnShip", W::Command(CommandMove, 1, DirectionEast, 1), RefusalCode::PanelTaken},
+    {"AttackTheRing", W::Command(CommandAttack, 4, DirectionNorth), RefusalCode::InvalidAttackPanel},
+    {"BattleshipTorpedo", W::Command(CommandTorpedo, 1, 0, 0, MapPos(1, 5)), RefusalCode::CannotFireTorpedo},
+    {"TorpedoOwnPanel", W::Command(CommandTorpedo, 3, 0, 0, MapPos(4, 2)), RefusalCode::InvalidTorpedoPanel},
+    {"TorpedoIntoRing", W::Command(CommandTorpedo, 3, 0, 0, MapPos(0, 2)), RefusalCode::InvalidTorpedoPanel},
+    {"TorpedoFarRow", W::Command(CommandTorpedo, 3, 0, 0, MapPos(4000000000u, 1)), RefusalCode::InvalidTorpedoPanel},
+    {"TorpedoWithoutStock", W::Command(CommandTorpedo, 3, 0, 0, MapPos(1, 5)), RefusalCode::NoTorpedoesLeft,
      [](W& w) { w.ShipOf(3).GetProfile().WeaponStock = 0; }},
-    {"ReinforceAfloat", W::Command(CommandReinforce, 1, 0, 0, MapPos(5, 5)), 111},
-    {"ReinforceNoneLeft", W::Command(CommandReinforce, 2, 0, 0, MapPos(5, 5)), 112,
+    {"ReinforceAfloat", W::Command(CommandReinforce, 1, 0, 0, MapPos(5, 5)), RefusalCode::NotSunk},
+    {"ReinforceNoneLeft", W::Command(CommandReinforce, 2, 0, 0, MapPos(5, 5)), RefusalCode::NoReinforcements,
      [](W& w) {
          SinkDestroyer(w);
          w.Side().SetReinforcementsLeft(0);
      }},
-    {"ReinforceRound21", W::Command(CommandReinforce, 2, 0, 0, MapPos(5, 5)), 113,
+    {"ReinforceRound21", W::Command(CommandReinforce, 2, 0, 0, MapPos(5, 5)), RefusalCode::TooLateToReinforce,
      [](W& w) {
          SinkDestroyer(w);
          W::SetRound(21);
      }},
-    {"ReinforceOntoOwnShip", W::Command(CommandReinforce, 2, 0, 0, MapPos(3, 3)), 114,
+    {"ReinforceOntoOwnShip", W::Command(CommandReinforce, 2, 0, 0, MapPos(3, 3)), RefusalCode::ReturnPanelTaken,
      [](W& w) {
          SinkDestroyer(w);
          w.Panel(3, 3)->AddKnownUnit(0);
      }},
-    {"ReinforceUnknownPanel", W::Command(CommandReinforce, 2, 0, 0, MapPos(5, 5)), 115, SinkDestroyer},
-    {"ReinforceOntoReef", W::Command(CommandReinforce, 2, 0, 0, MapPos(5, 5)), 116,
+    {"ReinforceUnknownPanel", W::Command(CommandReinforce, 2, 0, 0, MapPos(5, 5)), RefusalCode::PanelUnknownToUnit, SinkDestroyer},
+    {"ReinforceOntoReef", W::Command(CommandReinforce, 2, 0, 0, MapPos(5, 5)), RefusalCode::PanelNotPassable,
      [](W& w) {
          SinkDestroyer(w);
          w.Panel(5, 5)->SetType(PanelReef);
          w.Panel(5, 5)->AddKnownUnit(0);
      }},
-    {"ReinforceFarRow", W::Command(CommandReinforce, 2, 0, 0, MapPos(4000000000u, 5)), 116, SinkDestroyer},
-    {"RefuelByBattleship", W::Command(CommandNone, 1), 117, {}, Act::Refuel},
-    {"FlagshipFromOtherShip", W::Command(CommandChangeFlagship, 2, 0, 0, MapPos(3, 3)), 119},
-    {"FlagshipToSunkShip", W::Command(CommandChangeFlagship, 1, 0, 0, MapPos(4, 2)), 120,
+    {"ReinforceFarRow", W::Command(CommandReinforce, 2, 0, 0, MapPos(4000000000u, 5)), RefusalCode::PanelNotPassable, SinkDestroyer},
+    {"RefuelByBattleship", W::Command(CommandNone, 1), RefusalCode::CannotRefuel, {}, Act::Refuel},
+    {"FlagshipFromOtherShip", W::Command(CommandChangeFlagship, 2, 0, 0, MapPos(3, 3)), RefusalCode::NotTheFlagship},
+    {"FlagshipToSunkShip", W::Command(CommandChangeFlagship, 1, 0, 0, MapPos(4, 2)), RefusalCode::FlagshipCandidateSunk,
      [](W& w) { W::Sink(w.ShipOf(3)); }},
 };
 
@@ -258,7 +260,7 @@ TEST_F(CommandWorld, TorpedoLimitFreesUpAfterExplosions)
     EXPECT_EQ(fire(MapPos(5, 5)), 79u);
 
     // One step takes the six to their neighbouring target, where they explode.
-    A().OnMessage(73);
+    A().OnMessage(BattleCode::AfterAction);
     EXPECT_EQ(A().CountTorpedoes(), 1u);
     EXPECT_EQ(fire(MapPos(5, 5)), 87u);
     EXPECT_EQ(A().CountTorpedoesOnPanel(At(4, 2)), 1u);

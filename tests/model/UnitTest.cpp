@@ -1,7 +1,9 @@
 #include "UnitTestFixture.h"
 
+#include "model/BattleCodes.h"
 #include "model/CodeTables.h"
 #include "model/Computer.h"
+#include "model/RefusalCodes.h"
 #include "model/Score.h"
 #include "model/Timer.h"
 #include "model/Torpedo.h"
@@ -166,7 +168,7 @@ class MessageSequence : public UnitFixture {
 TEST_F(MessageSequence, BattleStartTurnActionTurnEndReport)
 {
     A().SetCommandInput(Command(CommandAttack, 1, DirectionNorth));
-    A().OnMessage(45);
+    A().OnMessage(BattleCode::BattleStarts);
     const ActionStatistics& stats = A().GetStatistics();
     EXPECT_EQ(stats[StatMinesHeld], 2u);
     EXPECT_EQ(stats[StatHp], 5u);
@@ -176,7 +178,7 @@ TEST_F(MessageSequence, BattleStartTurnActionTurnEndReport)
     EXPECT_EQ(A().GetCommandInput().Command, static_cast<std::uint32_t>(CommandNone));
 
     SetRound(3);
-    A().OnMessage(51);
+    A().OnMessage(BattleCode::TurnStarts);
     EXPECT_EQ(stats[StatRound], 3u);
     EXPECT_TRUE(A().GetActions().empty());
 
@@ -186,7 +188,7 @@ TEST_F(MessageSequence, BattleStartTurnActionTurnEndReport)
     EXPECT_EQ(stats[StatTorpedoes], 1u);
     EXPECT_EQ(stats[StatFp], 330u);
 
-    A().OnMessage(73);
+    A().OnMessage(BattleCode::AfterAction);
     // The explosion is recorded as a turn effect and hits the battleship.
     ASSERT_EQ(A().GetActions().size(), 2u);
     EXPECT_EQ(A().GetActions()[1].Kind, 2u);
@@ -199,13 +201,13 @@ TEST_F(MessageSequence, BattleStartTurnActionTurnEndReport)
     EXPECT_EQ(stats[StatFpGiven], 20u);
     EXPECT_FALSE(A().IsResigned());
 
-    A().OnMessage(52);
-    A().OnMessage(67);
+    A().OnMessage(BattleCode::TurnEnds);
+    A().OnMessage(BattleCode::ReportFinished);
     EXPECT_FALSE(A().GetShip(1)->IsSinking());
 
     // A side that left sinks with its ships at the next report end.
     A().SetResigned(true);
-    A().OnMessage(67);
+    A().OnMessage(BattleCode::ReportFinished);
     for (const auto& [id, ship] : A().GetShips()) EXPECT_TRUE(ship->IsSinking()) << id;
     EXPECT_EQ(A().CountAliveShips(), 0u);
 }
@@ -216,7 +218,7 @@ TEST_F(MessageSequence, SideThatCanNoLongerFightResignsAfterItsAction)
     Sink(*A().GetShip(1));
     Sink(*A().GetShip(3));
     A().GetShip(2)->GetProfile().Fp = 30;
-    A().OnMessage(73);
+    A().OnMessage(BattleCode::AfterAction);
     EXPECT_TRUE(A().IsResigned());
 }
 
@@ -224,7 +226,7 @@ TEST_F(MessageSequence, TorpedoesAdvanceAtTurnEnd)
 {
     A().SetCommandInput(Command(CommandTorpedo, 1, 0, 0, MapPos(5, 3)));
     ASSERT_EQ(A().ExecuteCommand(All()), 87u);
-    A().OnMessage(52);
+    A().OnMessage(BattleCode::TurnEnds);
     const auto torpedoes = A().GetTorpedoes();
     ASSERT_EQ(torpedoes.size(), 1u);
     EXPECT_EQ(torpedoes[0]->GetCurrentPanel(), At(4, 3));
@@ -266,7 +268,7 @@ TEST_F(UnitFixture, AccumulateScoreSumsIntoTheRightRecords)
     current[StatHits] = 2;
     current[StatAttacks] = 4;
     current[StatNearMisses] = 8;
-    solo.OnMessage(59);
+    solo.OnMessage(BattleCode::ScoreRound);
     EXPECT_EQ(solo.GetStatistics(1)[StatBattles], 3u);
 }
 
@@ -516,7 +518,7 @@ TEST_F(UnitFixture, InstalledBrainIsCalledByItsUnit)
     CUnit& easy = *units.back();
     ComputerAI::SetComputerAIFactory(previous);
 
-    normal.OnMessage(51);
+    normal.OnMessage(BattleCode::TurnStarts);
     normal.DecideCommand();
     normal.Reset();
     EXPECT_EQ(codes, (std::vector<MessageCode>{51, 1000, 2000}));
@@ -556,21 +558,21 @@ TEST_F(UnitFixture, PlainBrainOnlyGivesLegalCommands)
             unit->SetReinforcementsLeft(1);
             for (const CPanel& panel : board.GetSeaPanels())
                 const_cast<CPanel&>(panel).AddKnownUnit(unit->GetId());
-            unit->OnMessage(45);
+            unit->OnMessage(BattleCode::BattleStarts);
         }
         std::set<std::uint32_t> commands;
         for (std::uint32_t round = 1; round <= 12; ++round) {
             SetRound(round);
             for (CUnit* unit : All()) {
-                unit->OnMessage(51);
+                unit->OnMessage(BattleCode::TurnStarts);
                 unit->DecideCommand();
                 const MessageCode result = unit->ExecuteCommand(All());
                 EXPECT_FALSE(IsErrorCode(result))
                     << "code " << result << " for command " << unit->GetCommandInput().Command;
                 commands.insert(unit->GetCommandInput().Command);
-                unit->OnMessage(73);
-                unit->OnMessage(67);
-                unit->OnMessage(52);
+                unit->OnMessage(BattleCode::AfterAction);
+                unit->OnMessage(BattleCode::ReportFinished);
+                unit->OnMessage(BattleCode::TurnEnds);
             }
         }
         EXPECT_GE(commands.size(), 2u);
@@ -581,10 +583,11 @@ TEST_F(UnitFixture, PlainBrainPassesAfterTooManyRefusals)
 {
     CUnit& unit = MakeUnit(0, UnitAuto);
     Place(unit, ShipTypeBattleship, 3, 3);
-    for (std::uint32_t i = 0; i <= ComputerAI::CPlainComputerAI::MaxRefusals; ++i) unit.OnMessage(99);
+    for (std::uint32_t i = 0; i <= ComputerAI::CPlainComputerAI::MaxRefusals; ++i)
+        unit.OnMessage(RefusalCode::InvalidDirection);
     unit.DecideCommand();
     EXPECT_EQ(unit.GetCommandInput().Command, static_cast<std::uint32_t>(CommandPass));
-    unit.OnMessage(51);
+    unit.OnMessage(BattleCode::TurnStarts);
     unit.DecideCommand();
     EXPECT_NE(unit.GetCommandInput().Command, static_cast<std::uint32_t>(CommandPass));
 }

@@ -2,6 +2,8 @@
 // does, every poll and Accept returns at once (the host never waits for a
 // peer), only that peer's connection ends, and a legitimate client that
 // connects meanwhile is admitted.
+#include "model/LanCodes.h"
+#include "model/NetCodes.h"
 #include "net/PosixSocket.h"
 #include "tests/net/TcpLoopback.h"
 
@@ -223,9 +225,11 @@ Measured RunAmidHostility(const Behaviour& behaviour)
         if (!connected && Clock::now() > begun + 50ms) connected = client.Connect();
         if (connected && !measured.Admitted) {
             const MessageCode read = client.Receive();
-            if (read == ReadComplete && client.GetReceivedData().Code == 1 && !entered) {
+            if (read == NetCode::ReadComplete && client.GetReceivedData().Code == NetCode::Connected &&
+                !entered) {
                 entered = client.Send(EntryPacket(LegitimateId));
-            } else if (read == ReadComplete && client.GetReceivedData().Code == 15) {
+            } else if (read == NetCode::ReadComplete &&
+                       client.GetReceivedData().Code == LanCode::EntryAnswer) {
                 measured.Admitted = true;
                 admittedAt = Clock::now();
             }

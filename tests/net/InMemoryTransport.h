@@ -5,6 +5,8 @@
 // Safe to use from set-up tasks on other threads.
 #pragma once
 
+#include "model/LanCodes.h"
+#include "model/NetCodes.h"
 #include "net/NetErrors.h"
 #include "net/TcpClient.h"
 #include "net/TcpServer.h"
@@ -77,14 +79,16 @@ class CInMemoryTcpClient : public CTcpClient {
     MessageCode Receive() override
     {
         std::shared_ptr<CInMemoryLink> link = GetLink();
-        if (!link) return ReadFailed;
+        if (!link) return NetCode::Disconnected;
         std::optional<Packet> packet = link->Pop(false);
-        if (!packet) return link->IsOpen() ? ReadNothing : ReadFailed;
+        if (!packet) return link->IsOpen() ? NetCode::ReadNothing : NetCode::Disconnected;
         CPacketConverter::GetInstance().Decode(GetReceivedData(), *packet);
         // Refused, closed, entry failed or broken: the host is done with us.
         const MessageCode code = GetReceivedData().Code;
-        if (code == 3 || code == 4 || code == 17 || code == ReadFailed) link->Close();
-        return ReadComplete;
+        if (code == NetCode::ConnectRefused || code == NetCode::ConnectionClosed ||
+            code == LanCode::EntryRefused || code == NetCode::Disconnected)
+            link->Close();
+        return NetCode::ReadComplete;
     }
 
     // The connection fails as a pulled cable does: both ends read 124.
@@ -141,7 +145,7 @@ class CInMemoryTcpServer : public CTcpServer, private CTcpServerModule {
         std::lock_guard<std::recursive_mutex> lock(GetMutex());
         const Socket socket = Open(client, address, port);
         m_waiting.push_back(socket);
-        Send(socket, CPacketConverter::GetInstance().Encode(MakeMessage(1)));
+        Send(socket, CPacketConverter::GetInstance().Encode(MakeMessage(NetCode::Connected)));
         return socket;
     }
 
@@ -225,7 +229,8 @@ class CInMemoryTcpServer : public CTcpServer, private CTcpServerModule {
         auto it = m_connections.find(socket);
         if (it == m_connections.end()) return;
         if (it->second.Link->IsOpen()) {
-            it->second.Link->Push(false, CPacketConverter::GetInstance().Encode(MakeMessage(4)));
+            it->second.Link->Push(
+                false, CPacketConverter::GetInstance().Encode(MakeMessage(NetCode::ConnectionClosed)));
         }
         it->second.Link->Close();
         Remove(socket);
@@ -248,14 +253,14 @@ class CInMemoryTcpServer : public CTcpServer, private CTcpServerModule {
     {
         std::lock_guard<std::recursive_mutex> lock(GetMutex());
         const Socket socket = FindSocket(hostId);
-        return socket == InvalidSocket ? ReadFailed : Read(socket);
+        return socket == InvalidSocket ? NetCode::Disconnected : Read(socket);
     }
 
     MessageCode GetReceivedCode(std::uint64_t hostId) const override
     {
         std::lock_guard<std::recursive_mutex> lock(GetMutex());
         const Connection* connection = Find(FindSocket(hostId));
-        return connection ? connection->Received.Code : ReadFailed;
+        return connection ? connection->Received.Code : NetCode::Disconnected;
     }
 
     Message GetReceivedMessage(std::uint64_t hostId) const override
@@ -291,10 +296,10 @@ class CInMemoryTcpServer : public CTcpServer, private CTcpServerModule {
     MessageCode ReceiveEntry() override
     {
         std::lock_guard<std::recursive_mutex> lock(GetMutex());
-        if (m_waiting.empty()) return ReadNothing;
+        if (m_waiting.empty()) return NetCode::ReadNothing;
         const Socket socket = m_waiting.front();
         const MessageCode result = Read(socket);
-        if (result != ReadComplete) return result;
+        if (result != NetCode::ReadComplete) return result;
         return m_connections.at(socket).Received.Code;
     }
 
@@ -310,13 +315,13 @@ class CInMemoryTcpServer : public CTcpServer, private CTcpServerModule {
         std::lock_guard<std::recursive_mutex> lock(GetMutex());
         if (m_waiting.empty()) return false;
         const Socket socket = m_waiting.front();
-        answer.Code = 15;
+        answer.Code = LanCode::EntryAnswer;
         if (answer.Entry.Type == UnitWatching && m_connections.at(socket).Address == "127.0.0.1") {
-            RejectEntry(answer, 21);
+            RejectEntry(answer, NetCode::SecondConnection);
             throw CConnectionRejectedException();
         }
         if (!Send(socket, CPacketConverter::GetInstance().Encode(answer))) {
-            RejectEntry(answer, ReadFailed);
+            RejectEntry(answer, NetCode::Disconnected);
             throw CConnectionFailedException();
         }
         m_waiting.pop_front();
@@ -330,7 +335,7 @@ class CInMemoryTcpServer : public CTcpServer, private CTcpServerModule {
         if (m_waiting.empty()) return false;
         const Socket socket = m_waiting.front();
         m_waiting.pop_front();
-        answer.Code = 17;
+        answer.Code = LanCode::EntryRefused;
         answer.SecondCode = reason;
         const bool sent = Send(socket, CPacketConverter::GetInstance().Encode(answer));
         auto it = m_connections.find(socket);
@@ -383,20 +388,21 @@ class CInMemoryTcpServer : public CTcpServer, private CTcpServerModule {
     MessageCode Read(Socket socket)
     {
         Connection* connection = Find(socket);
-        if (!connection) return ReadFailed;
+        if (!connection) return NetCode::Disconnected;
         std::optional<Packet> packet = connection->Link->Pop(true);
         if (!packet) {
-            if (connection->Link->IsOpen()) return ReadNothing;
+            if (connection->Link->IsOpen()) return NetCode::ReadNothing;
             Remove(socket);
-            return ReadFailed;
+            return NetCode::Disconnected;
         }
         CPacketConverter::GetInstance().Decode(connection->Received, *packet);
         const MessageCode code = connection->Received.Plain.Code;
-        if (connection->Received.Kind == KindMessage && (code == 4 || code == ReadFailed)) {
+        if (connection->Received.Kind == KindMessage &&
+            (code == NetCode::ConnectionClosed || code == NetCode::Disconnected)) {
             connection->Link->Close();
             RemoveKeepingData(socket);
         }
-        return ReadComplete;
+        return NetCode::ReadComplete;
     }
 
     Connection* Find(Socket socket)

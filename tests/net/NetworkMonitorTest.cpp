@@ -1,5 +1,8 @@
 #include "net/NetworkMonitor.h"
 #include "TcpLoopback.h"
+#include "model/BattleCodes.h"
+#include "model/LanCodes.h"
+#include "model/NetCodes.h"
 #include "model/Player.h"
 #include "model/TurnManager.h"
 #include "tests/net/InMemoryTransport.h"
@@ -146,8 +149,8 @@ TEST_F(MonitorTest, HostReadsWhatTheModeNames)
             manager.SetUnits({local.get(), remoteA.get(), remoteB.get()});
             manager.SetCurrentUnitById(c.CurrentId);
         }
-        a.SendCode(53);
-        if (c.Mode == MonitorRemote || c.Mode == MonitorRemoteAndHost) b.SendCode(58);
+        a.SendCode(BattleCode::CommandSent);
+        if (c.Mode == MonitorRemote || c.Mode == MonitorRemoteAndHost) b.SendCode(BattleCode::TurnState);
         reports.clear();
         CNetworkMonitor monitor(&host, nullptr, &manager);
         QObject::connect(&monitor, &CNetworkMonitor::DataReceived,
@@ -156,15 +159,15 @@ TEST_F(MonitorTest, HostReadsWhatTheModeNames)
         Poll(monitor);
         EXPECT_EQ(reports, c.Expected);
         std::size_t left = 0;
-        while (host.ReceiveFrom(HostA) == ReadComplete) ++left;
+        while (host.ReceiveFrom(HostA) == NetCode::ReadComplete) ++left;
         EXPECT_EQ(left, c.LeftFromA);
     }
 }
 
 TEST_F(MonitorTest, EveryRemoteSideIsReportedWithItsUnitInListOrder)
 {
-    clientB.SendCode(59);
-    clientA.SendCode(58);
+    clientB.SendCode(BattleCode::ScoreRound);
+    clientA.SendCode(BattleCode::TurnState);
     std::vector<CUnit*> units;
     auto monitor = Watch(&server, nullptr, MonitorRemote);
     QObject::connect(monitor.get(), &CNetworkMonitor::DataReceived,
@@ -176,8 +179,8 @@ TEST_F(MonitorTest, EveryRemoteSideIsReportedWithItsUnitInListOrder)
 
 TEST_F(MonitorTest, OnePacketPerConnectionPerTick)
 {
-    clientA.SendCode(53);
-    clientA.SendCode(54);
+    clientA.SendCode(BattleCode::CommandSent);
+    clientA.SendCode(LanCode::Fleet);
     auto monitor = Watch(&server, nullptr, MonitorRemote);
     Poll(*monitor);
     EXPECT_EQ(reports, (Reports{"D53"}));
@@ -195,7 +198,7 @@ TEST_F(MonitorTest, ClientReadsTheHostInTheModesThatNameIt)
         SCOPED_TRACE(c.first);
         reports.clear();
         clientA.ClearReceivedData();
-        SendToClient(Encoded(MakeMessage(58)));
+        SendToClient(Encoded(MakeMessage(BattleCode::TurnState)));
         auto monitor = Watch(nullptr, &clientA, c.first);
         Poll(*monitor);
         EXPECT_EQ(reports, c.second ? Reports{"D58"} : Reports{});
@@ -207,17 +210,17 @@ TEST_F(MonitorTest, ClientReadsTheHostInTheModesThatNameIt)
 TEST_F(MonitorTest, EveryKindIsReportedByItsCode)
 {
     ProgressMessage progress;
-    progress.Code = 41;
-    EntryMessage entry(15);
+    progress.Code = LanCode::PlayerDataFailed;
+    EntryMessage entry(LanCode::EntryAnswer);
     FleetEditMessage fleet;
     ResultMessage result;
-    result.Code = 44;
+    result.Code = BattleCode::CommandSuccess;
     const std::vector<std::pair<Packet, MessageCode>> cases = {
-        {Encoded(MakeMessage(58)), 58},
-        {CPacketConverter::GetInstance().Encode(progress), 41},
-        {CPacketConverter::GetInstance().Encode(entry), 15},
-        {CPacketConverter::GetInstance().Encode(fleet), FleetEditMessage::FleetCode},
-        {CPacketConverter::GetInstance().Encode(result), 44},
+        {Encoded(MakeMessage(BattleCode::TurnState)), BattleCode::TurnState},
+        {CPacketConverter::GetInstance().Encode(progress), LanCode::PlayerDataFailed},
+        {CPacketConverter::GetInstance().Encode(entry), LanCode::EntryAnswer},
+        {CPacketConverter::GetInstance().Encode(fleet), LanCode::Fleet},
+        {CPacketConverter::GetInstance().Encode(result), BattleCode::CommandSuccess},
     };
     auto onClient = Watch(nullptr, &clientA, MonitorHost);
     auto onHost = Watch(&server, nullptr, MonitorRemote);
@@ -269,9 +272,9 @@ TEST_F(MonitorTest, BrokenConnectionIsReportedOnceAndStops)
         {"host: side without a connection", MonitorRemote, false,
          [](MonitorWorld& t) { t.server.Disconnect(t.socketA); }},
         {"host: side leaves with code 4", MonitorRemote, false,
-         [](MonitorWorld& t) { t.clientA.SendCode(4); }},
+         [](MonitorWorld& t) { t.clientA.SendCode(NetCode::ConnectionClosed); }},
         {"host: side sends 124", MonitorRemote, false,
-         [](MonitorWorld& t) { t.clientA.SendCode(ReadFailed); }},
+         [](MonitorWorld& t) { t.clientA.SendCode(NetCode::Disconnected); }},
         {"host: forged packet", MonitorRemote, false, [](MonitorWorld& t) { t.clientA.Send(Forged(53)); }},
         {"host: garbage", MonitorCurrent, false,
          [](MonitorWorld& t) {
@@ -281,15 +284,15 @@ TEST_F(MonitorTest, BrokenConnectionIsReportedOnceAndStops)
         {"client: host gone", MonitorHost, true, [](MonitorWorld& t) { t.clientA.Break(); }},
         {"client: forged packet", MonitorHost, true, [](MonitorWorld& t) { t.SendToClient(Forged(58)); }},
         {"client: cut packet", MonitorHost, true,
-         [](MonitorWorld& t) { t.SendToClient(Encoded(MakeMessage(58)).substr(0, 30)); }},
+         [](MonitorWorld& t) { t.SendToClient(Encoded(MakeMessage(BattleCode::TurnState)).substr(0, 30)); }},
         {"client: host sends 124", MonitorHost, true,
-         [](MonitorWorld& t) { t.SendToClient(Encoded(MakeMessage(ReadFailed))); }},
+         [](MonitorWorld& t) { t.SendToClient(Encoded(MakeMessage(NetCode::Disconnected))); }},
     };
     for (const BreakCase& c : cases) {
         SCOPED_TRACE(c.Name);
         MonitorWorld t;
         // A packet that waits behind the failure is not read in that pass.
-        t.clientB.SendCode(59);
+        t.clientB.SendCode(BattleCode::ScoreRound);
         c.Break(t);
         auto monitor =
             c.OnClient ? t.Watch(nullptr, &t.clientA, c.Mode) : t.Watch(&t.server, nullptr, c.Mode);
@@ -300,16 +303,16 @@ TEST_F(MonitorTest, BrokenConnectionIsReportedOnceAndStops)
         EXPECT_FALSE(monitor->IsRunning());
         if (!c.OnClient && c.Mode == MonitorRemote) {
             EXPECT_EQ(monitor->GetLastUnit(), t.remoteA.get());
-            EXPECT_EQ(t.server.ReceiveFrom(HostB), ReadComplete);
+            EXPECT_EQ(t.server.ReceiveFrom(HostB), NetCode::ReadComplete);
         }
     }
 }
 
 TEST_F(MonitorTest, ModeSetDuringAPassTakesEffectAtTheNextTick)
 {
-    clientA.SendCode(53);
-    clientB.SendCode(59);
-    clientA.SendCode(54);
+    clientA.SendCode(BattleCode::CommandSent);
+    clientB.SendCode(BattleCode::ScoreRound);
+    clientA.SendCode(LanCode::Fleet);
     auto monitor = Watch(&server, nullptr, MonitorRemote);
     QObject::connect(monitor.get(), &CNetworkMonitor::DataReceived, [&] { monitor->SetMode(MonitorHost); });
     Poll(*monitor);
@@ -321,31 +324,31 @@ TEST_F(MonitorTest, ModeSetDuringAPassTakesEffectAtTheNextTick)
 
 TEST_F(MonitorTest, StopDuringAPassEndsIt)
 {
-    clientA.SendCode(53);
-    clientB.SendCode(59);
+    clientA.SendCode(BattleCode::CommandSent);
+    clientB.SendCode(BattleCode::ScoreRound);
     auto monitor = Watch(&server, nullptr, MonitorRemote);
     monitor->Start();
     QObject::connect(monitor.get(), &CNetworkMonitor::DataReceived, monitor.get(), &CNetworkMonitor::Stop);
     Poll(*monitor);
     EXPECT_EQ(reports, (Reports{"D53", "S"}));
     EXPECT_FALSE(monitor->IsRunning());
-    EXPECT_EQ(server.ReceiveFrom(HostB), ReadComplete);
+    EXPECT_EQ(server.ReceiveFrom(HostB), NetCode::ReadComplete);
 }
 
 TEST_F(MonitorTest, MonitorDeletedByAReceiverEndsThePass)
 {
-    clientA.SendCode(53);
-    clientB.SendCode(59);
+    clientA.SendCode(BattleCode::CommandSent);
+    clientB.SendCode(BattleCode::ScoreRound);
     auto* monitor = Watch(&server, nullptr, MonitorRemote).release();
     QObject::connect(monitor, &CNetworkMonitor::DataReceived, [monitor] { delete monitor; });
     Poll(*monitor);
     EXPECT_EQ(reports, (Reports{"D53"}));
-    EXPECT_EQ(server.ReceiveFrom(HostB), ReadComplete);
+    EXPECT_EQ(server.ReceiveFrom(HostB), NetCode::ReadComplete);
 }
 
 TEST_F(MonitorTest, ThrowingReceiverDoesNotEscapeThePass)
 {
-    clientA.SendCode(53);
+    clientA.SendCode(BattleCode::CommandSent);
     auto monitor = Watch(&server, nullptr, MonitorRemote);
     QObject::connect(monitor.get(), &CNetworkMonitor::DataReceived,
                      [] { throw std::runtime_error("receiver"); });
@@ -370,12 +373,12 @@ TEST_F(MonitorTest, StartAndStop)
 
 TEST_F(MonitorTest, TimerDeliversAPacketAndAFailure)
 {
-    SendToClient(Encoded(MakeMessage(58)));
+    SendToClient(Encoded(MakeMessage(BattleCode::TurnState)));
     auto monitor = Watch(nullptr, &clientA, MonitorHost);
     QEventLoop loop;
     QObject::connect(monitor.get(), &CNetworkMonitor::Stopped, &loop, &QEventLoop::quit);
     QObject::connect(monitor.get(), &CNetworkMonitor::DataReceived, [&](MessageCode code) {
-        if (code == 58) clientA.Break();
+        if (code == BattleCode::TurnState) clientA.Break();
     });
     QTimer::singleShot(5000, &loop, &QEventLoop::quit);
     monitor->Start();
@@ -410,7 +413,7 @@ TEST_F(MonitorTest, OwnUnitIsTheFirstLocalHumanElseTheLastLocalSide)
 
 TEST_F(MonitorTest, ClientReportsWithTheOwnUnit)
 {
-    SendToClient(Encoded(MakeMessage(58)));
+    SendToClient(Encoded(MakeMessage(BattleCode::TurnState)));
     auto monitor = Watch(&server, &clientA, MonitorHost);
     Poll(*monitor);
     EXPECT_EQ(reports, (Reports{"D58"}));
@@ -432,7 +435,7 @@ TEST(MonitorSocketTest, ForgedPacketsFromEitherEndAreBrokenConnections)
     Enter(server, client, port, HostB, UnitManual, "127.0.0.2");
     EntryMessage answer = server.GetWaitingEntryMessage();
     ASSERT_TRUE(server.AcceptEntry(answer));
-    ASSERT_EQ(ReceiveOnClient(client), ReadComplete);
+    ASSERT_EQ(ReceiveOnClient(client), NetCode::ReadComplete);
 
     auto remote = MakeUnit(2, UnitManual, 1, HostA);
     CTestTurnManager turns;

@@ -1,5 +1,9 @@
 #include "net/PacketConverter.h"
 
+#include "model/BattleCodes.h"
+#include "model/LanCodes.h"
+#include "model/NetCodes.h"
+#include "model/RefusalCodes.h"
 #include "tests/net/PacketForge.h"
 #include "tests/net/SampleMessages.h"
 
@@ -47,7 +51,7 @@ ReceivedData FilledBlock()
 
 void ExpectUnchanged(const ReceivedData& data)
 {
-    EXPECT_EQ(data.Code, 53u);
+    EXPECT_EQ(data.Code, BattleCode::CommandSent);
     EXPECT_EQ(data.Kind, KindMessage);
     EXPECT_TRUE(Wire(data.Plain) == Wire(MakeFullMessage()));
     EXPECT_TRUE(Wire(data.Entry) == Wire(MakeFullEntry()));
@@ -107,13 +111,13 @@ TEST(PacketConverter, EveryKindDecodesIntoItsOwnSlotOnly)
     for (const KindCase& c : KindCases()) {
         SCOPED_TRACE(c.name);
         ReceivedData data;
-        data.Plain = MakeMessage(99);
+        data.Plain = MakeMessage(RefusalCode::InvalidDirection);
         Converter().Decode(data, c.encode());
         EXPECT_EQ(data.Kind, c.kind);
         EXPECT_EQ(data.Code, data.GetMessage().Code);
         EXPECT_TRUE(c.slot(data) == c.wire);
         if (c.kind != KindMessage) {
-            EXPECT_EQ(data.Plain.Code, 99u);
+            EXPECT_EQ(data.Plain.Code, RefusalCode::InvalidDirection);
         }
     }
 }
@@ -137,10 +141,10 @@ TEST(PacketConverter, UnknownAndReservedKindsReadAsAPlainMessage)
 {
     for (std::uint32_t kind : {4u, 6u, 0xFFFFFFFFu}) {
         ReceivedData data = FilledBlock();
-        Converter().Decode(data, Forge(KindPiece(kind) + Wire(MakeMessage(41))));
+        Converter().Decode(data, Forge(KindPiece(kind) + Wire(MakeMessage(LanCode::PlayerDataFailed))));
         EXPECT_EQ(data.Kind, kind);
-        EXPECT_EQ(data.Code, 41u);
-        EXPECT_EQ(data.Plain.Code, 41u);
+        EXPECT_EQ(data.Code, LanCode::PlayerDataFailed);
+        EXPECT_EQ(data.Plain.Code, LanCode::PlayerDataFailed);
         EXPECT_EQ(&data.GetMessage(), &data.Plain);
         EXPECT_TRUE(Wire(data.Entry) == Wire(MakeFullEntry()));
     }
@@ -150,13 +154,14 @@ TEST(PacketConverter, AnIvOfAnyLengthButNoneIsTaken)
 {
     ReceivedData data;
     for (std::size_t length : {1u, 12u, 32u}) {
-        Converter().Decode(data,
-                           Forge(KindPiece(KindMessage) + Wire(MakeMessage(7)), std::string(length, 'v')));
-        EXPECT_EQ(data.Code, 7u);
+        Converter().Decode(data, Forge(KindPiece(KindMessage) + Wire(MakeMessage(NetCode::ReadPartial)),
+                                       std::string(length, 'v')));
+        EXPECT_EQ(data.Code, NetCode::ReadPartial);
     }
     data = FilledBlock();
-    EXPECT_THROW(Converter().Decode(data, Forge(KindPiece(KindMessage) + Wire(MakeMessage(7)), "")),
-                 CReceivedDataError);
+    EXPECT_THROW(
+        Converter().Decode(data, Forge(KindPiece(KindMessage) + Wire(MakeMessage(NetCode::ReadPartial)), "")),
+        CReceivedDataError);
     ExpectUnchanged(data);
 }
 
@@ -205,7 +210,7 @@ TEST(PacketConverter, PartOfAPacketTellsItsWholeSizeAndDoesNotDecode)
 
 TEST(PacketConverter, SizesThatDoNotFitThePacketAreRefused)
 {
-    const Packet packet = Converter().Encode(MakeMessage(3));
+    const Packet packet = Converter().Encode(MakeMessage(NetCode::ConnectRefused));
     struct Case {
         const char* name;
         std::uint64_t total;

@@ -2,7 +2,9 @@
 // helpers to look at pieces byte by byte.
 #pragma once
 
+#include "model/LanCodes.h"
 #include "model/Messages.h"
+#include "model/NetCodes.h"
 #include "net/Serializer.h"
 
 #include <cstdint>
@@ -140,7 +142,7 @@ inline MapData MakeMap()
 inline void FillHeader(Message& message, MessageCode code)
 {
     message.Code = code;
-    message.SecondCode = 21;
+    message.SecondCode = NetCode::SecondConnection;
     message.Sender = MakeUnit(1, L"Ægir \U0001F30A");
     message.Units = {MakeUnit(0, L"host"), MakeUnit(1, L"Ægir \U0001F30A")};
     message.Command.Command = CommandTorpedo;
@@ -207,7 +209,7 @@ inline GameEditInfo MakeRules()
 
 inline EntryMessage MakeFullEntry()
 {
-    EntryMessage message(14);
+    EntryMessage message(LanCode::EntryRequest);
     FillHeader(message, 14);
     message.IsPlayer = true;
     message.Entry = MakeUnit(3, L"Entrant \U0001F3F4");
@@ -219,7 +221,7 @@ inline EntryMessage MakeFullEntry()
 inline FleetEditMessage MakeFullFleet()
 {
     FleetEditMessage message;
-    FillHeader(message, FleetEditMessage::FleetCode);
+    FillHeader(message, LanCode::Fleet);
     message.Ships = {MakeShip(1, 1), MakeShip(1, 2), MakeShip(1, 3)};
     message.FirstFlag = true;
     message.SecondFlag = false;

@@ -1,5 +1,6 @@
 #include "net/Serializer.h"
 
+#include "model/LanCodes.h"
 #include "model/TextUtil.h"
 #include "tests/net/SampleMessages.h"
 
@@ -786,7 +787,7 @@ TEST(Serializer, EveryNestedRecordFollowsItsTableInEitherByteOrder)
     }
     {
         SCOPED_TRACE("entry");
-        EntryMessage m(14);
+        EntryMessage m(LanCode::EntryRequest);
         FillHeader(m, 14);
         m.IsPlayer = true;
         m.Entry = MakeUnit(7, L"Entrant");
@@ -797,7 +798,7 @@ TEST(Serializer, EveryNestedRecordFollowsItsTableInEitherByteOrder)
     {
         SCOPED_TRACE("fleet");
         FleetEditMessage m;
-        FillHeader(m, FleetEditMessage::FleetCode);
+        FillHeader(m, LanCode::Fleet);
         m.Ships = {d.Ship(), d.Ship(), d.Ship()};
         m.FirstFlag = false;
         m.SecondFlag = true;

@@ -2,6 +2,8 @@
 // 127.0.0.1, and polling with a deadline instead of sleeping.
 #pragma once
 
+#include "model/LanCodes.h"
+#include "model/NetCodes.h"
 #include "net/PacketStream.h"
 #include "net/PosixSocket.h"
 #include "net/SocketTcpClient.h"
@@ -54,11 +56,11 @@ inline std::uint16_t ListenOnLoopback(CSocketTcpServer& server)
 // meanwhile; the read result.
 inline MessageCode ReceiveOnClient(CSocketTcpClient& client, CSocketTcpServer* server = nullptr)
 {
-    MessageCode result = ReadNothing;
+    MessageCode result = NetCode::ReadNothing;
     WaitUntil([&] {
         if (server) server->Accept();
         result = client.Receive();
-        return result != ReadNothing;
+        return result != NetCode::ReadNothing;
     });
     return result;
 }
@@ -66,27 +68,27 @@ inline MessageCode ReceiveOnClient(CSocketTcpClient& client, CSocketTcpServer* s
 // Polls the server until a whole packet arrived from that side.
 inline MessageCode ReceiveOnServer(CSocketTcpServer& server, std::uint64_t hostId)
 {
-    MessageCode result = ReadNothing;
+    MessageCode result = NetCode::ReadNothing;
     WaitUntil([&] {
         result = server.ReceiveFrom(hostId);
-        return result != ReadNothing;
+        return result != NetCode::ReadNothing;
     });
     return result;
 }
 
 inline MessageCode ReceiveEntryOnServer(CSocketTcpServer& server)
 {
-    MessageCode result = ReadNothing;
+    MessageCode result = NetCode::ReadNothing;
     WaitUntil([&] {
         result = server.ReceiveEntry();
-        return result != ReadNothing;
+        return result != NetCode::ReadNothing;
     });
     return result;
 }
 
 inline EntryMessage MakeEntry(std::uint64_t hostId, std::uint32_t type)
 {
-    EntryMessage entry(14);
+    EntryMessage entry(LanCode::EntryRequest);
     entry.Entry.HostId = hostId;
     entry.Entry.Type = type;
     entry.Entry.Name = L"SIDE";
@@ -100,8 +102,8 @@ inline MessageCode Join(CSocketTcpServer& server, CSocketTcpClient& client, std:
     client.SetAddress("127.0.0.1");
     client.SetPort(port);
     client.SetLocalAddress(from);
-    if (!client.Connect()) return ReadFailed;
-    if (ReceiveOnClient(client, &server) != ReadComplete) return ReadFailed;
+    if (!client.Connect()) return NetCode::Disconnected;
+    if (ReceiveOnClient(client, &server) != NetCode::ReadComplete) return NetCode::Disconnected;
     return client.GetReceivedData().Code;
 }
 

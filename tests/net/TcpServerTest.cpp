@@ -1,3 +1,7 @@
+#include "model/BattleCodes.h"
+#include "model/LanCodes.h"
+#include "model/NetCodes.h"
+#include "model/ScreenCodes.h"
 #include "net/NetErrors.h"
 #include "net/PosixSocket.h"
 #include "tests/net/TcpLoopback.h"
@@ -36,7 +40,7 @@ TEST_F(TcpServerTest, AConnectionIsAnsweredAndItsPacketsArriveWhole)
     CSocketTcpClient client;
     ASSERT_EQ(Join(server, client, port), 1u);
     EXPECT_EQ(server.CountWaitingConnections(), 1u);
-    EXPECT_EQ(server.ReceiveEntry(), ReadNothing);
+    EXPECT_EQ(server.ReceiveEntry(), NetCode::ReadNothing);
 
     ASSERT_TRUE(client.Send(CPacketConverter::GetInstance().Encode(MakeEntry(77, UnitManual))));
     ASSERT_EQ(ReceiveEntryOnServer(server), 14u);
@@ -45,7 +49,7 @@ TEST_F(TcpServerTest, AConnectionIsAnsweredAndItsPacketsArriveWhole)
 
     EntryMessage answer = server.GetWaitingEntryMessage();
     ASSERT_TRUE(server.AcceptEntry(answer));
-    ASSERT_EQ(ReceiveOnClient(client), ReadComplete);
+    ASSERT_EQ(ReceiveOnClient(client), NetCode::ReadComplete);
     EXPECT_EQ(client.GetReceivedData().Kind, KindEntry);
     EXPECT_EQ(client.GetReceivedData().Code, 15u);
     EXPECT_EQ(&client.GetReceivedMessage(), &client.GetReceivedData().Entry);
@@ -54,17 +58,17 @@ TEST_F(TcpServerTest, AConnectionIsAnsweredAndItsPacketsArriveWhole)
 
     // Several packets in a row are read one per call, in order.
     FleetEditMessage fleet;
-    fleet.Code = FleetEditMessage::FleetCode;
+    fleet.Code = LanCode::Fleet;
     fleet.Ships.resize(3);
-    ASSERT_TRUE(client.SendMessage(MakeMessage(31)));
+    ASSERT_TRUE(client.SendMessage(MakeMessage(ScreenCode::Backward)));
     ASSERT_TRUE(client.Send(CPacketConverter::GetInstance().Encode(fleet)));
-    ASSERT_EQ(ReceiveOnServer(server, 77), ReadComplete);
+    ASSERT_EQ(ReceiveOnServer(server, 77), NetCode::ReadComplete);
     EXPECT_EQ(server.GetReceivedCode(77), 31u);
-    ASSERT_EQ(ReceiveOnServer(server, 77), ReadComplete);
-    EXPECT_EQ(server.GetReceivedCode(77), FleetEditMessage::FleetCode);
-    EXPECT_EQ(server.GetReceivedMessage(77).Code, FleetEditMessage::FleetCode);
+    ASSERT_EQ(ReceiveOnServer(server, 77), NetCode::ReadComplete);
+    EXPECT_EQ(server.GetReceivedCode(77), LanCode::Fleet);
+    EXPECT_EQ(server.GetReceivedMessage(77).Code, LanCode::Fleet);
     EXPECT_EQ(server.GetFleetEditMessage(77).Ships.size(), 3u);
-    EXPECT_EQ(server.ReceiveFrom(77), ReadNothing);
+    EXPECT_EQ(server.ReceiveFrom(77), NetCode::ReadNothing);
 
     server.ClearReceivedMessage(77);
     EXPECT_EQ(server.GetReceivedCode(77), 0u);
@@ -109,7 +113,7 @@ TEST_F(TcpServerTest, EntryAdmissionByTypeAndMachine)
             EXPECT_THROW(server.AcceptEntry(answer), CConnectionRejectedException);
         }
         EXPECT_EQ(server.CountWaitingConnections(), 0u);
-        ASSERT_EQ(ReceiveOnClient(client), ReadComplete);
+        ASSERT_EQ(ReceiveOnClient(client), NetCode::ReadComplete);
         EXPECT_EQ(client.GetReceivedData().Code, c.Accepted ? 15u : 17u);
         EXPECT_EQ(client.IsConnected(), c.Accepted);
         EXPECT_EQ(server.FindSocket(hostId) != InvalidSocket, c.Accepted);
@@ -122,7 +126,7 @@ TEST_F(TcpServerTest, EntryAdmissionByTypeAndMachine)
         if (c.Accepted && std::string(c.From) == "127.0.0.1") {
             // Later checks connect from this machine again.
             server.Disconnect(server.FindSocket(hostId));
-            ASSERT_EQ(ReceiveOnClient(client), ReadComplete);
+            ASSERT_EQ(ReceiveOnClient(client), NetCode::ReadComplete);
             EXPECT_EQ(client.GetReceivedData().Code, 4u);
         }
     }
@@ -133,8 +137,8 @@ TEST_F(TcpServerTest, RefusalsAndWhetherTheMachineMayComeBack)
     // Refused as watching prohibited: its address is forgotten.
     CSocketTcpClient& watcher = Entering(5, UnitWatching, "127.0.0.2");
     EntryMessage answer = server.GetWaitingEntryMessage();
-    EXPECT_TRUE(server.RejectEntry(answer, 22));
-    ASSERT_EQ(ReceiveOnClient(watcher), ReadComplete);
+    EXPECT_TRUE(server.RejectEntry(answer, LanCode::WatchingProhibited));
+    ASSERT_EQ(ReceiveOnClient(watcher), NetCode::ReadComplete);
     EXPECT_EQ(watcher.GetReceivedData().Code, 17u);
     EXPECT_EQ(watcher.GetReceivedData().Entry.SecondCode, 22u);
     EXPECT_FALSE(watcher.IsConnected());
@@ -145,15 +149,15 @@ TEST_F(TcpServerTest, RefusalsAndWhetherTheMachineMayComeBack)
     EntryMessage other = MakeEntry(6, UnitManual);
     ASSERT_TRUE(again.Send(CPacketConverter::GetInstance().Encode(other)));
     ASSERT_EQ(ReceiveEntryOnServer(server), 14u);
-    EXPECT_TRUE(server.RejectEntry(other, 21));
+    EXPECT_TRUE(server.RejectEntry(other, NetCode::SecondConnection));
     EXPECT_EQ(server.IsAddressConnected("127.0.0.2"), 1u);
     CSocketTcpClient third;
     EXPECT_EQ(Join(server, third, port, "127.0.0.2"), 3u);
 
     // Nothing waits: nothing to answer.
-    EXPECT_EQ(server.ReceiveEntry(), ReadNothing);
+    EXPECT_EQ(server.ReceiveEntry(), NetCode::ReadNothing);
     EXPECT_FALSE(server.AcceptEntry(answer));
-    EXPECT_FALSE(server.RejectEntry(answer, 22));
+    EXPECT_FALSE(server.RejectEntry(answer, LanCode::WatchingProhibited));
 }
 
 TEST_F(TcpServerTest, EntriesAreAnsweredInTheOrderTheyConnected)
@@ -176,8 +180,8 @@ TEST_F(TcpServerTest, EntriesAreAnsweredInTheOrderTheyConnected)
         answer.SecondCode = static_cast<MessageCode>(hostId);
         ASSERT_TRUE(server.AcceptEntry(answer));
     }
-    ASSERT_EQ(ReceiveOnClient(first), ReadComplete);
-    ASSERT_EQ(ReceiveOnClient(second), ReadComplete);
+    ASSERT_EQ(ReceiveOnClient(first), NetCode::ReadComplete);
+    ASSERT_EQ(ReceiveOnClient(second), NetCode::ReadComplete);
     EXPECT_EQ(first.GetReceivedData().Entry.SecondCode, 11u);
     EXPECT_EQ(second.GetReceivedData().Entry.SecondCode, 12u);
     EXPECT_EQ(server.GetClientAddress(11), "127.0.0.2");
@@ -193,7 +197,7 @@ TEST_F(TcpServerTest, ASecondEntryUnderAnEnteredIdIsRefused)
     CSocketTcpClient& twin = Entering(21, UnitManual, "127.0.0.3");
     answer = server.GetWaitingEntryMessage();
     EXPECT_THROW(server.AcceptEntry(answer), CConnectionRejectedException);
-    ASSERT_EQ(ReceiveOnClient(twin), ReadComplete);
+    ASSERT_EQ(ReceiveOnClient(twin), NetCode::ReadComplete);
     EXPECT_EQ(twin.GetReceivedData().Code, 17u);
     EXPECT_EQ(server.FindSocket(21), socket);
     EXPECT_EQ(server.CountWaitingConnections(), 0u);
@@ -225,23 +229,23 @@ TEST_F(TcpServerTest, APeerThatLeavesIsForgottenEverywhere)
     EntryMessage answer = server.GetWaitingEntryMessage();
     ASSERT_TRUE(server.AcceptEntry(answer));
     server.ConfirmEntry(41);
-    ASSERT_EQ(ReceiveOnClient(polite), ReadComplete);
+    ASSERT_EQ(ReceiveOnClient(polite), NetCode::ReadComplete);
 
     // Code 4: the packet is read, then the connection is gone.
     polite.Disconnect();
-    ASSERT_EQ(ReceiveOnServer(server, 41), ReadComplete);
+    ASSERT_EQ(ReceiveOnServer(server, 41), NetCode::ReadComplete);
     EXPECT_EQ(server.FindSocket(41), InvalidSocket);
-    EXPECT_EQ(server.GetReceivedCode(41), ReadFailed);
+    EXPECT_EQ(server.GetReceivedCode(41), NetCode::Disconnected);
     EXPECT_FALSE(server.IsConfirmed(41));
     EXPECT_TRUE(server.GetSockets().empty());
     EXPECT_EQ(server.IsAddressConnected("127.0.0.1"), 0u);
-    EXPECT_EQ(server.ReceiveFrom(41), ReadFailed);
+    EXPECT_EQ(server.ReceiveFrom(41), NetCode::Disconnected);
 
     // Without a word: the closed connection reads as failed.
     auto rude = EnterRaw(server, port, 42, "127.0.0.1");
     ASSERT_TRUE(rude);
     rude->Vanish();
-    ASSERT_EQ(ReceiveOnServer(server, 42), ReadFailed);
+    ASSERT_EQ(ReceiveOnServer(server, 42), NetCode::Disconnected);
     EXPECT_EQ(server.FindSocket(42), InvalidSocket);
     EXPECT_EQ(server.IsAddressConnected("127.0.0.1"), 0u);
 }
@@ -254,7 +258,7 @@ TEST_F(TcpServerTest, AWaitingConnectionThatLeavesIsDroppedAlone)
     ASSERT_EQ(Join(server, next, port, "127.0.0.3"), 1u);
     leaving.Disconnect();
     ASSERT_TRUE(WaitUntil([&] {
-        EXPECT_EQ(server.ReceiveEntry(), ReadNothing);
+        EXPECT_EQ(server.ReceiveEntry(), NetCode::ReadNothing);
         return server.CountWaitingConnections() == 1u;
     }));
     EXPECT_EQ(server.IsAddressConnected("127.0.0.2"), 0u);
@@ -264,7 +268,7 @@ TEST_F(TcpServerTest, AWaitingConnectionThatLeavesIsDroppedAlone)
     ASSERT_EQ(ReceiveEntryOnServer(server), 14u);
     answer = server.GetWaitingEntryMessage();
     ASSERT_TRUE(server.AcceptEntry(answer));
-    ASSERT_EQ(ReceiveOnClient(next), ReadComplete);
+    ASSERT_EQ(ReceiveOnClient(next), NetCode::ReadComplete);
     EXPECT_EQ(next.GetReceivedData().Code, 15u);
 }
 
@@ -273,8 +277,8 @@ TEST_F(TcpServerTest, SendingToAllReportsOnlyUnconfirmedLossesAndDropsTheLost)
     CSocketTcpClient& staying = Entering(60, UnitManual, "127.0.0.4");
     EntryMessage answer = server.GetWaitingEntryMessage();
     ASSERT_TRUE(server.AcceptEntry(answer));
-    ASSERT_EQ(ReceiveOnClient(staying), ReadComplete);
-    const Packet packet = CPacketConverter::GetInstance().Encode(MakeMessage(40));
+    ASSERT_EQ(ReceiveOnClient(staying), NetCode::ReadComplete);
+    const Packet packet = CPacketConverter::GetInstance().Encode(MakeMessage(BattleCode::CommandSent));
     for (const bool confirmed : {false, true}) {
         SCOPED_TRACE(confirmed ? "confirmed" : "entered");
         const std::uint64_t hostId = confirmed ? 62 : 61;
@@ -294,10 +298,13 @@ TEST_F(TcpServerTest, SendingToAllReportsOnlyUnconfirmedLossesAndDropsTheLost)
         EXPECT_EQ(server.IsAddressConnected(confirmed ? "127.0.0.3" : "127.0.0.2"), 0u);
     }
     // The side that stayed heard every packet.
-    EXPECT_TRUE(server.SendToAll(CPacketConverter::GetInstance().Encode(MakeMessage(41))));
+    EXPECT_TRUE(
+        server.SendToAll(CPacketConverter::GetInstance().Encode(MakeMessage(LanCode::PlayerDataFailed))));
     std::size_t heard = 0;
-    while (ReceiveOnClient(staying) == ReadComplete && staying.GetReceivedData().Code == 40u) ++heard;
-    EXPECT_EQ(staying.GetReceivedData().Code, 41u);
+    while (ReceiveOnClient(staying) == NetCode::ReadComplete &&
+           staying.GetReceivedData().Code == BattleCode::CommandSent)
+        ++heard;
+    EXPECT_EQ(staying.GetReceivedData().Code, LanCode::PlayerDataFailed);
     EXPECT_GE(heard, 4u);
     EXPECT_NE(server.FindSocket(60), InvalidSocket);
 }
@@ -308,7 +315,7 @@ TEST_F(TcpServerTest, ClosingTellsEveryConnectionAndFreesThePort)
     EntryMessage answer = server.GetWaitingEntryMessage();
     ASSERT_TRUE(server.AcceptEntry(answer));
     server.ConfirmEntry(71);
-    ASSERT_EQ(ReceiveOnClient(entered), ReadComplete);
+    ASSERT_EQ(ReceiveOnClient(entered), NetCode::ReadComplete);
     CSocketTcpClient waiting;
     ASSERT_EQ(Join(server, waiting, port, "127.0.0.3"), 1u);
 
@@ -317,7 +324,7 @@ TEST_F(TcpServerTest, ClosingTellsEveryConnectionAndFreesThePort)
     EXPECT_TRUE(server.IsClosing());
     EXPECT_FALSE(server.IsListening());
     for (CSocketTcpClient* client : {&entered, &waiting}) {
-        ASSERT_EQ(ReceiveOnClient(*client), ReadComplete);
+        ASSERT_EQ(ReceiveOnClient(*client), NetCode::ReadComplete);
         EXPECT_EQ(client->GetReceivedData().Code, 4u);
         EXPECT_FALSE(client->IsConnected());
     }
@@ -336,8 +343,8 @@ TEST_F(TcpServerTest, ClosingTellsEveryConnectionAndFreesThePort)
 TEST(TcpClient, AClientWithoutAHostFailsAndStaysQuiet)
 {
     CSocketTcpClient client;
-    EXPECT_EQ(client.Receive(), ReadFailed);
-    EXPECT_FALSE(client.SendCode(4));
+    EXPECT_EQ(client.Receive(), NetCode::Disconnected);
+    EXPECT_FALSE(client.SendCode(NetCode::ConnectionClosed));
 
     // Nobody listens there: the refusal shows on the first read.
     CSocketTcpServer probe;
@@ -346,7 +353,7 @@ TEST(TcpClient, AClientWithoutAHostFailsAndStaysQuiet)
     client.SetAddress("127.0.0.1");
     client.SetPort(port);
     ASSERT_TRUE(client.Connect());
-    EXPECT_EQ(ReceiveOnClient(client), ReadFailed);
+    EXPECT_EQ(ReceiveOnClient(client), NetCode::Disconnected);
     EXPECT_FALSE(client.IsConnected());
 }
 
@@ -369,16 +376,16 @@ TEST_F(TcpServerTest, ASideWhosePacketCannotBeReadIsABrokenConnection)
     ASSERT_TRUE(peer);
     auto other = EnterRaw(server, port, 82, "127.0.0.3");
     ASSERT_TRUE(other);
-    Packet forged = CPacketConverter::GetInstance().Encode(MakeMessage(30));
+    Packet forged = CPacketConverter::GetInstance().Encode(MakeMessage(ScreenCode::Forward));
     forged.back() = static_cast<char>(forged.back() ^ 1);
     ASSERT_TRUE(peer->Send(forged));
-    ASSERT_TRUE(other->Send(CPacketConverter::GetInstance().Encode(MakeMessage(31))));
+    ASSERT_TRUE(other->Send(CPacketConverter::GetInstance().Encode(MakeMessage(ScreenCode::Backward))));
     // No exception leaves the transport: the connection is broken, and
     // only that one.
-    EXPECT_EQ(ReceiveOnServer(server, 81), ReadFailed);
+    EXPECT_EQ(ReceiveOnServer(server, 81), NetCode::Disconnected);
     EXPECT_EQ(server.FindSocket(81), InvalidSocket);
-    EXPECT_EQ(server.GetReceivedCode(81), ReadFailed);
-    ASSERT_EQ(ReceiveOnServer(server, 82), ReadComplete);
+    EXPECT_EQ(server.GetReceivedCode(81), NetCode::Disconnected);
+    ASSERT_EQ(ReceiveOnServer(server, 82), NetCode::ReadComplete);
     EXPECT_EQ(server.GetReceivedCode(82), 31u);
 }
 
@@ -388,11 +395,11 @@ TEST_F(TcpServerTest, WhatGettersGaveStaysWhenTheConnectionGoesAndLaterAnswersAr
     const EntryMessage waiting = server.GetWaitingEntryMessage();
     EntryMessage answer = waiting;
     ASSERT_TRUE(server.AcceptEntry(answer));
-    ASSERT_EQ(ReceiveOnClient(client), ReadComplete);
+    ASSERT_EQ(ReceiveOnClient(client), NetCode::ReadComplete);
     FleetEditMessage fleet;
     fleet.Ships.resize(2);
     ASSERT_TRUE(client.Send(CPacketConverter::GetInstance().Encode(fleet)));
-    ASSERT_EQ(ReceiveOnServer(server, 91), ReadComplete);
+    ASSERT_EQ(ReceiveOnServer(server, 91), NetCode::ReadComplete);
 
     // Copies held across the read that removes the connection.
     const Message message = server.GetReceivedMessage(91);
@@ -400,9 +407,9 @@ TEST_F(TcpServerTest, WhatGettersGaveStaysWhenTheConnectionGoesAndLaterAnswersAr
     const EntryMessage entry = server.GetEntryMessage(91);
     const ReceivedData block = server.GetClientData(server.FindSocket(91));
     client.Disconnect();
-    ASSERT_EQ(ReceiveOnServer(server, 91), ReadComplete);
+    ASSERT_EQ(ReceiveOnServer(server, 91), NetCode::ReadComplete);
     EXPECT_EQ(server.FindSocket(91), InvalidSocket);
-    EXPECT_EQ(message.Code, FleetEditMessage::FleetCode);
+    EXPECT_EQ(message.Code, LanCode::Fleet);
     EXPECT_EQ(held.Ships.size(), 2u);
     EXPECT_EQ(entry.Entry.HostId, 91u);
     EXPECT_EQ(block.FleetEdit.Ships.size(), 2u);
@@ -410,7 +417,7 @@ TEST_F(TcpServerTest, WhatGettersGaveStaysWhenTheConnectionGoesAndLaterAnswersAr
 
     // Asked again, or for a side that never was, the answers are empty.
     for (const std::uint64_t hostId : {91ull, 12345ull}) {
-        EXPECT_EQ(server.GetReceivedCode(hostId), ReadFailed);
+        EXPECT_EQ(server.GetReceivedCode(hostId), NetCode::Disconnected);
         EXPECT_EQ(server.GetReceivedMessage(hostId).Code, 0u);
         EXPECT_EQ(server.GetFleetEditMessage(hostId).Code, 0u);
         EXPECT_TRUE(server.GetFleetEditMessage(hostId).Ships.empty());
@@ -426,7 +433,7 @@ TEST_F(TcpServerTest, ARefusedMachineIsKnownByItsAddressNotByItsClosedSocket)
 {
     Entering(93, UnitManual, "127.0.0.5");
     EntryMessage answer = server.GetWaitingEntryMessage();
-    ASSERT_TRUE(server.RejectEntry(answer, 21));
+    ASSERT_TRUE(server.RejectEntry(answer, NetCode::SecondConnection));
     // The next connection may well get the refused one's socket number; it
     // comes and goes without freeing the refusal or being taken for it.
     CSocketTcpClient other;
@@ -464,24 +471,24 @@ TEST_F(TcpServerTest, CodesGoToOneSideWithItsProfileAsSender)
     CSocketTcpClient& client = Entering(95, UnitManual, "127.0.0.2");
     EntryMessage answer = server.GetWaitingEntryMessage();
     ASSERT_TRUE(server.AcceptEntry(answer));
-    ASSERT_EQ(ReceiveOnClient(client), ReadComplete);
+    ASSERT_EQ(ReceiveOnClient(client), NetCode::ReadComplete);
 
     SideStub side;
     side.Profile.HostId = 95;
     side.Profile.Name = L"NINETY-FIVE";
     EXPECT_EQ(server.GetEntryMessageOfUnit(side).Entry.Name, L"SIDE");
     ASSERT_TRUE(server.SendCodeToUnit(side, 33));
-    ASSERT_EQ(ReceiveOnClient(client), ReadComplete);
+    ASSERT_EQ(ReceiveOnClient(client), NetCode::ReadComplete);
     EXPECT_EQ(client.GetReceivedData().Kind, KindMessage);
     EXPECT_EQ(client.GetReceivedData().Plain.Code, 33u);
     EXPECT_EQ(client.GetReceivedData().Plain.SecondCode, 0u);
     EXPECT_EQ(client.GetReceivedData().Plain.Sender.Name, L"NINETY-FIVE");
 
-    EXPECT_TRUE(server.SendMessageToSocket(server.FindSocket(95), MakeMessage(34)));
-    ASSERT_EQ(ReceiveOnClient(client), ReadComplete);
+    EXPECT_TRUE(server.SendMessageToSocket(server.FindSocket(95), MakeMessage(ScreenCode::NewSequence)));
+    ASSERT_EQ(ReceiveOnClient(client), NetCode::ReadComplete);
     EXPECT_EQ(client.GetReceivedData().Code, 34u);
     // Nobody to send to: no packet, false.
-    EXPECT_FALSE(server.SendMessageToSocket(InvalidSocket, MakeMessage(34)));
+    EXPECT_FALSE(server.SendMessageToSocket(InvalidSocket, MakeMessage(ScreenCode::NewSequence)));
     side.Profile.HostId = 96;
     EXPECT_FALSE(server.SendCodeToUnit(side, 33));
     EXPECT_EQ(server.GetEntryMessageOfUnit(side).Entry.HostId, 0u);

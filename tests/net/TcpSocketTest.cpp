@@ -1,3 +1,4 @@
+#include "model/NetCodes.h"
 #include "net/PacketStream.h"
 #include "net/PosixSocket.h"
 #include "tests/net/TcpLoopback.h"
@@ -55,8 +56,8 @@ struct Pipe {
 MessageCode ReadPacket(const Pipe& pipe, CPacketReader& reader, std::string& packet,
                        std::chrono::milliseconds deadline = 2000ms)
 {
-    MessageCode result = ReadNothing;
-    WaitUntil([&] { return (result = reader.Poll(pipe.far, packet, deadline)) != ReadNothing; });
+    MessageCode result = NetCode::ReadNothing;
+    WaitUntil([&] { return (result = reader.Poll(pipe.far, packet, deadline)) != NetCode::ReadNothing; });
     return result;
 }
 
@@ -113,22 +114,23 @@ TEST(TcpSocket, SingleReadsTellNothingPartAndWhole)
     Pipe pipe;
     char buffer[8] = {};
     std::size_t received = 0;
-    EXPECT_EQ(ReceiveSome(pipe.far, buffer, sizeof buffer, received), ReadNothing);
+    EXPECT_EQ(ReceiveSome(pipe.far, buffer, sizeof buffer, received), NetCode::ReadNothing);
     pipe.Write("abc");
     ASSERT_TRUE(WaitReadable(pipe.far, 1000ms));
-    EXPECT_EQ(ReceiveSome(pipe.far, buffer, sizeof buffer, received), ReadPartial);
+    EXPECT_EQ(ReceiveSome(pipe.far, buffer, sizeof buffer, received), NetCode::ReadPartial);
     EXPECT_EQ(received, 3u);
-    EXPECT_EQ(ReceiveSome(pipe.far, buffer, sizeof buffer, received), ReadPartial); // nothing new yet
+    EXPECT_EQ(ReceiveSome(pipe.far, buffer, sizeof buffer, received),
+              NetCode::ReadPartial); // nothing new yet
     pipe.Write("defgh");
     ASSERT_TRUE(WaitReadable(pipe.far, 1000ms));
-    EXPECT_EQ(ReceiveSome(pipe.far, buffer, sizeof buffer, received), ReadComplete);
+    EXPECT_EQ(ReceiveSome(pipe.far, buffer, sizeof buffer, received), NetCode::ReadComplete);
     EXPECT_EQ(std::string(buffer, 8), "abcdefgh");
 
     CloseSocket(pipe.near);
     pipe.near = -1;
     received = 0;
     ASSERT_TRUE(WaitReadable(pipe.far, 1000ms));
-    EXPECT_EQ(ReceiveSome(pipe.far, buffer, sizeof buffer, received), ReadFailed);
+    EXPECT_EQ(ReceiveSome(pipe.far, buffer, sizeof buffer, received), NetCode::Disconnected);
 }
 
 TEST(TcpSocket, PacketsSplitAcrossReadsAreJoined)
@@ -137,21 +139,21 @@ TEST(TcpSocket, PacketsSplitAcrossReadsAreJoined)
     const std::string packet = Frame(5000, 'p');
     CPacketReader reader;
     std::string read;
-    EXPECT_EQ(reader.Poll(pipe.far, read), ReadNothing);
+    EXPECT_EQ(reader.Poll(pipe.far, read), NetCode::ReadNothing);
     // Part of the head first, the rest of the head and some body later,
     // then the remainder: each poll keeps what came and waits for nothing.
     for (const auto& part : {std::pair<std::size_t, std::size_t>{0, 5}, {5, 100}, {105, 4895}}) {
         pipe.Write(packet.substr(part.first, part.second));
         ASSERT_TRUE(WaitReadable(pipe.far, 1000ms));
         if (part.first + part.second < packet.size()) {
-            EXPECT_EQ(reader.Poll(pipe.far, read), ReadNothing);
+            EXPECT_EQ(reader.Poll(pipe.far, read), NetCode::ReadNothing);
             EXPECT_TRUE(reader.HasPartial());
         }
     }
-    EXPECT_EQ(ReadPacket(pipe, reader, read), ReadComplete);
+    EXPECT_EQ(ReadPacket(pipe, reader, read), NetCode::ReadComplete);
     EXPECT_EQ(read, packet);
     EXPECT_FALSE(reader.HasPartial());
-    EXPECT_EQ(reader.Poll(pipe.far, read), ReadNothing);
+    EXPECT_EQ(reader.Poll(pipe.far, read), NetCode::ReadNothing);
 }
 
 TEST(TcpSocket, SeveralPacketsInOneWriteAreReadOneByOne)
@@ -164,10 +166,10 @@ TEST(TcpSocket, SeveralPacketsInOneWriteAreReadOneByOne)
     CPacketReader reader;
     std::string read;
     for (const std::string* expected : {&first, &second, &third}) {
-        ASSERT_EQ(ReadPacket(pipe, reader, read), ReadComplete);
+        ASSERT_EQ(ReadPacket(pipe, reader, read), NetCode::ReadComplete);
         EXPECT_EQ(read, *expected);
     }
-    EXPECT_EQ(reader.Poll(pipe.far, read), ReadNothing);
+    EXPECT_EQ(reader.Poll(pipe.far, read), NetCode::ReadNothing);
 }
 
 TEST(TcpSocket, ImpossibleLengthsAndStalledPacketsFail)
@@ -179,7 +181,7 @@ TEST(TcpSocket, ImpossibleLengthsAndStalledPacketsFail)
         pipe.Write(head);
         CPacketReader reader;
         std::string read;
-        EXPECT_EQ(ReadPacket(pipe, reader, read), ReadFailed) << size;
+        EXPECT_EQ(ReadPacket(pipe, reader, read), NetCode::Disconnected) << size;
     }
     // A packet that does not complete within the deadline of its first
     // byte, however its bytes trickle in.
@@ -188,14 +190,14 @@ TEST(TcpSocket, ImpossibleLengthsAndStalledPacketsFail)
     CPacketReader reader;
     std::string read;
     const auto start = std::chrono::steady_clock::now();
-    MessageCode result = ReadNothing;
-    for (std::size_t sent = 0; sent < 150 && result == ReadNothing; ++sent) {
+    MessageCode result = NetCode::ReadNothing;
+    for (std::size_t sent = 0; sent < 150 && result == NetCode::ReadNothing; ++sent) {
         pipe.Write(packet.substr(sent, 1));
         // The bytes trickle in on purpose: a slow sender is what is tested.
         std::this_thread::sleep_for(2ms);
         result = reader.Poll(pipe.far, read, 30ms);
     }
-    EXPECT_EQ(result, ReadFailed);
+    EXPECT_EQ(result, NetCode::Disconnected);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 2000ms);
 }
 

@@ -1,4 +1,6 @@
 #include "net/UdpNetwork.h"
+#include "model/LanCodes.h"
+#include "model/NetCodes.h"
 #include "net/PosixSocket.h"
 #include "tests/net/TcpLoopback.h"
 
@@ -41,7 +43,7 @@ class UdpNetworkTest : public ::testing::Test {
 
     bool Announce(const std::string& from, const std::wstring& name)
     {
-        EntryMessage entry(14);
+        EntryMessage entry(LanCode::EntryRequest);
         entry.Entry.Name = name;
         const Packet packet = CPacketConverter::GetInstance().Encode(entry);
         return CUdpModule::SendTo(GetBroadcastAddress(), port, packet.data(), packet.size(), from);
@@ -49,8 +51,8 @@ class UdpNetworkTest : public ::testing::Test {
 
     MessageCode Poll()
     {
-        MessageCode result = ReadNothing;
-        WaitUntil([&] { return (result = network.Receive()) != ReadNothing; });
+        MessageCode result = NetCode::ReadNothing;
+        WaitUntil([&] { return (result = network.Receive()) != NetCode::ReadNothing; });
         return result;
     }
 
@@ -75,7 +77,7 @@ TEST(UdpNetwork, PortsBelow1024AreKeptAsZero)
 TEST(UdpNetwork, ANetworkThatIsNotOpenReadsAsSuch)
 {
     CUdpNetwork network;
-    EXPECT_EQ(network.Receive(), CUdpNetwork::NotOpen);
+    EXPECT_EQ(network.Receive(), NetCode::ConnectFailed);
     EXPECT_FALSE(network.GetModule().IsSenderOpen());
 }
 
@@ -88,18 +90,18 @@ TEST(UdpNetwork, TheSenderResolvesTheAnnouncedAddress)
 
 TEST_F(UdpNetworkTest, EachSenderKeepsItsLastAnnouncement)
 {
-    EXPECT_EQ(network.Receive(), ReadNothing);
+    EXPECT_EQ(network.Receive(), NetCode::ReadNothing);
     EXPECT_EQ(network.GetLastData(), nullptr);
 
     ASSERT_TRUE(Announce("127.0.0.2", L"FIRST"));
-    ASSERT_EQ(Poll(), ReadComplete);
+    ASSERT_EQ(Poll(), NetCode::ReadComplete);
     ASSERT_TRUE(Announce("127.0.0.2", L"SECOND"));
-    ASSERT_EQ(Poll(), ReadComplete);
+    ASSERT_EQ(Poll(), NetCode::ReadComplete);
     ASSERT_EQ(network.GetFoundServers().size(), 1u);
     EXPECT_EQ(network.GetFoundServers().at("127.0.0.2").Entry.Entry.Name, L"SECOND");
 
     ASSERT_TRUE(Announce("127.0.0.3", L"OTHER"));
-    ASSERT_EQ(Poll(), ReadComplete);
+    ASSERT_EQ(Poll(), NetCode::ReadComplete);
     ASSERT_EQ(network.GetFoundServers().size(), 2u);
     EXPECT_EQ(network.GetFoundServers().at("127.0.0.3").Code, 14u);
     EXPECT_EQ(network.GetFoundServers().at("127.0.0.3").Kind, KindEntry);
@@ -108,13 +110,13 @@ TEST_F(UdpNetworkTest, EachSenderKeepsItsLastAnnouncement)
     EXPECT_EQ(network.GetLastData(), &network.GetFoundServers().at("127.0.0.3"));
 
     // Nothing more: the table and the last block stay.
-    EXPECT_EQ(network.Receive(), ReadNothing);
+    EXPECT_EQ(network.Receive(), NetCode::ReadNothing);
     EXPECT_EQ(*network.GetLastSender(), "127.0.0.3");
 
     network.Close();
     EXPECT_TRUE(network.GetFoundServers().empty());
     EXPECT_EQ(network.GetLastData(), nullptr);
-    EXPECT_EQ(network.Receive(), CUdpNetwork::NotOpen);
+    EXPECT_EQ(network.Receive(), NetCode::ConnectFailed);
 }
 
 TEST_F(UdpNetworkTest, AStrangersDatagramIsIgnoredAndCounted)
@@ -137,7 +139,7 @@ TEST_F(UdpNetworkTest, AStrangersDatagramIsIgnoredAndCounted)
             CUdpModule::SendTo(GetBroadcastAddress(), port, datagram.data(), datagram.size(), "127.0.0.4"));
         ++ignored;
         ASSERT_TRUE(WaitUntil([&] {
-            EXPECT_EQ(network.Receive(), ReadNothing);
+            EXPECT_EQ(network.Receive(), NetCode::ReadNothing);
             return network.CountIgnored() == ignored;
         }));
         EXPECT_TRUE(network.GetFoundServers().empty());
@@ -147,7 +149,7 @@ TEST_F(UdpNetworkTest, AStrangersDatagramIsIgnoredAndCounted)
     const std::string head(64, '\0');
     ASSERT_TRUE(CUdpModule::SendTo(GetBroadcastAddress(), port, head.data(), head.size(), "127.0.0.4"));
     ASSERT_TRUE(Announce("127.0.0.4", L"REAL"));
-    ASSERT_EQ(Poll(), ReadComplete);
+    ASSERT_EQ(Poll(), NetCode::ReadComplete);
     EXPECT_EQ(network.GetFoundServers().at("127.0.0.4").Entry.Entry.Name, L"REAL");
     EXPECT_EQ(network.CountIgnored(), ignored + 1);
 
@@ -169,7 +171,7 @@ TEST_F(UdpNetworkTest, OneReadDrainsAFloodOfJunkAheadOfAnAnnouncement)
     // Loopback delivers at once: everything is queued now. The read may take
     // the time a loaded machine needs; no count stops it.
     network.SetReceiveBudget(std::chrono::seconds(10));
-    EXPECT_EQ(network.Receive(), ReadComplete);
+    EXPECT_EQ(network.Receive(), NetCode::ReadComplete);
     EXPECT_EQ(network.CountIgnored(), 100u);
     ASSERT_EQ(network.GetFoundServers().count("127.0.0.5"), 1u);
 }
@@ -184,8 +186,8 @@ TEST(UdpNetwork, TheListenerTakesOnlyItsAddressWhenOneIsGiven)
     const Packet packet = CPacketConverter::GetInstance().Encode(EntryMessage(5));
     for (const char* target : {"127.0.0.1", "127.0.0.7"})
         ASSERT_TRUE(CUdpModule::SendTo(target, network.GetPort(), packet.data(), packet.size(), "127.0.0.2"));
-    ASSERT_TRUE(WaitUntil([&] { return network.Receive() == ReadComplete; }));
-    EXPECT_EQ(network.Receive(), ReadNothing);
+    ASSERT_TRUE(WaitUntil([&] { return network.Receive() == NetCode::ReadComplete; }));
+    EXPECT_EQ(network.Receive(), NetCode::ReadNothing);
     // Another port: the socket no longer listens as configured.
     network.SetPort(static_cast<std::uint16_t>(network.GetPort() + 1));
     EXPECT_FALSE(network.IsOpenAsConfigured());
@@ -195,7 +197,7 @@ TEST(UdpNetwork, TheTableOfSendersIsBoundedOldestOut)
 {
     CUdpNetwork network;
     auto announce = [&network](int host) {
-        EntryMessage entry(14);
+        EntryMessage entry(LanCode::EntryRequest);
         entry.Entry.Name = L"H" + std::to_wstring(host);
         return network.TakeDatagram(CPacketConverter::GetInstance().Encode(entry),
                                     "127.0." + std::to_string(host / 200) + "." +

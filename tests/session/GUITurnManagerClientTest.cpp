@@ -1,6 +1,8 @@
 #include "NetworkBattle.h"
 
+#include "model/BattleCodes.h"
 #include "model/MessageBuilder.h"
+#include "model/NetCodes.h"
 #include "model/Random.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +43,7 @@ class ClientTest : public ::testing::Test {
     {
         CInMemoryTcpServer& server = battle.host.server;
         ASSERT_TRUE(server.GetModule().Send(server.FindSocket(GuestHostId), packet));
-        ASSERT_EQ(battle.client.client.Receive(), ReadComplete);
+        ASSERT_EQ(battle.client.client.Receive(), NetCode::ReadComplete);
         client.Update(battle.client.client.GetReceivedData().Code);
     }
 
@@ -60,8 +62,8 @@ TEST_F(ClientTest, ALostHostEndsTheLogWithTheEndLineAndTheStatisticsOnce)
     RunToClientsTurn();
     CLoggerImpl& log = battle.client.logger.GetImpl();
     const std::size_t events = log.GetLogCount();
-    client.Update(ReadFailed);
-    client.Update(ReadFailed);
+    client.Update(NetCode::Disconnected);
+    client.Update(NetCode::Disconnected);
     ASSERT_EQ(log.GetLogCount(), events + 1);
     EXPECT_EQ(log.GetLogText(1), QStringLiteral("\nBattle End: Undecided."));
     ASSERT_FALSE(log.GetStatisticsTexts().empty());
@@ -108,7 +110,7 @@ TEST_F(ClientTest, CorruptedTurnStatesBreakTheConnectionWithoutChangingAnything)
         CInMemoryTcpServer& server = broken.host.server;
         ASSERT_TRUE(server.GetModule().Send(server.FindSocket(GuestHostId),
                                             CPacketConverter::GetInstance().Encode(state)));
-        ASSERT_EQ(broken.client.client.Receive(), ReadComplete);
+        ASSERT_EQ(broken.client.client.Receive(), NetCode::ReadComplete);
         EXPECT_NO_THROW(broken.client.manager.Update(c.code));
 
         EXPECT_TRUE(broken.client.manager.IsDisconnected());
@@ -122,7 +124,7 @@ TEST_F(ClientTest, CorruptedTurnStatesBreakTheConnectionWithoutChangingAnything)
 
         // Nothing that arrives afterwards is used.
         broken.client.manager.Update(c.code);
-        broken.client.manager.Update(51);
+        broken.client.manager.Update(BattleCode::TurnStarts);
         QCoreApplication::processEvents();
         EXPECT_EQ(reports.size(), 1u);
         EXPECT_EQ(FleetsOf(broken.client.manager.GetUnits()), fleets);
@@ -133,7 +135,7 @@ TEST_F(ClientTest, ResultFromAnUnknownSideBreaksTheConnection)
 {
     RunToClientsTurn();
     ResultMessage record;
-    record.Code = 87;
+    record.Code = BattleCode::CommandSuccess;
     record.Sender.Id = 5;
     const std::size_t logged = battle.client.logger->GetLogCount();
     Deliver(CPacketConverter::GetInstance().Encode(record));
@@ -160,9 +162,9 @@ TEST_F(ClientTest, TimeOutOnTheTimersThreadIsSentOnceFromTheOwningThread)
     EXPECT_EQ(connection.CountSent(), sent + 1);
 
     CUnit* guest = battle.host.Guest();
-    ASSERT_EQ(battle.host.server.ReceiveFromUnit(*guest), ReadComplete);
+    ASSERT_EQ(battle.host.server.ReceiveFromUnit(*guest), NetCode::ReadComplete);
     EXPECT_EQ(battle.host.server.GetReceivedCodeOfUnit(*guest), 10u);
-    EXPECT_EQ(battle.host.server.ReceiveFromUnit(*guest), ReadNothing);
+    EXPECT_EQ(battle.host.server.ReceiveFromUnit(*guest), NetCode::ReadNothing);
 
     // The host ends the side's turn with its time-out, and the client hears it.
     battle.HostStep(10);
@@ -186,7 +188,7 @@ TEST_F(ClientTest, LocalTimersTimeOutReachesTheHostAsCode10Once)
     const auto deadline = std::chrono::steady_clock::now() + 5s;
     while (received.empty() && std::chrono::steady_clock::now() < deadline) {
         ProcessEvents();
-        if (server.ReceiveFromUnit(*guest) == ReadComplete)
+        if (server.ReceiveFromUnit(*guest) == NetCode::ReadComplete)
             received.push_back(server.GetReceivedCodeOfUnit(*guest));
         // The poll interval of this wait for the message.
         std::this_thread::sleep_for(2ms);
@@ -194,7 +196,7 @@ TEST_F(ClientTest, LocalTimersTimeOutReachesTheHostAsCode10Once)
     ASSERT_EQ(received, std::vector<MessageCode>{10});
     EXPECT_FALSE(timer.IsRunning());
     ProcessEvents();
-    EXPECT_EQ(server.ReceiveFromUnit(*guest), ReadNothing);
+    EXPECT_EQ(server.ReceiveFromUnit(*guest), NetCode::ReadNothing);
 }
 
 TEST_F(ClientTest, DestroyedManagerSendsNothingForALateTimeOut)
@@ -216,28 +218,29 @@ TEST_F(ClientTest, ClientSendsItsCommandsAndCodesToTheHost)
     CUnit* guest = battle.host.Guest();
     CInMemoryTcpServer& server = battle.host.server;
     auto next = [&] {
-        return server.ReceiveFromUnit(*guest) == ReadComplete ? server.GetReceivedMessageOfUnit(*guest)
-                                                              : MakeMessage(0);
+        return server.ReceiveFromUnit(*guest) == NetCode::ReadComplete
+                   ? server.GetReceivedMessageOfUnit(*guest)
+                   : MakeMessage(0);
     };
 
     CommandInput pass;
     pass.Command = CommandPass;
     pass.Direction = DirectionEast;
     local->SetCommandInput(pass);
-    client.Update(53);
+    client.Update(BattleCode::CommandSent);
     const Message command = next();
-    EXPECT_EQ(command.Code, 53u);
+    EXPECT_EQ(command.Code, BattleCode::CommandSent);
     EXPECT_EQ(command.Sender.HostId, GuestHostId);
     EXPECT_EQ(command.Command.Command, CommandPass);
     EXPECT_EQ(command.Command.Direction, DirectionEast);
     EXPECT_EQ(command.Time, static_cast<std::uint64_t>(local->GetTimer().GetTimeLimit()));
 
-    client.Update(68);
+    client.Update(BattleCode::StartConfirmed);
     EXPECT_EQ(next().Code, 68u);
-    client.Update(69);
+    client.Update(BattleCode::EndOfTurnCheck);
     EXPECT_EQ(next().Code, 69u) << "the side's own turn";
-    client.Update(73);
-    client.Update(67);
+    client.Update(BattleCode::AfterAction);
+    client.Update(BattleCode::ReportFinished);
     EXPECT_EQ(next().Code, 0u);
 }
 
@@ -248,10 +251,10 @@ TEST_F(ClientTest, NothingIsSentForAnotherSidesTurn)
     const std::size_t sent = battle.client.client.CountSent();
     // Sent now, a command or a time-out would be read at the start of the
     // side's next turn and taken for that turn's.
-    client.Update(53);
+    client.Update(BattleCode::CommandSent);
     client.PostTimeOut();
     ProcessEvents();
-    client.Update(69);
+    client.Update(BattleCode::EndOfTurnCheck);
     EXPECT_EQ(battle.client.client.CountSent(), sent);
 }
 
@@ -282,9 +285,9 @@ TEST(ClientStart, BattleDataThatCannotBeUsedBreaksTheConnection)
         CInMemoryTcpServer& server = battle.host.server;
         server.GetModule().Send(server.FindSocket(GuestHostId),
                                 CPacketConverter::GetInstance().Encode(state));
-        ASSERT_EQ(battle.client.client.Receive(), ReadComplete);
+        ASSERT_EQ(battle.client.client.Receive(), NetCode::ReadComplete);
         CGUITurnManagerOnClient& client = battle.client.manager;
-        EXPECT_NO_THROW(client.Update(45));
+        EXPECT_NO_THROW(client.Update(BattleCode::BattleStarts));
         EXPECT_TRUE(client.IsDisconnected());
         EXPECT_FALSE(client.IsTurnRunning());
     }
@@ -300,8 +303,8 @@ TEST(ClientStart, JoiningBeforeTheFirstTurnDoesNotApplyTheState)
         SeedRandom(4);
         NetworkBattle battle;
         battle.SetUp();
-        battle.host.manager.Update(45);
-        ASSERT_EQ(battle.client.client.Receive(), ReadComplete); // the host's own, set aside
+        battle.host.manager.Update(BattleCode::BattleStarts);
+        ASSERT_EQ(battle.client.client.Receive(), NetCode::ReadComplete); // the host's own, set aside
         ProgressMessage state = battle.host.manager.BuildProgressMessage(45);
         state.Order = c.order;
         for (auto& fleet : state.Ships) {
@@ -310,9 +313,9 @@ TEST(ClientStart, JoiningBeforeTheFirstTurnDoesNotApplyTheState)
         CInMemoryTcpServer& server = battle.host.server;
         server.GetModule().Send(server.FindSocket(GuestHostId),
                                 CPacketConverter::GetInstance().Encode(state));
-        ASSERT_EQ(battle.client.client.Receive(), ReadComplete);
+        ASSERT_EQ(battle.client.client.Receive(), NetCode::ReadComplete);
         CGUITurnManagerOnClient& client = battle.client.manager;
-        client.Update(45);
+        client.Update(BattleCode::BattleStarts);
 
         ASSERT_FALSE(client.IsDisconnected());
         EXPECT_EQ(client.IsTurnRunning(), c.running);

@@ -1,5 +1,7 @@
 #include "NetworkBattle.h"
 
+#include "model/BattleCodes.h"
+#include "model/NetCodes.h"
 #include "model/Random.h"
 
 #include <gtest/gtest.h>
@@ -83,9 +85,9 @@ TEST(UnusualCodeOrder, ClientBreaksTheConnectionOnDataCodesBeforeTheStart)
         EXPECT_EQ(battle.client.logger->GetLogCount(), 0u);
         EXPECT_EQ(battle.client.results.GetLogCount(), 0u);
 
-        battle.host.manager.Update(45);
-        ASSERT_EQ(battle.client.client.Receive(), ReadComplete);
-        client.Update(45);
+        battle.host.manager.Update(BattleCode::BattleStarts);
+        ASSERT_EQ(battle.client.client.Receive(), NetCode::ReadComplete);
+        client.Update(BattleCode::BattleStarts);
         EXPECT_TRUE(client.IsDisconnected());
         EXPECT_EQ(FleetsOf(client.GetUnits()), fleets) << "a broken connection started the battle";
     }
@@ -97,14 +99,14 @@ TEST(UnusualCodeOrder, ClientTakesAStartTwice)
     NetworkBattle battle;
     battle.SetUp();
     CGUITurnManagerOnClient& client = battle.client.manager;
-    battle.host.manager.Update(45);
-    ASSERT_EQ(battle.client.client.Receive(), ReadComplete);
-    client.Update(45);
+    battle.host.manager.Update(BattleCode::BattleStarts);
+    ASSERT_EQ(battle.client.client.Receive(), NetCode::ReadComplete);
+    client.Update(BattleCode::BattleStarts);
     ASSERT_FALSE(client.IsDisconnected());
     const auto fleets = FleetsOf(client.GetUnits());
-    client.Update(45);
+    client.Update(BattleCode::BattleStarts);
     EXPECT_FALSE(client.IsDisconnected());
     EXPECT_EQ(FleetsOf(client.GetUnits()), fleets);
-    client.Update(47);
+    client.Update(BattleCode::BattleEnds);
     EXPECT_FALSE(client.IsDisconnected());
 }

@@ -1,7 +1,10 @@
 #include "NetworkBattle.h"
 
+#include "model/BattleCodes.h"
 #include "model/MessageBuilder.h"
+#include "model/NetCodes.h"
 #include "model/Random.h"
+#include "model/RefusalCodes.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +71,7 @@ class ServerTest : public ::testing::Test {
     static Packets Drain(CInMemoryTcpClient& client)
     {
         Packets packets;
-        while (client.Receive() == ReadComplete) {
+        while (client.Receive() == NetCode::ReadComplete) {
             packets.emplace_back(client.GetReceivedData().Kind, client.GetReceivedData().Code);
         }
         return packets;
@@ -82,9 +85,10 @@ class ServerTest : public ::testing::Test {
     // Starts the battle and runs turn starts until the unit's turn.
     void StartTurnOf(CUnit* unit)
     {
-        manager.Update(45);
-        for (int i = 0; i < 3 && manager.GetCurrentUnit() != unit; ++i) manager.Update(51);
-        if (manager.GetCurrentUnit() != unit) manager.Update(51);
+        manager.Update(BattleCode::BattleStarts);
+        for (int i = 0; i < 3 && manager.GetCurrentUnit() != unit; ++i)
+            manager.Update(BattleCode::TurnStarts);
+        if (manager.GetCurrentUnit() != unit) manager.Update(BattleCode::TurnStarts);
         ASSERT_EQ(manager.GetCurrentUnit(), unit);
         DrainAll();
     }
@@ -93,7 +97,7 @@ class ServerTest : public ::testing::Test {
     void SendFromA(const Message& message)
     {
         clientA.SendMessage(message);
-        ASSERT_EQ(server.ReceiveFrom(HostA), ReadComplete);
+        ASSERT_EQ(server.ReceiveFrom(HostA), NetCode::ReadComplete);
     }
 
     CGameEdit rules;
@@ -135,15 +139,16 @@ TEST_F(ServerTest, EachTurnStateReachesEveryClientOnce)
         EXPECT_EQ(Drain(clientA), c.expected) << "code " << c.code;
         EXPECT_EQ(Drain(clientB), c.expected) << "code " << c.code;
         // Only a turn start is written into the log.
-        EXPECT_EQ(logger->GetTurnStates().size(), states + (c.code == 51 ? 1 : 0)) << "code " << c.code;
+        EXPECT_EQ(logger->GetTurnStates().size(), states + (c.code == BattleCode::TurnStarts ? 1 : 0))
+            << "code " << c.code;
     }
 }
 
 TEST_F(ServerTest, TurnStateCarriesTheTurnAndTheBoard)
 {
     StartTurnOf(local);
-    manager.Update(51);
-    ASSERT_EQ(clientA.Receive(), ReadComplete);
+    manager.Update(BattleCode::TurnStarts);
+    ASSERT_EQ(clientA.Receive(), NetCode::ReadComplete);
     const ProgressMessage& state = clientA.GetReceivedData().Progress;
     EXPECT_EQ(state.Order.Round, manager.GetPlayOrder().Round);
     EXPECT_EQ(state.Order.Position, manager.GetPlayOrder().Position);
@@ -164,18 +169,18 @@ TEST_F(ServerTest, CommandResultSendsTheStateThenTheRecord)
 {
     StartTurnOf(local);
     local->DecideCommand();
-    manager.Update(53);
+    manager.Update(BattleCode::CommandSent);
     const MessageCode result = local->ExecuteCommand(manager.GetCurrentUnitEntry());
     ASSERT_FALSE(IsErrorCode(result));
-    manager.Update(73);
+    manager.Update(BattleCode::AfterAction);
     EXPECT_EQ(Drain(clientA), None);
-    manager.Update(87);
+    manager.Update(BattleCode::CommandSuccess);
 
     const Packets expected{{KindProgress, 58}, {KindResult, 87}};
     EXPECT_EQ(Drain(clientB), expected);
-    ASSERT_EQ(clientA.Receive(), ReadComplete);
+    ASSERT_EQ(clientA.Receive(), NetCode::ReadComplete);
     EXPECT_EQ(clientA.GetReceivedData().Code, 58u);
-    ASSERT_EQ(clientA.Receive(), ReadComplete);
+    ASSERT_EQ(clientA.Receive(), NetCode::ReadComplete);
     const ResultMessage& record = clientA.GetReceivedData().Result;
     EXPECT_EQ(record.Sender.Id, local->GetId());
     EXPECT_NE(record.GetPrimaryAction(), nullptr);
@@ -185,7 +190,7 @@ TEST_F(ServerTest, CommandResultSendsTheStateThenTheRecord)
 TEST_F(ServerTest, BattleEndSendsTheEndRecordOnceAndStopsTheTimers)
 {
     StartTurnOf(local);
-    manager.Update(47);
+    manager.Update(BattleCode::BattleEnds);
     const Packets expected{{KindResult, 47}};
     EXPECT_EQ(Drain(clientA), expected);
     EXPECT_EQ(Drain(clientB), expected);
@@ -195,13 +200,13 @@ TEST_F(ServerTest, BattleEndSendsTheEndRecordOnceAndStopsTheTimers)
 TEST_F(ServerTest, ALostClientEndsTheLogWithTheEndLineTheStatisticsAndTheLastBoard)
 {
     // Lost in the first turn, before anything was logged.
-    manager.Update(45);
-    manager.Update(51);
+    manager.Update(BattleCode::BattleStarts);
+    manager.Update(BattleCode::TurnStarts);
     ASSERT_EQ(logger->GetTurnStates().size(), 1u);
     const std::wstring lastBoard = logger->GetTurnStates().back().BoardText;
     // Reported by the monitor, and again by the screen that tells it.
-    manager.Update(ReadFailed);
-    manager.Update(ReadFailed);
+    manager.Update(NetCode::Disconnected);
+    manager.Update(NetCode::Disconnected);
     EXPECT_EQ(logger->GetLogText(1), QStringLiteral("\nBattle End: Undecided."));
     EXPECT_EQ(logger->GetLogCount(), 1u);
     QTemporaryDir folder;
@@ -220,7 +225,7 @@ TEST_F(ServerTest, ALostClientEndsTheLogWithTheEndLineTheStatisticsAndTheLastBoa
 TEST_F(ServerTest, TurnEndOfALocalSideGoesToEveryClientOnce)
 {
     StartTurnOf(local);
-    manager.Update(67);
+    manager.Update(BattleCode::ReportFinished);
     EXPECT_EQ(Drain(clientA), Progress(71));
     EXPECT_EQ(Drain(clientB), Progress(71));
 }
@@ -228,31 +233,31 @@ TEST_F(ServerTest, TurnEndOfALocalSideGoesToEveryClientOnce)
 TEST_F(ServerTest, TurnEndOfARemoteSideGivesItsClientItsOwnRecordAndTheOthersTheStateOnce)
 {
     StartTurnOf(remoteA);
-    manager.Update(67);
+    manager.Update(BattleCode::ReportFinished);
 
-    ASSERT_EQ(clientA.Receive(), ReadComplete);
+    ASSERT_EQ(clientA.Receive(), NetCode::ReadComplete);
     const ProgressMessage own = clientA.GetReceivedData().Progress;
-    EXPECT_EQ(clientA.Receive(), ReadNothing) << "the side's client gets one packet";
-    EXPECT_EQ(own.Code, 71u);
+    EXPECT_EQ(clientA.Receive(), NetCode::ReadNothing) << "the side's client gets one packet";
+    EXPECT_EQ(own.Code, BattleCode::TurnEndState);
     EXPECT_EQ(own.Sender.Id, remoteA->GetId());
     EXPECT_TRUE(own.TurnOrder.empty());
     EXPECT_EQ(own.Ships.size(), 3u);
 
-    ASSERT_EQ(clientB.Receive(), ReadComplete);
+    ASSERT_EQ(clientB.Receive(), NetCode::ReadComplete);
     const ProgressMessage state = clientB.GetReceivedData().Progress;
-    EXPECT_EQ(clientB.Receive(), ReadNothing) << "the other client gets one packet";
-    EXPECT_EQ(state.Code, 71u);
+    EXPECT_EQ(clientB.Receive(), NetCode::ReadNothing) << "the other client gets one packet";
+    EXPECT_EQ(state.Code, BattleCode::TurnEndState);
     EXPECT_EQ(state.TurnOrder, manager.GetTurnOrder());
 }
 
 TEST_F(ServerTest, RefusalOfARemoteSideIsSentToAllButALocalSidesIsNot)
 {
     StartTurnOf(local);
-    manager.Update(96);
+    manager.Update(RefusalCode::InvalidCommand);
     EXPECT_EQ(Drain(clientA), None);
 
     StartTurnOf(remoteA);
-    manager.Update(96);
+    manager.Update(RefusalCode::InvalidCommand);
     const Packets expected{{KindResult, 96}};
     EXPECT_EQ(Drain(clientB), expected);
     EXPECT_EQ(clientB.GetReceivedData().Result.Sender.Id, remoteA->GetId());
@@ -263,7 +268,7 @@ TEST_F(ServerTest, SocketWhoseSendFailsIsDisconnected)
 {
     StartTurnOf(local);
     server.FailSendsTo(socketB);
-    manager.Update(58);
+    manager.Update(BattleCode::TurnState);
     EXPECT_EQ(Drain(clientA), Progress(58));
     EXPECT_EQ(server.FindSocket(HostB), InvalidSocket);
     EXPECT_FALSE(server.IsConnected(socketB));
@@ -273,24 +278,24 @@ TEST_F(ServerTest, RemoteCommandIsCarriedOutOnceAndOnlyInItsTurn)
 {
     // Sent while another side's turn runs: not a command of the next turn.
     StartTurnOf(local);
-    Message early = MakeMessage(53, *remoteA);
+    Message early = MakeMessage(BattleCode::CommandSent, *remoteA);
     early.Command.Command = CommandPass;
     early.Command.Direction = DirectionNorth;
     SendFromA(early);
-    while (manager.GetCurrentUnit() != remoteA) manager.Update(51);
-    manager.Update(53);
+    while (manager.GetCurrentUnit() != remoteA) manager.Update(BattleCode::TurnStarts);
+    manager.Update(BattleCode::CommandSent);
     EXPECT_EQ(remoteA->GetCommandInput().Command, CommandNone);
 
     Message command = early;
     command.Time = 5000;
     SendFromA(command);
-    manager.Update(53);
+    manager.Update(BattleCode::CommandSent);
     EXPECT_EQ(remoteA->GetCommandInput().Command, CommandPass);
     EXPECT_EQ(remoteA->GetCommandInput().UnitId, remoteA->GetId());
     EXPECT_EQ(remoteA->GetTimer().GetTimeLimit(), 5000);
 
     remoteA->ClearCommandInput();
-    manager.Update(53);
+    manager.Update(BattleCode::CommandSent);
     EXPECT_EQ(remoteA->GetCommandInput().Command, CommandNone) << "taken once";
     EXPECT_EQ(remoteA->ExecuteCommand(manager.GetCurrentUnitEntry()), 96u);
 }
@@ -298,8 +303,8 @@ TEST_F(ServerTest, RemoteCommandIsCarriedOutOnceAndOnlyInItsTurn)
 TEST_F(ServerTest, RemoteSidesTimeOutEndsItsTurn)
 {
     StartTurnOf(remoteA);
-    SendFromA(MakeMessage(10));
-    manager.Update(53);
+    SendFromA(MakeMessage(BattleCode::TimeUp));
+    manager.Update(BattleCode::CommandSent);
     EXPECT_EQ(remoteA->GetTimer().GetTimeLimit(), 0);
     EXPECT_EQ(remoteA->ExecuteCommand(manager.GetCurrentUnitEntry()), 10u);
     EXPECT_TRUE(remoteA->IsTimedOut());
@@ -328,7 +333,7 @@ TEST_F(ServerTest, SurfacingFollowsTheRulesCycle)
         manager.SetPlayOrder(PlayOrder{c.round, 1});
         submarine->GetProfile().Status = c.status;
         submarine->GetProfile().PendingStatus = 0;
-        manager.Update(87);
+        manager.Update(BattleCode::CommandSuccess);
         EXPECT_EQ(submarine->GetProfile().PendingStatus, c.pending)
             << "period " << c.period << ", round " << c.round;
     }

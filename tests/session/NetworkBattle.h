@@ -5,11 +5,12 @@
 // computer brain on the client, so whole battles run without input.
 #pragma once
 
+#include "model/BattleCodes.h"
 #include "model/Board.h"
 #include "model/CodeTables.h"
 #include "model/GameEdit.h"
 #include "model/Logger.h"
-#include "model/MessageCodes.h"
+#include "model/NetCodes.h"
 #include "model/Panel.h"
 #include "model/ResultManager.h"
 #include "model/Ship.h"
@@ -191,7 +192,7 @@ template <class Server, class Client> class BasicNetworkBattle {
     {
         if (!m_begun) {
             m_begun = true;
-            host.manager.Update(45);
+            host.manager.Update(BattleCode::BattleStarts);
             PumpClient();
         }
         for (std::size_t step = 0; step < maxSteps; ++step) {
@@ -221,11 +222,11 @@ template <class Server, class Client> class BasicNetworkBattle {
         CUnit* guest = host.Guest();
         if (!guest) return false;
         const MessageCode result = host.server.ReceiveFromUnit(*guest);
-        if (result == ReadFailed) {
+        if (result == NetCode::Disconnected) {
             HostStep(124);
             return true;
         }
-        if (result != ReadComplete) return false;
+        if (result != NetCode::ReadComplete) return false;
         HostStep(host.server.GetReceivedCodeOfUnit(*guest));
         return true;
     }
@@ -234,11 +235,11 @@ template <class Server, class Client> class BasicNetworkBattle {
     {
         while (!clientEnded) {
             const MessageCode result = client.client.Receive();
-            if (result == ReadFailed) {
+            if (result == NetCode::Disconnected) {
                 ClientStep(124);
                 return;
             }
-            if (result != ReadComplete) return;
+            if (result != NetCode::ReadComplete) return;
             ClientStep(client.client.GetReceivedData().Code);
         }
     }
@@ -247,28 +248,28 @@ template <class Server, class Client> class BasicNetworkBattle {
     {
         CGUITurnManagerOnServer& manager = host.manager;
         CUnit* unit = manager.GetCurrentUnit();
-        if (IsErrorCode(code) && code != 124) {
+        if (IsErrorCode(code) && code != NetCode::Disconnected) {
             manager.Update(code);
             ++refusals;
             if (unit && IsLocal(*unit)) DecideOnHost(*unit);
             return;
         }
         switch (code) {
-        case 10:
-        case 87:
-        case 89:
-            if (code == 10) {
-                manager.Update(53);
+        case BattleCode::TimeUp:
+        case BattleCode::CommandSuccess:
+        case BattleCode::NothingToCommand:
+            if (code == BattleCode::TimeUp) {
+                manager.Update(BattleCode::CommandSent);
                 unit->ExecuteCommand(manager.GetCurrentUnitEntry());
             }
-            manager.Update(73);
+            manager.Update(BattleCode::AfterAction);
             manager.Update(code);
             ++turns;
             m_hostPending.push_back(67);
             break;
-        case 51:
+        case BattleCode::TurnStarts:
             refusals = 0;
-            manager.Update(51);
+            manager.Update(BattleCode::TurnStarts);
             unit = manager.GetCurrentUnit();
             if (!unit->IsActive()) {
                 m_hostPending.push_back(Carry(unit->ExecuteCommand(manager.GetCurrentUnitEntry())));
@@ -276,32 +277,32 @@ template <class Server, class Client> class BasicNetworkBattle {
                 DecideOnHost(*unit);
             }
             break;
-        case 52:
-            manager.Update(52);
+        case BattleCode::TurnEnds:
+            manager.Update(BattleCode::TurnEnds);
             m_hostPending.push_back(51);
             break;
-        case 53:
-            manager.Update(53);
+        case BattleCode::CommandSent:
+            manager.Update(BattleCode::CommandSent);
             m_hostPending.push_back(Carry(unit->ExecuteCommand(manager.GetCurrentUnitEntry())));
             break;
-        case 67:
+        case BattleCode::ReportFinished:
             if (manager.IsGameDecided()) {
-                manager.Update(47);
+                manager.Update(BattleCode::BattleEnds);
                 hostEnded = true;
             } else {
-                manager.Update(67);
+                manager.Update(BattleCode::ReportFinished);
                 if (IsLocal(*unit)) m_hostPending.push_back(69);
             }
             break;
-        case 68:
+        case BattleCode::StartConfirmed:
             if (!m_started) m_hostPending.push_back(51);
             m_started = true;
             break;
-        case 69:
+        case BattleCode::EndOfTurnCheck:
             m_hostPending.push_back(52);
             break;
-        case 124:
-            manager.Update(124);
+        case NetCode::Disconnected:
+            manager.Update(NetCode::Disconnected);
             hostEnded = true;
             break;
         default:
@@ -312,43 +313,43 @@ template <class Server, class Client> class BasicNetworkBattle {
     void ClientStep(MessageCode code)
     {
         CGUITurnManagerOnClient& manager = client.manager;
-        if (IsErrorCode(code) && code != 124) {
+        if (IsErrorCode(code) && code != NetCode::Disconnected) {
             // Shown on the map only; the side tries again.
             DecideOnClient();
             return;
         }
         switch (code) {
-        case 10:
-        case 87:
-        case 89:
+        case BattleCode::TimeUp:
+        case BattleCode::CommandSuccess:
+        case BattleCode::NothingToCommand:
             manager.Update(code);
-            manager.Update(67); // the result report has shown its lines
+            manager.Update(BattleCode::ReportFinished); // the result report has shown its lines
             break;
-        case 45:
-            manager.Update(45);
-            manager.Update(68);
+        case BattleCode::BattleStarts:
+            manager.Update(BattleCode::BattleStarts);
+            manager.Update(BattleCode::StartConfirmed);
             break;
-        case 47:
-            manager.Update(47);
+        case BattleCode::BattleEnds:
+            manager.Update(BattleCode::BattleEnds);
             clientEnded = true;
             break;
-        case 51:
-            manager.Update(51);
+        case BattleCode::TurnStarts:
+            manager.Update(BattleCode::TurnStarts);
             Compare("turn start");
             DecideOnClient();
             break;
-        case 71:
-            manager.Update(71);
+        case BattleCode::TurnEndState:
+            manager.Update(BattleCode::TurnEndState);
             Compare("turn end");
-            manager.Update(69);
+            manager.Update(BattleCode::EndOfTurnCheck);
             break;
-        case 52:
-        case 58:
-        case 70:
+        case BattleCode::TurnEnds:
+        case BattleCode::TurnState:
+        case BattleCode::ShipsRefreshed:
             manager.Update(code);
             break;
-        case 124:
-            manager.Update(124);
+        case NetCode::Disconnected:
+            manager.Update(NetCode::Disconnected);
             clientEnded = true;
             break;
         default:
@@ -379,14 +380,14 @@ template <class Server, class Client> class BasicNetworkBattle {
         if (!unit || unit != client.Local() || !unit->IsActive() || !manager.IsTurnRunning()) return;
         if (holdClient && holdClient()) return;
         unit->DecideCommand();
-        manager.Update(53);
+        manager.Update(BattleCode::CommandSent);
         ++clientCommands;
     }
 
     // A result the play sequence has no step for goes on as a success.
     static MessageCode Carry(MessageCode result)
     {
-        if (!IsErrorCode(result) && !IsResultCode(result)) return CommandSuccess;
+        if (!IsErrorCode(result) && !IsResultCode(result)) return BattleCode::CommandSuccess;
         return result;
     }
 

@@ -4,6 +4,8 @@
 #include "model/Errors.h"
 #include "model/FleetPresetList.h"
 #include "model/GameEdit.h"
+#include "model/LanCodes.h"
+#include "model/NetCodes.h"
 #include "model/Panel.h"
 #include "model/Random.h"
 #include "model/Ship.h"
@@ -69,7 +71,7 @@ class PlayerEditTest : public ::testing::Test {
     EntryMessage Entry(const std::wstring& name, std::uint64_t hostId, std::uint32_t type = UnitManual,
                        bool player = true)
     {
-        EntryMessage entry(14);
+        EntryMessage entry(LanCode::EntryRequest);
         entry.IsPlayer = player;
         entry.Entry = UnitProfile(0, type, 0, name, L"");
         entry.Entry.HostId = hostId;
@@ -82,7 +84,7 @@ class PlayerEditTest : public ::testing::Test {
                const std::string& address = "192.0.2.20")
     {
         server.Connect(client, address, 41000);
-        ASSERT_EQ(client.Receive(), ReadComplete); // connected
+        ASSERT_EQ(client.Receive(), NetCode::ReadComplete); // connected
         client.Send(CPacketConverter::GetInstance().Encode(entry));
     }
 
@@ -90,7 +92,8 @@ class PlayerEditTest : public ::testing::Test {
     static const ReceivedData& Answer(CInMemoryTcpClient& client)
     {
         // Polls for the answer, 1 ms apart, for at most 5 s.
-        for (int i = 0; i < 5000 && client.Receive() != ReadComplete; ++i) std::this_thread::sleep_for(1ms);
+        for (int i = 0; i < 5000 && client.Receive() != NetCode::ReadComplete; ++i)
+            std::this_thread::sleep_for(1ms);
         return client.GetReceivedData();
     }
 
@@ -265,8 +268,8 @@ TEST_F(PlayerEditTest, NetworkPlayerIsAdmittedWithItsAddressAndPort)
 
     const ReceivedData& answer = Answer(client);
     EXPECT_EQ(answer.Kind, KindEntry);
-    EXPECT_EQ(answer.Entry.Code, 15u);
-    EXPECT_EQ(answer.Entry.SecondCode, 16u);
+    EXPECT_EQ(answer.Entry.Code, LanCode::EntryAnswer);
+    EXPECT_EQ(answer.Entry.SecondCode, LanCode::EntryAccepted);
     EXPECT_EQ(answer.Entry.Rules.FleetSize, rules.GetInfo().FleetSize);
     EXPECT_TRUE(client.IsConnected());
 }
@@ -294,9 +297,9 @@ TEST_F(PlayerEditTest, RefusedEntrantsAreToldWhyAndTheWaitGoesOn)
         CInMemoryTcpClient client;
         Enter(client, c.entry);
         const ReceivedData& answer = Answer(client);
-        EXPECT_EQ(answer.Code, 17u) << c.name;
+        EXPECT_EQ(answer.Code, LanCode::EntryRefused) << c.name;
         EXPECT_EQ(answer.Entry.SecondCode, c.reason) << c.name;
-        EXPECT_EQ(client.Receive(), ReadFailed) << c.name << ": the connection is closed";
+        EXPECT_EQ(client.Receive(), NetCode::Disconnected) << c.name << ": the connection is closed";
         EXPECT_FALSE(edit->IsUnitCreated(0)) << c.name;
     }
 
@@ -386,7 +389,7 @@ TEST_F(PlayerEditTest, NetworkFleetIsPlacedAndARefusedOneWaitsForTheNext)
                        {ShipTypeDestroyer, MapPos(2, 3)},
                        {ShipTypeSubmarine, MapPos(5, 5)}}));
     const ReceivedData& answer = Answer(client);
-    EXPECT_EQ(answer.Code, FleetEditMessage::FleetCode);
+    EXPECT_EQ(answer.Code, LanCode::Fleet);
     EXPECT_EQ(answer.FleetEdit.Ships.size(), 3u);
     ASSERT_TRUE(Finishes(*edit));
     EXPECT_EQ(edit->TakeUnit(), unit);
@@ -405,7 +408,7 @@ TEST_F(PlayerEditTest, NetworkFleetWaitEndsWhenThePlayerLeaves)
     edit->TakeUnit();
 
     edit->StartCreateUnit();
-    client.SendCode(4);
+    client.SendCode(NetCode::ConnectionClosed);
     ASSERT_TRUE(Finishes(*edit));
     EXPECT_THROW(edit->TakeUnit(), CConnectionFailedException);
 }

@@ -1,6 +1,7 @@
 // Host and client turn managers playing whole seeded battles over a real
 // loopback connection: the packets the battle model sends must survive the
 // converter and the sockets exactly as they survive the in-memory queues.
+#include "model/NetCodes.h"
 #include "model/Random.h"
 #include "tests/net/TcpLoopback.h"
 #include "tests/session/NetworkBattle.h"
@@ -51,7 +52,7 @@ class LoopbackClient : public CSocketTcpClient {
     MessageCode Receive() override
     {
         const MessageCode result = CSocketTcpClient::Receive();
-        if (result != ReadNothing || !Peer) return result;
+        if (result != NetCode::ReadNothing || !Peer) return result;
         WaitDelivered(Peer(), GetSocket());
         return CSocketTcpClient::Receive();
     }
@@ -72,7 +73,7 @@ class LoopbackServer : public CSocketTcpServer {
         EntryMessage answer = GetWaitingEntryMessage();
         ASSERT_TRUE(AcceptEntry(answer));
         ConfirmEntry(hostId);
-        ASSERT_EQ(ReceiveOnClient(client), ReadComplete);
+        ASSERT_EQ(ReceiveOnClient(client), NetCode::ReadComplete);
         ASSERT_EQ(client.GetReceivedData().Code, 15u);
         client.ClearReceivedData();
         client.Peer = [this, hostId] { return static_cast<int>(FindSocket(hostId)); };
@@ -83,7 +84,7 @@ class LoopbackServer : public CSocketTcpServer {
     {
         const MessageCode result = CSocketTcpServer::ReceiveFrom(hostId);
         auto peer = m_peers.find(hostId);
-        if (result != ReadNothing || peer == m_peers.end()) return result;
+        if (result != NetCode::ReadNothing || peer == m_peers.end()) return result;
         WaitDelivered(peer->second->GetSocket(), static_cast<int>(FindSocket(hostId)));
         return CSocketTcpServer::ReceiveFrom(hostId);
     }

@@ -29,14 +29,14 @@ class TorpedoReport : public ::testing::Test {
         world.Place(*firer, {{ShipTypeSubmarine, MapPos(1, 1)}, {ShipTypeBattleship, MapPos(5, 5)}});
         world.Place(*target, {{ShipTypeBattleship, MapPos(1, 4)}, {ShipTypeDestroyer, MapPos(4, 1)}});
         world.Wire();
-        world.manager.Update(BattleStarts);
+        world.manager.Update(BattleCode::BattleStarts);
     }
 
     // One turn as the battle screens play it; answers the side that acted.
     CUnit* PlayTurn(std::uint32_t command, MapPos aim = MapPos())
     {
         CGUITurnManagerOnServer& manager = world.manager;
-        manager.Update(TurnStarts);
+        manager.Update(BattleCode::TurnStarts);
         CUnit* unit = manager.GetCurrentUnit();
         CommandInput input;
         input.Command = command;
@@ -45,11 +45,11 @@ class TorpedoReport : public ::testing::Test {
         input.Direction = command == CommandPass ? DirectionNorth : DirectionNone;
         input.Target = aim;
         unit->SetCommandInput(input);
-        manager.Update(CommandSent);
+        manager.Update(BattleCode::CommandSent);
         const MessageCode result = unit->ExecuteCommand(manager.GetCurrentUnitEntry());
-        manager.Update(AfterAction);
+        manager.Update(BattleCode::AfterAction);
         manager.Update(result);
-        manager.Update(ReportFinished);
+        manager.Update(BattleCode::ReportFinished);
         return unit;
     }
 
@@ -67,16 +67,16 @@ TEST_F(TorpedoReport, AnExplosionAtATurnEndIsToldAtTheFiringSidesNextActionUnder
 {
     const QString told = "AAA's torpedo exploded on the panel R1C4.\nThis attack hit BBB's ship. ";
     // The turn order is shuffled; the firing side's turn comes after the target's.
-    while (PlayTurn(CommandPass) != target) world.manager.Update(TurnEnds);
-    world.manager.Update(TurnEnds);
+    while (PlayTurn(CommandPass) != target) world.manager.Update(BattleCode::TurnEnds);
+    world.manager.Update(BattleCode::TurnEnds);
 
     // Fired three panels away: one panel after the action, one at each turn end.
     ASSERT_EQ(PlayTurn(CommandTorpedo, MapPos(1, 4)), firer);
-    world.manager.Update(TurnEnds);
+    world.manager.Update(BattleCode::TurnEnds);
     EXPECT_EQ(TargetHp(), 3);
     ASSERT_EQ(PlayTurn(CommandPass), target);
     EXPECT_EQ(TargetHp(), 3);
-    world.manager.Update(TurnEnds);
+    world.manager.Update(BattleCode::TurnEnds);
     EXPECT_EQ(TargetHp(), 2);
     EXPECT_FALSE(LatestText().contains("torpedo exploded"));
 
@@ -85,11 +85,11 @@ TEST_F(TorpedoReport, AnExplosionAtATurnEndIsToldAtTheFiringSidesNextActionUnder
     const ResultMessage& record = CResultManager::GetInstance().GetLatestLog();
     ASSERT_EQ(record.GetActions(2).size(), 1u);
     EXPECT_EQ(record.GetActions(2)[0]->UnitId, firer->GetId());
-    world.manager.Update(TurnEnds);
+    world.manager.Update(BattleCode::TurnEnds);
 
     // Told once.
     PlayTurn(CommandPass);
-    world.manager.Update(TurnEnds);
+    world.manager.Update(BattleCode::TurnEnds);
     PlayTurn(CommandPass);
     EXPECT_FALSE(LatestText().contains("torpedo exploded"));
     EXPECT_FALSE(world.logger->GetLogText(2).contains("torpedo exploded"));

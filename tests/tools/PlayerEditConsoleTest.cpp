@@ -1,5 +1,6 @@
 #include "tools/console/PlayerEditConsole.h"
 
+#include "model/BattleCodes.h"
 #include "model/Board.h"
 #include "model/GameEdit.h"
 #include "model/Panel.h"
@@ -80,7 +81,7 @@ TEST(ConsoleCommandReader, StoresTheTypedCommandAndAsksAgainAfterARefusal)
     CUnit* unit = units.CreateLocalUnit(UnitManual, 0, L"P", L"");
     std::wistringstream in(L"a 2 ne 1\nl 1 3 4\n");
     std::wostringstream out;
-    MessageCode last = 51;
+    MessageCode last = BattleCode::TurnStarts;
     unit->SetCommandReader(MakeConsoleCommandReader([&last] { return last; }, in, out));
 
     unit->DecideCommand();

@@ -2,6 +2,7 @@
 
 #include "HostBattlePlay.h"
 #include "ai/ComputerPlayer.h"
+#include "model/BattleCodes.h"
 #include "model/Board.h"
 #include "model/CodeTables.h"
 #include "model/Errors.h"
@@ -153,7 +154,7 @@ bool CBattle::IsLastTurnOfCap() const
 
 void CBattle::Decide(CUnit& unit, MessageCode lastCode)
 {
-    m_refusals = lastCode == 51 ? 0 : m_refusals + 1;
+    m_refusals = lastCode == BattleCode::TurnStarts ? 0 : m_refusals + 1;
     if (RandomChance(m_options.ResignChance)) {
         CommandInput resign;
         resign.Command = CommandResign;

@@ -1,8 +1,9 @@
 #include "HostBattlePlay.h"
 
+#include "model/BattleCodes.h"
 #include "model/CodeTables.h"
-#include "model/MessageCodes.h"
 #include "model/Mission.h"
+#include "model/NetCodes.h"
 #include "model/ResultManager.h"
 #include "model/Unit.h"
 
@@ -30,10 +31,10 @@ CHostBattlePlay::CHostBattlePlay(CGUITurnManagerOnServer& manager, Hooks hooks)
 void CHostBattlePlay::Run()
 {
     if (m_pending.empty() && !m_ended) {
-        m_manager.Update(BattleStarts);
-        m_manager.Update(StartConfirmed);
+        m_manager.Update(BattleCode::BattleStarts);
+        m_manager.Update(BattleCode::StartConfirmed);
         if (m_hooks.Started) m_hooks.Started();
-        m_pending.push_back(TurnStarts);
+        m_pending.push_back(BattleCode::TurnStarts);
     }
     while (!m_ended && !m_pending.empty()) {
         const MessageCode code = m_pending.front();
@@ -49,70 +50,70 @@ void CHostBattlePlay::Decide(CUnit& unit, MessageCode lastCode)
     } else {
         unit.DecideCommand();
     }
-    m_pending.push_back(CommandSent);
+    m_pending.push_back(BattleCode::CommandSent);
 }
 
 void CHostBattlePlay::Step(MessageCode code)
 {
     CUnit* unit = m_manager.GetCurrentUnit();
-    if (IsErrorCode(code) && code != InvalidDisconnection) {
+    if (IsErrorCode(code) && code != NetCode::Disconnected) {
         // Refused: the side gives its command again.
         m_manager.Update(code);
         if (unit) Decide(*unit, code);
         return;
     }
     switch (code) {
-    case TimeUp:
-    case CommandSuccess:
-    case NothingToCommand:
-        if (code == TimeUp) {
-            m_manager.Update(CommandSent);
+    case BattleCode::TimeUp:
+    case BattleCode::CommandSuccess:
+    case BattleCode::NothingToCommand:
+        if (code == BattleCode::TimeUp) {
+            m_manager.Update(BattleCode::CommandSent);
             unit->ExecuteCommand(m_manager.GetCurrentUnitEntry());
         }
-        m_manager.Update(AfterAction);
+        m_manager.Update(BattleCode::AfterAction);
         m_manager.Update(code);
         ++m_turns;
         if (m_hooks.Acted) m_hooks.Acted(*unit, code);
-        m_pending.push_back(ReportFinished);
+        m_pending.push_back(BattleCode::ReportFinished);
         break;
-    case TurnStarts:
-        m_manager.Update(TurnStarts);
+    case BattleCode::TurnStarts:
+        m_manager.Update(BattleCode::TurnStarts);
         unit = m_manager.GetCurrentUnit();
         if (!unit->IsActive()) {
             // A side out of play passes at once.
             m_pending.push_back(unit->ExecuteCommand(m_manager.GetCurrentUnitEntry()));
         } else {
-            Decide(*unit, TurnStarts);
+            Decide(*unit, BattleCode::TurnStarts);
         }
         break;
-    case TurnEnds:
-        m_manager.Update(TurnEnds);
-        m_pending.push_back(TurnStarts);
+    case BattleCode::TurnEnds:
+        m_manager.Update(BattleCode::TurnEnds);
+        m_pending.push_back(BattleCode::TurnStarts);
         break;
-    case CommandSent: {
-        m_manager.Update(CommandSent);
+    case BattleCode::CommandSent: {
+        m_manager.Update(BattleCode::CommandSent);
         MessageCode result = unit->ExecuteCommand(m_manager.GetCurrentUnitEntry());
         if (!IsErrorCode(result) && !IsResultCode(result)) {
             // A result the play has no step for (a refused change of
             // flagship is recorded like a success): carried on as one.
             ++m_otherResults;
-            result = CommandSuccess;
+            result = BattleCode::CommandSuccess;
         }
         m_pending.push_back(result);
         break;
     }
-    case ReportFinished:
+    case BattleCode::ReportFinished:
         if (m_manager.IsGameDecided() || (m_hooks.IsCapped && m_hooks.IsCapped())) {
             m_capped = !m_manager.IsGameDecided();
-            m_manager.Update(BattleEnds);
+            m_manager.Update(BattleCode::BattleEnds);
             m_ended = true;
         } else {
-            m_manager.Update(ReportFinished);
-            m_pending.push_back(EndOfTurnCheck);
+            m_manager.Update(BattleCode::ReportFinished);
+            m_pending.push_back(BattleCode::EndOfTurnCheck);
         }
         break;
-    case EndOfTurnCheck:
-        m_pending.push_back(TurnEnds);
+    case BattleCode::EndOfTurnCheck:
+        m_pending.push_back(BattleCode::TurnEnds);
         break;
     default:
         break;
@@ -122,7 +123,7 @@ void CHostBattlePlay::Step(MessageCode code)
 const CUnit* CHostBattlePlay::GetWinner() const
 {
     const CArbiter* arbiter = m_manager.GetArbiter();
-    if (m_capped || arbiter == nullptr || arbiter->GetMission().GetJudgement() == JudgementDraw)
+    if (m_capped || arbiter == nullptr || arbiter->GetMission().GetJudgement() == OutcomeCode::Draw)
         return nullptr;
     return arbiter->GetMission().GetWinner();
 }
@@ -138,9 +139,9 @@ std::wstring CHostBattlePlay::GetVerdictText(std::uint32_t roundCap) const
         if (unit && unit != winner && winner->IsTeamMate(*unit)) names += L" & " + unit->GetProfile().Name;
     }
     switch (arbiter->GetMission().GetJudgement()) {
-    case JudgementDraw:
+    case OutcomeCode::Draw:
         return L"draw (first side " + names + L")";
-    case JudgementOnPoints:
+    case OutcomeCode::OnPoints:
         return names + L" wins on points";
     default:
         return names + L" wins";

@@ -2,12 +2,12 @@
 
 #include "HostBattlePlay.h"
 
+#include "model/BattleCodes.h"
 #include "model/Board.h"
 #include "model/CodeTables.h"
 #include "model/Errors.h"
 #include "model/GameEdit.h"
 #include "model/Logger.h"
-#include "model/MessageCodes.h"
 #include "model/Mission.h"
 #include "model/ResultManager.h"
 #include "model/ShipFactory.h"
@@ -140,7 +140,7 @@ class CConsoleGame {
     CGUITurnManagerOnServer m_manager{nullptr};
     std::unique_ptr<CHostBattlePlay> m_play;
     CUnit* m_local = nullptr;
-    MessageCode m_lastCode = TurnStarts;
+    MessageCode m_lastCode = BattleCode::TurnStarts;
     bool m_started = false;
 };
 
@@ -244,17 +244,17 @@ void CConsoleGame::Decide(CUnit& unit, MessageCode lastCode)
         unit.DecideCommand();
         return;
     }
-    if (lastCode == TurnStarts) PrintTurn();
+    if (lastCode == BattleCode::TurnStarts) PrintTurn();
     if (unit.GetBrain() != nullptr) {
         // Played by the computer: no think time is counted, as for the others.
         unit.DecideCommand();
         return;
     }
-    if (lastCode != TurnStarts) Print(Wide(CGUICore::GetRefusalReason(lastCode)) + L"\n");
+    if (lastCode != BattleCode::TurnStarts) Print(Wide(CGUICore::GetRefusalReason(lastCode)) + L"\n");
     m_lastCode = lastCode;
     CTimer& timer = unit.GetTimer();
     // Only the turn's first command gets the grace of a short remainder.
-    if (lastCode == TurnStarts) {
+    if (lastCode == BattleCode::TurnStarts) {
         timer.Start();
     } else {
         timer.Restart();

@@ -5,6 +5,7 @@
 // Only one thread may read the console at a time.
 #pragma once
 
+#include "model/BattleCodes.h"
 #include "model/Records.h"
 #include "model/Types.h"
 
@@ -49,7 +50,7 @@ std::wstring ReadLowerCaseLine(std::wistream& in = std::wcin, std::wostream& out
 
 // Prompts for a command (asking again when lastCode is a failure code) and
 // reads one line, cut to MaxCommandLineLength characters.
-std::wstring ReadCommandLine(MessageCode lastCode = 51, std::wistream& in = std::wcin,
+std::wstring ReadCommandLine(MessageCode lastCode = BattleCode::TurnStarts, std::wistream& in = std::wcin,
                              std::wostream& out = std::wcout);
 
 // The pieces of ReadCommandLine, for a front-end that draws more around

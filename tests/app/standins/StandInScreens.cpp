@@ -6,6 +6,7 @@
 #include "app/SoundControl.h"
 #include "gui/Fonts.h"
 #include "gui/Style.h"
+#include "model/ScreenCodes.h"
 
 #include <QGraphicsPixmapItem>
 #include <QGraphicsSimpleTextItem>
@@ -186,7 +187,7 @@ void CPlaceholderScene::keyPressEvent(QKeyEvent* event)
 }
 
 CTitleScene::CTitleScene(QObject* parent)
-    : CPlaceholderScene(QString(), QRectF(0, 0, 720, 600), ExitCode, parent)
+    : CPlaceholderScene(QString(), QRectF(0, 0, 720, 600), ScreenCode::Exit, parent)
 {
     setObjectName(QStringLiteral("Title"));
     addPixmap(QPixmap(QStringLiteral(":/Resources/TitleBackground.png")))->setZValue(-1);
@@ -228,7 +229,7 @@ void CStandInSequence::Start()
 
 void CStandInSequence::Update(MessageCode code)
 {
-    if (code != BackCode) return;
+    if (code != ScreenCode::Back) return;
     CSequenceManager* manager = CSequenceManager::GetInstance();
     if (manager->IsChanging() || manager->GetCurrentIndex() <= 0) return;
     try {
@@ -281,7 +282,7 @@ void CTitleSequence::Start()
 void CTitleSequence::Update(MessageCode code)
 {
     // The window asks before it closes.
-    if (code == ExitCode && window() != nullptr && window() != this) window()->close();
+    if (code == ScreenCode::Exit && window() != nullptr && window() != this) window()->close();
 }
 
 } // namespace StandIn

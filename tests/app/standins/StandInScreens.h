@@ -9,6 +9,7 @@
 #include "app/GameSequence.h"
 #include "app/GameView.h"
 #include "app/ScenePool.h"
+#include "model/ScreenCodes.h"
 
 #include <QColor>
 
@@ -29,16 +30,12 @@ GameScreens WithStandIns(GameScreens screens = GameScreens());
 
 namespace StandIn {
 
-// Message codes of the stand-ins: leave the screen, quit the program.
-inline constexpr MessageCode BackCode = 33;
-inline constexpr MessageCode ExitCode = 29;
-
 // A scene that names the screen of its slot. Escape or Backspace
 // reports the code given (back, or quit on the title).
 class CPlaceholderScene : public CGameScene {
     Q_OBJECT
   public:
-    CPlaceholderScene(const QString& name, const QRectF& rect, MessageCode escapeCode = BackCode,
+    CPlaceholderScene(const QString& name, const QRectF& rect, MessageCode escapeCode = ScreenCode::Back,
                       QObject* parent = nullptr);
 
     QString GetName() const { return m_name; }

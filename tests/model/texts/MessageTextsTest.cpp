@@ -1,6 +1,8 @@
 #include "model/texts/MessageTexts.h"
 
+#include "model/BattleCodes.h"
 #include "model/CodeTables.h"
+#include "model/RefusalCodes.h"
 
 #include <QCoreApplication>
 #include <QTranslator>
@@ -54,7 +56,7 @@ TEST(MessageTexts, TextsOfBothLookups)
     };
     for (const Case& c : cases)
         EXPECT_EQ(Text(c.lookup, c.code).toStdString(), c.text) << c.lookup << " " << c.code;
-    for (MessageCode code = 110; code <= 118; ++code) {
+    for (MessageCode code = RefusalCode::NoTorpedoesLeft; code <= 118; ++code) {
         EXPECT_TRUE(CGUICore::GetMessage(code).isEmpty()) << code;
         EXPECT_TRUE(CGUICore::GetErrorMessage(code).isEmpty()) << code;
     }
@@ -98,7 +100,8 @@ TEST(MessageTexts, EveryRefusalHasAReason)
 
 TEST(MessageTexts, KnownTextsAreKeptAndSafeFromAnyThread)
 {
-    EXPECT_EQ(&CGUICore::GetMessage(87), &CGUICore::GetMessage(87));
+    EXPECT_EQ(&CGUICore::GetMessage(BattleCode::CommandSuccess),
+              &CGUICore::GetMessage(BattleCode::CommandSuccess));
     std::vector<std::thread> threads;
     std::vector<int> wrong(4, 0);
     for (int t = 0; t < 4; ++t)
@@ -134,7 +137,7 @@ TEST(MessageTexts, TextIsTranslatedOnceAtItsFirstRequest)
     QCoreApplication app(argc, argv);
     CShoutingTranslator translator;
     ASSERT_TRUE(QCoreApplication::installTranslator(&translator));
-    EXPECT_EQ(CGUICore::GetMessage(90), QString("INPUT IS VALID."));
+    EXPECT_EQ(CGUICore::GetMessage(RefusalCode::InputValid), QString("INPUT IS VALID."));
     QCoreApplication::removeTranslator(&translator);
-    EXPECT_EQ(CGUICore::GetMessage(90), QString("INPUT IS VALID."));
+    EXPECT_EQ(CGUICore::GetMessage(RefusalCode::InputValid), QString("INPUT IS VALID."));
 }

@@ -3,6 +3,7 @@
 // started together each show.
 #include "gui/ResourcePools.h"
 #include "gui/SpriteAnimation.h"
+#include "model/BattleCodes.h"
 #include "model/Panel.h"
 #include "screens/battle/EffectAnimations.h"
 #include "screens/battle/GameMapScene.h"
@@ -283,7 +284,7 @@ TEST_F(MapAnimationTest, WithTheAnimationSettingOffEveryEffectReportsAtOnceWitho
     watch(surprise);
     surprise->StartOnce();
     auto* move = new CMoveAnimation(icon, At(3, 3), At(1, 3), scene.get());
-    move->SetCode(57);
+    move->SetCode(BattleCode::FollowUp);
     watch(move);
     move->StartOnce();
     auto* mine = new CMineAnimation(scene.get());
@@ -292,7 +293,7 @@ TEST_F(MapAnimationTest, WithTheAnimationSettingOffEveryEffectReportsAtOnceWitho
     watch(mine);
     mine->StartOnce();
     auto* note = new CNoteAnimation(QStringLiteral("Reinforce"), icon, scene.get());
-    note->SetCode(57);
+    note->SetCode(BattleCode::FollowUp);
     watch(note);
     note->StartOnce();
 

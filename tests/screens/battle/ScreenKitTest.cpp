@@ -1,6 +1,7 @@
 // The kit the screen tests stand on: the battle it builds, the stand-in
 // turn manager, the timing scale and the renders.
 #include "gui/Style.h"
+#include "model/BattleCodes.h"
 #include "screens/battle/MapSize.h"
 #include "tests/screens/kit/ScreenTest.h"
 
@@ -83,8 +84,8 @@ TEST_F(ScreenKitTest, TheStandInTurnManagerWritesDownAndSendsCodes)
     std::vector<MessageCode> sent;
     QObject::connect(&turns, &CStandInTurnManager::Sent, [&sent](MessageCode code) { sent.push_back(code); });
     turns.Send(51);
-    turns.Update(57);
-    turns.Update(73);
+    turns.Update(BattleCode::FollowUp);
+    turns.Update(BattleCode::AfterAction);
     EXPECT_EQ(sent, std::vector<MessageCode>{51});
     EXPECT_EQ(turns.Codes(), (std::vector<MessageCode>{57, 73}));
 }

@@ -5,6 +5,7 @@
 #include "gui/ScreenTiming.h"
 #include "gui/TextItems.h"
 #include "gui/Widgets.h"
+#include "model/ScreenCodes.h"
 #include "tests/screens/battleend/FlowFixture.h"
 
 using namespace Marevane;
@@ -99,8 +100,8 @@ TEST_F(BattleEndTest, NextStageTellsTheStageScreenThatTheStageWasWonOnce)
     EXPECT_TRUE(ResultScene()->GetNextStageButton()->hasFocus());
     // Twice within one screen change: the stage screen hears it once, and
     // nothing below it is left.
-    end->Update(CBattleEndSequence::NextStageCode);
-    end->Update(CBattleEndSequence::NextStageCode);
+    end->Update(ScreenCode::Forward);
+    end->Update(ScreenCode::Forward);
     ASSERT_TRUE(WaitForCurrent(arcade));
     EXPECT_EQ(arcade->updates, std::vector<MessageCode>{30});
     EXPECT_EQ(Manager()->GetSequenceCount(), 2);
@@ -118,7 +119,7 @@ TEST_F(BattleEndTest, TheWinIsThisBattlesVictoryMarkNotAnEarlierOne)
     EXPECT_FALSE(ResultScene()->IsNextStageShown());
     EXPECT_TRUE(Logged("PlayBgmOnce 11"));
     // A stage not won cannot be skipped.
-    end->Update(CBattleEndSequence::NextStageCode);
+    end->Update(ScreenCode::Forward);
     Settle();
     EXPECT_EQ(Current(), end);
     EXPECT_TRUE(arcade->updates.empty());
@@ -161,8 +162,8 @@ TEST_F(BattleEndTest, WithoutALocalSideNothingHappens)
 {
     turnManager.TakeSides({});
     EndBattle();
-    end->Update(CBattleEndSequence::ExitCode);
-    end->Update(CBattleEndSequence::ReplayCode);
+    end->Update(ScreenCode::Exit);
+    end->Update(ScreenCode::Replay);
     ASSERT_TRUE(WaitUntilTimersIdle(end));
     EXPECT_EQ(Current(), end);
     EXPECT_EQ(ResultScene()->GetHeader()->toPlainText(), logger->GetLogText(1));

@@ -4,6 +4,8 @@
 // The machines are joined in memory.
 #include "gui/ScreenTiming.h"
 #include "gui/Widgets.h"
+#include "model/NetCodes.h"
+#include "model/ScreenCodes.h"
 #include "tests/net/InMemoryTransport.h"
 #include "tests/screens/battleend/FlowFixture.h"
 
@@ -16,7 +18,7 @@ namespace {
 std::vector<MessageCode> Drain(CInMemoryTcpClient& client)
 {
     std::vector<MessageCode> codes;
-    while (client.Receive() == ReadComplete) codes.push_back(client.GetReceivedData().Code);
+    while (client.Receive() == NetCode::ReadComplete) codes.push_back(client.GetReceivedData().Code);
     return codes;
 }
 
@@ -62,13 +64,13 @@ class HostConsentTest : public FlowTest {
 TEST_F(HostConsentTest, TheReplayStartsWhenEveryClientAskedOnce)
 {
     AskForReplay();
-    ends[0].SendCode(28);
-    ends[0].SendCode(28); // asking twice counts once
+    ends[0].SendCode(ScreenCode::Replay);
+    ends[0].SendCode(ScreenCode::Replay); // asking twice counts once
     WaitUntilRead();
     EXPECT_EQ(Current(), end);
     EXPECT_EQ(Drain(ends[1]), std::vector<MessageCode>{});
 
-    ends[1].SendCode(28);
+    ends[1].SendCode(ScreenCode::Replay);
     ASSERT_TRUE(WaitForCurrent(formation));
     for (CInMemoryTcpClient& client : ends) EXPECT_EQ(Drain(client), std::vector<MessageCode>{32});
     EXPECT_EQ(turnManager.resets, 1);
@@ -77,8 +79,8 @@ TEST_F(HostConsentTest, TheReplayStartsWhenEveryClientAskedOnce)
 TEST_F(HostConsentTest, OneExitRejectsTheReplayForEverybody)
 {
     AskForReplay();
-    ends[0].SendCode(28);
-    ends[1].SendCode(29);
+    ends[0].SendCode(ScreenCode::Replay);
+    ends[1].SendCode(ScreenCode::Exit);
     ASSERT_TRUE(WaitUntil([this] { return Message().contains(QStringLiteral("rejected")); }));
     EXPECT_EQ(Message(),
               QStringLiteral("Request for a \"Replay\" is rejected.\nNow going back the Title..."));
@@ -91,7 +93,7 @@ TEST_F(HostConsentTest, OneExitRejectsTheReplayForEverybody)
 TEST_F(HostConsentTest, ALostConnectionRejectsTheReplay)
 {
     AskForReplay();
-    ends[0].SendCode(28);
+    ends[0].SendCode(ScreenCode::Replay);
     ends[1].Break();
     ASSERT_TRUE(WaitUntil([this] { return Message().contains(QStringLiteral("rejected")); }));
     ASSERT_TRUE(WaitForType(SequenceType::Title));
@@ -127,7 +129,7 @@ class ClientConsentTest : public FlowTest {
 TEST_F(ClientConsentTest, TheHostsAcceptanceStartsTheReplay)
 {
     ResultScene()->GetReplayButton()->click();
-    ASSERT_EQ(host.ReceiveFrom(101), ReadComplete);
+    ASSERT_EQ(host.ReceiveFrom(101), NetCode::ReadComplete);
     EXPECT_EQ(host.GetReceivedCode(101), 28u);
     EXPECT_EQ(Current(), end);
     ASSERT_TRUE(host.SendCodeToUnit(*local, 32));

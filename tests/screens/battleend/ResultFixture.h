@@ -3,6 +3,7 @@
 // and a battle log with one real move in it.
 #pragma once
 
+#include "model/BattleCodes.h"
 #include "model/Logger.h"
 #include "model/ResultManager.h"
 #include "screens/battle/BattleResultScene.h"
@@ -36,7 +37,7 @@ class ResultFixture : public ScreenTest {
         const std::vector<CUnit*>& sides = world->Sides();
         results.StartBattle(sides[0], sides);
         CUnit* unit = sides[0];
-        unit->OnMessage(51);
+        unit->OnMessage(BattleCode::TurnStarts);
         CommandInput input;
         input.Command = CommandMove;
         input.UnitId = unit->GetId();
@@ -45,7 +46,7 @@ class ResultFixture : public ScreenTest {
         input.Distance = 1;
         unit->SetCommandInput(input);
         const MessageCode code = unit->ExecuteCommand(sides);
-        ASSERT_EQ(code, 87u);
+        ASSERT_EQ(code, BattleCode::CommandSuccess);
         results.Record(code, unit, sides);
         logger->Log(code, results.GetLatestLog());
     }

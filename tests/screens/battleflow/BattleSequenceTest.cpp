@@ -2,8 +2,9 @@
 // it keeps for the map, and whether an entry plays the battle or ends it.
 #include "tests/screens/battleflow/BattleFlowFixture.h"
 
+#include "model/BattleCodes.h"
 #include "model/Logger.h"
-#include "model/MessageCodes.h"
+#include "model/NetCodes.h"
 #include "screens/battle/BattleEndSequence.h"
 #include "screens/battle/BattleSequence.h"
 #include "screens/battle/BattleSequenceOnServer.h"
@@ -62,8 +63,8 @@ TEST_F(BattleSequenceTest, TheLocalConfirmationStartsTheFirstTurnWithTheBattleSo
     auto* play = qobject_cast<CBattleSequenceOnServer*>(Current());
     auto* map = SceneOf<CGameMapScene>(SceneSlot::GameMap);
 
-    emit map->Notified(StartConfirmed);
-    emit map->Notified(StartConfirmed);
+    emit map->Notified(BattleCode::StartConfirmed);
+    emit map->Notified(BattleCode::StartConfirmed);
     EXPECT_TRUE(play->IsBattleStarted());
     EXPECT_EQ(CountLogged("LoadSe 0"), 1);
     EXPECT_EQ(CountLogged("PlayBgm " + std::to_string(control->GetBoard()->GetMusicCode())), 1);
@@ -109,10 +110,10 @@ TEST_F(BattleSequenceTest, ADisconnectionLeavesOnceAndTheBattleSequenceThenEndsT
     auto* battle = qobject_cast<CBattleSequence*>(PushBattle());
     ASSERT_TRUE(WaitFor<CBattleSequenceOnServer>());
     auto* play = qobject_cast<CBattleSequenceOnServer*>(Current());
-    emit SceneOf<CGameMapScene>(SceneSlot::GameMap)->Notified(StartConfirmed);
+    emit SceneOf<CGameMapScene>(SceneSlot::GameMap)->Notified(BattleCode::StartConfirmed);
 
-    play->Update(InvalidDisconnection);
-    play->Update(InvalidDisconnection);
+    play->Update(NetCode::Disconnected);
+    play->Update(NetCode::Disconnected);
     EXPECT_TRUE(play->IsLeaving());
     EXPECT_EQ(CountLogged("StopBgm"), 1);
     EXPECT_EQ(CountLogged("UnloadSe 0"), 1);
@@ -135,7 +136,7 @@ TEST_F(BattleSequenceTest, ABattleDecidedBeforeItsEntryGoesStraightToItsEnd)
     PrepareBattle();
     CBattleSequence battle;
     control->InstallModules(&battle);
-    battle.GetTurnManager()->Update(InvalidDisconnection);
+    battle.GetTurnManager()->Update(NetCode::Disconnected);
     EXPECT_FALSE(battle.IsBattleUndecided());
     const int before = Manager()->GetMaxIndex();
     battle.Start();

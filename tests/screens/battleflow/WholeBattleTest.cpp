@@ -6,7 +6,6 @@
 
 #include "gui/SelectionList.h"
 #include "gui/Widgets.h"
-#include "model/MessageCodes.h"
 #include "model/Random.h"
 #include "model/TurnManager.h"
 #include "screens/battle/BattleEndSequence.h"
@@ -192,7 +191,8 @@ TEST_F(WholeBattleTest, ThePlayerResignsSavesTheLogAndReplays)
     // The computer may move first; the player resigns on the first turn of its own.
     ASSERT_TRUE(WaitUntil(
         [this] {
-            return TurnManager()->GetCurrentUnit() == player && map->GetInputManager()->GetState() == 1;
+            return TurnManager()->GetCurrentUnit() == player &&
+                   map->GetInputManager()->GetState() == CCommandInputManager::StateWaitingPanel;
         },
         20000));
     SaveScreenRender(*control->GetMainWindow(), QStringLiteral("battleflow/battle-in-progress"));

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <stdexcept>
 
 using namespace Marevane;
@@ -112,22 +113,27 @@ TEST(CommandInputManagerTest, RefusalsNameTheMissingPieceAndChangeNothing)
 
 TEST(CommandInputManagerTest, StatesAdvanceWrapToDisabledAndStepBackNoLowerThanWaiting)
 {
-    const unsigned advanced[] = {0, 2, 3, 4, 0};
-    const unsigned backed[] = {0, 1, 1, 2, 3};
-    for (unsigned state = 0; state <= 4; ++state) {
+    using Input = CCommandInputManager;
+    const Input::State states[] = {Input::StateDisabled, Input::StateWaitingPanel, Input::StateMenuOpen,
+                                   Input::StateCommandChosen, Input::StateTargetChosen};
+    const Input::State advanced[] = {Input::StateDisabled, Input::StateMenuOpen, Input::StateCommandChosen,
+                                     Input::StateTargetChosen, Input::StateDisabled};
+    const Input::State backed[] = {Input::StateDisabled, Input::StateWaitingPanel, Input::StateWaitingPanel,
+                                   Input::StateMenuOpen, Input::StateCommandChosen};
+    for (std::size_t i = 0; i < std::size(states); ++i) {
         CCommandInputManager input;
-        input.SetState(state);
+        input.SetState(states[i]);
         input.AdvanceState();
-        EXPECT_EQ(input.GetState(), advanced[state]) << "advance from " << state;
-        input.SetState(state);
+        EXPECT_EQ(input.GetState(), advanced[i]) << "advance from " << states[i];
+        input.SetState(states[i]);
         input.BackState();
-        EXPECT_EQ(input.GetState(), backed[state]) << "back from " << state;
+        EXPECT_EQ(input.GetState(), backed[i]) << "back from " << states[i];
     }
     CCommandInputManager input;
     input.SetEnabled(true);
-    EXPECT_EQ(input.GetState(), 1u);
+    EXPECT_EQ(input.GetState(), Input::StateWaitingPanel);
     input.SetEnabled(false);
-    EXPECT_EQ(input.GetState(), 0u);
+    EXPECT_EQ(input.GetState(), Input::StateDisabled);
 }
 
 } // namespace

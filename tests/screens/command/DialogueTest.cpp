@@ -45,7 +45,7 @@ class DialogueTest : public MapInputTest {
     void Command(int digit, const MenuKeys& menuKeys, const std::vector<int>& arrows, const QString& name)
     {
         Key(digit);
-        ASSERT_EQ(State(), 2u);
+        ASSERT_EQ(State(), CCommandInputManager::StateMenuOpen);
         ASSERT_TRUE(scene->GetCommandMenu()->isVisible());
         SaveScreenRender(*scene->GetCommandMenu(), "command/" + name + "-1-menu");
         QWidget* target = scene->GetCommandMenu();
@@ -55,11 +55,11 @@ class DialogueTest : public MapInputTest {
             // A submenu's letter opens it and hands it the keyboard.
             if (QWidget* popup = QApplication::activePopupWidget()) target = popup;
         }
-        ASSERT_EQ(State(), 3u) << name.toStdString();
+        ASSERT_EQ(State(), CCommandInputManager::StateCommandChosen) << name.toStdString();
         for (int arrow : arrows) Key(arrow);
         SaveScreenRender(*scene, "command/" + name + "-2-targets");
         Key(Qt::Key_Return);
-        ASSERT_EQ(State(), 4u);
+        ASSERT_EQ(State(), CCommandInputManager::StateTargetChosen);
         SaveScreenRender(*scene, "command/" + name + "-3-confirm");
         Key(Qt::Key_Return);
         SaveScreenRender(*scene, "command/" + name + "-4-sent");
@@ -76,7 +76,7 @@ class DialogueTest : public MapInputTest {
         EXPECT_EQ(given.Direction, expected.Direction);
         EXPECT_EQ(given.Distance, expected.Distance);
         EXPECT_EQ(given.Target, expected.Target);
-        EXPECT_EQ(State(), 0u);
+        EXPECT_EQ(State(), CCommandInputManager::StateDisabled);
         EXPECT_TRUE(scene->GetSelectablePanels().isEmpty());
         EXPECT_TRUE(scene->GetSelectedPanels().isEmpty());
         EXPECT_FALSE(scene->GetInputConfirmation()->isVisible());
@@ -209,7 +209,7 @@ TEST_F(DialogueTest, DigitsWithControlReachShipsTenAndAbove)
     // No ship 14: nothing opens.
     Key(Qt::Key_4, Qt::ControlModifier);
     EXPECT_FALSE(scene->GetCommandMenu()->isVisible());
-    EXPECT_EQ(State(), 1u);
+    EXPECT_EQ(State(), CCommandInputManager::StateWaitingPanel);
 }
 
 // Escape from each step of a move: where the input stands afterwards.
@@ -269,7 +269,7 @@ TEST_F(DialogueTest, EscapeOnTheMenuItselfClosesItAndWaitsForAPanelAgain)
     sounds.Reset();
     MenuKey(Qt::Key_Escape);
     EXPECT_FALSE(scene->GetCommandMenu()->isVisible());
-    EXPECT_EQ(State(), 1u);
+    EXPECT_EQ(State(), CCommandInputManager::StateWaitingPanel);
     EXPECT_FALSE(Icon(3, 3)->IsSelected());
     EXPECT_TRUE(WaitUntil([&] { return sounds.Count(Sound::SeDefaultCanceled) >= 1; }, 1000));
     Settle();
@@ -281,9 +281,9 @@ TEST_F(DialogueTest, ARightClickWhileChoosingATargetGoesBackToTheMenu)
     BuildDuel();
     Key(Qt::Key_1);
     MenuKey(Qt::Key_A, "a");
-    ASSERT_EQ(State(), 3u);
+    ASSERT_EQ(State(), CCommandInputManager::StateCommandChosen);
     Click(*scene, Icon(5, 5)->sceneBoundingRect().center(), Qt::RightButton);
-    EXPECT_EQ(State(), 2u);
+    EXPECT_EQ(State(), CCommandInputManager::StateMenuOpen);
     EXPECT_TRUE(scene->GetCommandMenu()->isVisible());
 }
 
@@ -298,7 +298,7 @@ TEST_F(DialogueTest, ClicksRefusedInTheWrongStateOnlySayWhy)
     MenuKey(Qt::Key_M, "m");
     ClickItem(*scene, Icon(5, 5));
     EXPECT_EQ(Notice(), "This panel is out of range.");
-    EXPECT_EQ(State(), 3u);
+    EXPECT_EQ(State(), CCommandInputManager::StateCommandChosen);
 
     // A watching machine gives no commands.
     scene->SetPlayer(world->AddWatcher());
@@ -323,7 +323,7 @@ TEST_F(DialogueTest, AConfirmationAfterTheTimeIsUpSendsNothing)
     Key(Qt::Key_Return);
     EXPECT_TRUE(sent->isEmpty());
     EXPECT_EQ(sounds.Codes(), std::vector<Sound::SeCode>{Sound::SeDefaultCanceled});
-    EXPECT_EQ(State(), 0u);
+    EXPECT_EQ(State(), CCommandInputManager::StateDisabled);
     timer.Halt();
 }
 
@@ -335,11 +335,11 @@ TEST_F(DialogueTest, PassAndResignAskAtOnceAndCancelBackToTheMenu)
     Start();
     Key(Qt::Key_1);
     MenuKey(Qt::Key_R, "r");
-    EXPECT_EQ(State(), 4u);
+    EXPECT_EQ(State(), CCommandInputManager::StateTargetChosen);
     EXPECT_EQ(Notice(), "Do you resign?");
     EXPECT_FALSE(Icon(2, 2)->IsSelected());
     Key(Qt::Key_Escape);
-    EXPECT_EQ(State(), 2u);
+    EXPECT_EQ(State(), CCommandInputManager::StateMenuOpen);
     EXPECT_TRUE(scene->GetCommandMenu()->isVisible());
 
     // Out of fuel, the side may pass.
@@ -363,7 +363,7 @@ TEST_F(DialogueTest, StoppingTheOperationDropsTheInputHalfWay)
     Key(Qt::Key_Right);
     Key(Qt::Key_Return);
     scene->StopOperation();
-    EXPECT_EQ(State(), 0u);
+    EXPECT_EQ(State(), CCommandInputManager::StateDisabled);
     EXPECT_FALSE(scene->GetInputConfirmation()->isVisible());
     EXPECT_TRUE(scene->GetSelectablePanels().isEmpty());
     EXPECT_TRUE(scene->GetSelectedPanels().isEmpty());
@@ -398,14 +398,14 @@ TEST_F(DialogueTest, AClickOnAShipIsAClickOnItsPanelAndAQuestionBlocksTheMap)
     CShipIcon* icon = scene->GetShipIcon(world->Ship(0, 1));
     ASSERT_NE(icon, nullptr);
     ClickItem(*scene, icon);
-    EXPECT_EQ(State(), 2u);
+    EXPECT_EQ(State(), CCommandInputManager::StateMenuOpen);
     EXPECT_EQ(scene->GetCommandMenu()->GetShip(), world->Ship(0, 1));
     MenuKey(Qt::Key_M, "m");
     ClickItem(*scene, Icon(3, 4));
-    ASSERT_EQ(State(), 4u);
+    ASSERT_EQ(State(), CCommandInputManager::StateTargetChosen);
     // While the question stands, the map takes no clicks.
     ClickItem(*scene, Icon(1, 3));
-    EXPECT_EQ(State(), 4u);
+    EXPECT_EQ(State(), CCommandInputManager::StateTargetChosen);
     EXPECT_TRUE(Icon(3, 4)->IsSelected());
     EXPECT_FALSE(Icon(1, 3)->IsSelected());
     ClickItem(*scene, scene->GetInputConfirmation()->GetRows().value(0));

@@ -37,7 +37,7 @@ TEST_F(HighlightTest, AMoveStopsBeforeAKnownReefAndPassesOverItsOwnShip)
     const PanelCosts expected{{"R4C3", 8}, {"R4C4", 8}, {"R4C1", 8}, {"R2C2", 8},
                               {"R1C2", 8}, {"R5C2", 8}, {"R6C2", 8}, {"R7C2", 8}};
     EXPECT_EQ(Selectable(), expected);
-    EXPECT_EQ(State(), 3u);
+    EXPECT_EQ(State(), CCommandInputManager::StateCommandChosen);
     EXPECT_EQ(scene->GetInputManager()->GetCommandCode(), CommandMove);
     EXPECT_EQ(scene->GetInputManager()->GetShip(), destroyer);
     EXPECT_EQ(Notice(), "Please select a target panel.");
@@ -122,7 +122,7 @@ TEST_F(HighlightTest, TheFlagshipHandsOverToAnyAfloatShipAndNeedsAFlagship)
     world->Side(0)->SetFlagship(flagship->GetShipId());
     scene->ShowCommandable(CommandChangeFlagship, flagship);
     EXPECT_EQ(Selectable(), (PanelCosts{{"R1C1", flagship->GetCommandCost(CommandChangeFlagship, 0)}}));
-    EXPECT_EQ(State(), 3u);
+    EXPECT_EQ(State(), CCommandInputManager::StateCommandChosen);
 }
 
 TEST_F(HighlightTest, WithoutAnyPanelTheInputStepsBackAndSaysSo)
@@ -143,7 +143,7 @@ TEST_F(HighlightTest, WithoutAnyPanelTheInputStepsBackAndSaysSo)
     EXPECT_EQ(Notice(), "There is no selectable panel.");
     EXPECT_EQ(sounds.Count(Sound::SeDefaultCanceled), 1);
     // Back to the command menu on the ship.
-    EXPECT_EQ(State(), 2u);
+    EXPECT_EQ(State(), CCommandInputManager::StateMenuOpen);
 }
 
 TEST_F(HighlightTest, ACommandWithoutItsShipIsANoticeNotACrash)
@@ -151,10 +151,10 @@ TEST_F(HighlightTest, ACommandWithoutItsShipIsANoticeNotACrash)
     Build(3, 3);
     world->PutShip(0, ShipTypeDestroyer, 1, 1);
     Start();
-    scene->GetInputManager()->SetState(2);
+    scene->GetInputManager()->SetState(CCommandInputManager::StateMenuOpen);
     scene->ShowCommandable(CommandAttack, nullptr);
     EXPECT_EQ(Notice(), "CCommandInputManager::Set(): Ship data is not set yet.");
-    EXPECT_EQ(State(), 1u);
+    EXPECT_EQ(State(), CCommandInputManager::StateWaitingPanel);
     EXPECT_THROW(scene->ShowCommandableOrThrow(CommandAttack, nullptr), std::runtime_error);
 }
 

@@ -73,7 +73,7 @@ class MapInputTest : public ScreenTest {
         }
         return costs;
     }
-    unsigned State() const { return scene->GetInputManager()->GetState(); }
+    CCommandInputManager::State State() const { return scene->GetInputManager()->GetState(); }
     QString Notice() const { return scene->GetNotificationBar()->GetText(); }
     void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = QString())
     {

@@ -4,10 +4,14 @@
 #include "app/SequenceManager.h"
 #include "gui/SelectionList.h"
 #include "gui/Widgets.h"
+#include "model/BattleCodes.h"
 #include "model/Board.h"
 #include "model/GameEdit.h"
+#include "model/LanCodes.h"
+#include "model/NetCodes.h"
 #include "model/Panel.h"
 #include "model/Random.h"
+#include "model/ScreenCodes.h"
 #include "model/Ship.h"
 #include "model/ShipFactory.h"
 #include "model/Unit.h"
@@ -186,7 +190,7 @@ TEST_F(FormationTest, OfflineAgainstTheComputer)
     EXPECT_TRUE(Shows("Now creating rival's data of fleet..."));
     EXPECT_TRUE(Shows("As No.3 ship, the Submarine has been placed at R4C4."));
     // A second confirmation changes nothing.
-    formation->Update(26);
+    formation->Update(LanCode::Accepted);
     ASSERT_TRUE(WaitUntil([this] { return battles > 0; }));
     ASSERT_TRUE(Idle());
     Settle();
@@ -223,8 +227,8 @@ TEST_F(FormationTest, BackTwiceGoesBackOnceAndDropsTheDelayedStep)
     Open();
     FormAndConfirm();
     ASSERT_TRUE(formation->HasPendingStep());
-    formation->Update(33);
-    formation->Update(33);
+    formation->Update(ScreenCode::Back);
+    formation->Update(ScreenCode::Back);
     EXPECT_FALSE(formation->HasPendingStep());
     ASSERT_TRUE(Idle());
     Settle();
@@ -262,7 +266,7 @@ class ClientFormationTest : public FormationTest {
 TEST_F(ClientFormationTest, SendsTheFleetAndStartsWhenTheHostDoes)
 {
     FormAndConfirm();
-    ASSERT_EQ(server.ReceiveFrom(ClientHostId), ReadComplete);
+    ASSERT_EQ(server.ReceiveFrom(ClientHostId), NetCode::ReadComplete);
     const FleetEditMessage fleet = server.GetFleetEditMessage(ClientHostId);
     ASSERT_EQ(fleet.Ships.size(), 3u);
     for (std::uint32_t k = 0; k < 3; ++k) EXPECT_EQ(fleet.Ships[k].ShipId, k + 1);
@@ -297,7 +301,7 @@ TEST_P(ClientFormationEndTest, TheHostEndingTheWaitGoesBackAfterItsNotice)
     EXPECT_EQ(Manager()->GetCurrentSequence(), below);
     EXPECT_EQ(battles, 0);
     // The client told the host it leaves.
-    EXPECT_EQ(server.ReceiveFrom(ClientHostId), ReadComplete);
+    EXPECT_EQ(server.ReceiveFrom(ClientHostId), NetCode::ReadComplete);
 }
 
 INSTANTIATE_TEST_SUITE_P(CancelOrClose, ClientFormationEndTest,
@@ -314,7 +318,7 @@ TEST_F(FormationTest, WatcherSendsNothingAndWaitsForTheHost)
     EXPECT_TRUE(Shows("You are now audience."));
     EXPECT_TRUE(formation->IsConfirmed());
     EXPECT_EQ(client.CountSent(), 0u);
-    server.SendToAll(CPacketConverter::GetInstance().Encode(MakeMessage(58)));
+    server.SendToAll(CPacketConverter::GetInstance().Encode(MakeMessage(BattleCode::TurnState)));
     ASSERT_TRUE(WaitUntil([this] { return battles > 0; }));
     EXPECT_EQ(client.CountSent(), 0u);
 }

@@ -1,6 +1,6 @@
 #include "tests/screens/kit/BattleWorld.h"
 
-#include "model/MessageCodes.h"
+#include "model/BattleCodes.h"
 #include "model/Random.h"
 
 #include <array>
@@ -94,7 +94,8 @@ CPanel* CBattleWorld::FreeSeaPanel()
 
 MineProfile* CBattleWorld::LayMine(CShip* ship, CPanel* panel)
 {
-    if (ship == nullptr || panel == nullptr || ship->LayMine(panel) != CommandSuccess) return nullptr;
+    if (ship == nullptr || panel == nullptr || ship->LayMine(panel) != BattleCode::CommandSuccess)
+        return nullptr;
     for (MineProfile* mine : panel->GetMines())
         if (mine->UnitId == ship->GetUnitId() && mine->ShipId == ship->GetShipId()) return mine;
     return nullptr;
@@ -107,7 +108,7 @@ CTorpedo* CBattleWorld::FireTorpedo(CShip* ship, CPanel* target)
         target->GetType() == PanelBoundary)
         return nullptr;
     const std::uint32_t before = static_cast<std::uint32_t>(ship->GetAllTorpedoes().size());
-    if (ship->FireTorpedo(AllShips(), target) != CommandSuccess) return nullptr;
+    if (ship->FireTorpedo(AllShips(), target) != BattleCode::CommandSuccess) return nullptr;
     if (ship->GetAllTorpedoes().size() == before) return nullptr;
     // Numbers count up, so the newest torpedo is the last.
     return &*ship->GetAllTorpedoes().rbegin()->second;

@@ -4,6 +4,8 @@
 // its own (127.0.0.2, ...), as separate machines would. The windows cover
 // each other, so a program is raised before it is typed into or looked at.
 // Every step leaves a screenshot under the build folder.
+#include "model/LanCodes.h"
+#include "model/NetCodes.h"
 #include "net/PacketConverter.h"
 #include "net/PosixSocket.h"
 #include "net/SocketTcpClient.h"
@@ -500,8 +502,8 @@ class LanPlayTest : public ::testing::Test {
         (void)QTest::qWaitFor(
             [&] {
                 const Marevane::MessageCode result = peer.Receive();
-                if (result == Marevane::ReadComplete) code = peer.GetReceivedData().Code;
-                if (result == Marevane::ReadFailed) code = Marevane::ReadFailed;
+                if (result == Marevane::NetCode::ReadComplete) code = peer.GetReceivedData().Code;
+                if (result == Marevane::NetCode::Disconnected) code = Marevane::NetCode::Disconnected;
                 return code != 0;
             },
             timeoutMs);
@@ -787,7 +789,7 @@ TEST_F(LanPlayTest, ThreeProgramsChooseTagTeamsAndAnAudienceEnters)
         ghost.SetLocalAddress("127.0.0.5");
         ASSERT_TRUE(ghost.Connect());
         ASSERT_EQ(NextCode(ghost), 1U) << "attempt " << attempt;
-        Marevane::EntryMessage entry(14);
+        Marevane::EntryMessage entry(Marevane::LanCode::EntryRequest);
         entry.IsPlayer = true;
         entry.Sender = Marevane::UnitProfile(0, Marevane::UnitManual, Marevane::HostClient, L"Ghost", L"");
         entry.Sender.HostId = 0x6057;

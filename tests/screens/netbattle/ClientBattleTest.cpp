@@ -10,7 +10,10 @@
 #include "gui/SelectionList.h"
 #include "gui/TextItems.h"
 #include "gui/Widgets.h"
-#include "model/MessageCodes.h"
+#include "model/BattleCodes.h"
+#include "model/LanCodes.h"
+#include "model/NetCodes.h"
+#include "model/ScreenCodes.h"
 #include "model/TurnManager.h"
 #include "net/NetworkMonitor.h"
 #include "screens/battle/BattleEndSequence.h"
@@ -108,7 +111,7 @@ class ClientBattleTest : public BattleFlowTest {
                 ships->CreateShip(me, types[placed++], &panel);
         }
         ASSERT_EQ(me->ShipCount(), 3u);
-        formation->Update(26);
+        formation->Update(LanCode::Accepted);
         ASSERT_TRUE(host->TakeFleet());
         host->StartBattle();
 
@@ -132,7 +135,7 @@ class ClientBattleTest : public BattleFlowTest {
     {
         return !play.isNull() && TurnManager()->GetCurrentUnit() != nullptr &&
                TurnManager()->GetCurrentUnit()->GetHostId() == GuestHostId &&
-               map->GetInputManager()->GetState() == 1;
+               map->GetInputManager()->GetState() == CCommandInputManager::StateWaitingPanel;
     }
     // Where the battle stands, for a failed wait.
     std::string Describe() const
@@ -194,7 +197,7 @@ class ClientBattleTest : public BattleFlowTest {
     {
         MessageCode code = 0;
         WaitUntil([&] {
-            if (host->world.server.ReceiveFrom(GuestHostId) == ReadComplete)
+            if (host->world.server.ReceiveFrom(GuestHostId) == NetCode::ReadComplete)
                 code = host->world.server.GetReceivedCode(GuestHostId);
             return code != 0;
         });
@@ -224,16 +227,16 @@ TEST_F(ClientBattleTest, PlaysItsTurnsToTheVerdictAndReplaysWithTheHostsConsent)
     EXPECT_FALSE(TurnManager()->IsDisconnected());
     EXPECT_TRUE(host->Manager().IsGameDecided());
     // The client played: the host carried out its pass and its resignation.
-    EXPECT_EQ(std::count(host->fromGuest.begin(), host->fromGuest.end(), CommandSent), 2);
-    EXPECT_EQ(std::count(host->fromGuest.begin(), host->fromGuest.end(), StartConfirmed), 1);
+    EXPECT_EQ(std::count(host->fromGuest.begin(), host->fromGuest.end(), BattleCode::CommandSent), 2);
+    EXPECT_EQ(std::count(host->fromGuest.begin(), host->fromGuest.end(), BattleCode::StartConfirmed), 1);
     EXPECT_NE(result->GetHeader()->toPlainText(), QStringLiteral("\nThis battle ended."));
     EXPECT_TRUE(Logged("StopBgm"));
     EXPECT_TRUE(Logged("UnloadSe 0"));
     SaveScreenRender(*control->GetMainWindow(), QStringLiteral("netbattle/client-result"));
 
     result->GetReplayButton()->click();
-    EXPECT_EQ(FromClient(), CBattleEndSequence::ReplayCode);
-    ToClient(CBattleEndSequence::ReplayAcceptedCode);
+    EXPECT_EQ(FromClient(), ScreenCode::Replay);
+    ToClient(LanCode::Agreed);
     ASSERT_TRUE(WaitFor<CFleetFormationSequence>(10000));
     EXPECT_EQ(Current(), formation.data());
     EXPECT_TRUE(play.isNull());
@@ -243,9 +246,9 @@ TEST_F(ClientBattleTest, TheHostsExitRejectsTheReplayAndLeavesForTheTitle)
 {
     PlayToTheVerdict();
     // The host chose Exit before the client chose; the client's Replay reads it.
-    ToClient(CBattleEndSequence::ExitCode);
+    ToClient(ScreenCode::Exit);
     result->GetReplayButton()->click();
-    EXPECT_EQ(FromClient(), CBattleEndSequence::ReplayCode);
+    EXPECT_EQ(FromClient(), ScreenCode::Replay);
     ASSERT_TRUE(WaitUntil(
         [this] { return result->GetMessageBar()->GetText().contains(QStringLiteral("rejected")); }));
     ASSERT_TRUE(WaitUntil(BackAtTheTitle, ScaledMs(6000) + 10000));
@@ -294,11 +297,12 @@ TEST_F(AudienceReentryTest, AWatcherJoiningUnderWayGetsTheTurnsAndTheBattlesSoun
     // The host's battle runs before the watcher's screens take it.
     PlaceFleets();
     host->StartBattle();
-    host->Manager().Update(TurnStarts);
-    host->Manager().Update(TurnState);
+    host->Manager().Update(BattleCode::TurnStarts);
+    host->Manager().Update(BattleCode::TurnState);
     CSocketTcpClient* client = control->GetTcpClient();
     ASSERT_TRUE(WaitUntil([client] {
-        return client->Receive() == ReadComplete && client->GetReceivedData().Code == TurnState;
+        return client->Receive() == NetCode::ReadComplete &&
+               client->GetReceivedData().Code == BattleCode::TurnState;
     }));
 
     Manager()->Push(new StandIn::CStandInSequence(SequenceType::FleetFormation, ModuleFlag::SceneSetUp));
@@ -323,8 +327,8 @@ TEST_F(AudienceReentryTest, AWatcherJoiningUnderWayGetsTheTurnsAndTheBattlesSoun
 
     // The host's next turn reaches the watcher without any confirmation.
     const PlayOrder before = TurnManager()->GetPlayOrder();
-    host->Manager().Update(TurnEnds);
-    host->Manager().Update(TurnStarts);
+    host->Manager().Update(BattleCode::TurnEnds);
+    host->Manager().Update(BattleCode::TurnStarts);
     ASSERT_TRUE(WaitUntil([&] {
         const PlayOrder now = TurnManager()->GetPlayOrder();
         return now.Round != before.Round || now.Position != before.Position;
@@ -350,9 +354,9 @@ class LateRewatchTest : public AudienceReentryTest {
         input.ShipId = 1;
         input.Direction = DirectionNorth;
         unit->SetCommandInput(input);
-        manager.Update(CommandSent);
+        manager.Update(BattleCode::CommandSent);
         const MessageCode code = unit->ExecuteCommand(manager.GetCurrentUnitEntry());
-        manager.Update(AfterAction);
+        manager.Update(BattleCode::AfterAction);
         manager.Update(code);
     }
 
@@ -366,7 +370,7 @@ class LateRewatchTest : public AudienceReentryTest {
         ASSERT_TRUE(EnterPlay());
         // A watcher confirms by itself: the players confirm the start.
         ASSERT_TRUE(WaitUntil([this] { return play->GetNetworkMonitor()->IsRunning(); }));
-        host->Manager().Update(TurnStarts);
+        host->Manager().Update(BattleCode::TurnStarts);
         ASSERT_TRUE(WaitUntil([this] { return TurnManager()->IsTurnRunning(); }));
         EndHostBattle();
         ASSERT_TRUE(ReachResult());
@@ -377,24 +381,24 @@ class LateRewatchTest : public AudienceReentryTest {
     {
         HostCommands(CommandResign);
         ASSERT_TRUE(host->Manager().IsGameDecided());
-        host->Manager().Update(BattleEnds);
+        host->Manager().Update(BattleCode::BattleEnds);
     }
 
     // The players' replay accepted and its first turns played on the host.
     void PlayTheReplayOnTheHost(int turns)
     {
         CSocketTcpServer& server = host->world.server;
-        ASSERT_TRUE(server.SendMessageToSocket(server.FindSocket(LocalHostId()),
-                                               MakeMessage(CBattleEndSequence::ReplayAcceptedCode)));
+        ASSERT_TRUE(
+            server.SendMessageToSocket(server.FindSocket(LocalHostId()), MakeMessage(LanCode::Agreed)));
         host->Manager().Reset();
         PlaceFleets();
         host->StartBattle();
-        host->Manager().Update(TurnStarts);
+        host->Manager().Update(BattleCode::TurnStarts);
         for (int turn = 0; turn < turns; ++turn) {
             HostCommands(CommandPass);
-            host->Manager().Update(ReportFinished);
-            host->Manager().Update(TurnEnds);
-            host->Manager().Update(TurnStarts);
+            host->Manager().Update(BattleCode::ReportFinished);
+            host->Manager().Update(BattleCode::TurnEnds);
+            host->Manager().Update(BattleCode::TurnStarts);
         }
     }
 
@@ -432,8 +436,8 @@ TEST_F(LateRewatchTest, WatchAgainAfterTheReplayStartedCatchesUpWithItAndFollows
     EXPECT_TRUE(play->GetNetworkMonitor()->IsRunning());
     EXPECT_TRUE(play->IsSoundStarted());
 
-    host->Manager().Update(TurnEnds);
-    host->Manager().Update(TurnStarts);
+    host->Manager().Update(BattleCode::TurnEnds);
+    host->Manager().Update(BattleCode::TurnStarts);
     ASSERT_TRUE(WaitUntil([this] { return IsAtHostsTurn(); })) << Describe();
     EXPECT_FALSE(TurnManager()->IsDisconnected());
 }

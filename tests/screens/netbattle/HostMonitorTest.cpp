@@ -9,10 +9,13 @@
 #include "gui/SelectionList.h"
 #include "gui/TextItems.h"
 #include "gui/Widgets.h"
+#include "model/BattleCodes.h"
 #include "model/CodeTables.h"
+#include "model/LanCodes.h"
 #include "model/MessageBuilder.h"
-#include "model/MessageCodes.h"
+#include "model/NetCodes.h"
 #include "model/ResultManager.h"
+#include "model/ScreenCodes.h"
 #include "model/TurnManager.h"
 #include "net/NetworkMonitor.h"
 #include "screens/battle/BattleEndSequence.h"
@@ -79,7 +82,7 @@ class HostMonitorTest : public BattleFlowTest {
         PressKey(*map, Qt::Key_Return);
         ASSERT_NE(play, nullptr) << "the battle broke off before it started";
         EXPECT_FALSE(play->IsBattleStarted());
-        ASSERT_TRUE(client.SendCode(StartConfirmed));
+        ASSERT_TRUE(client.SendCode(BattleCode::StartConfirmed));
         ASSERT_TRUE(WaitUntil([this] { return play->IsBattleStarted(); }));
     }
     CTurnManager* TurnManager() const
@@ -93,21 +96,22 @@ class HostMonitorTest : public BattleFlowTest {
     // the end of the turn once the host has shown the result.
     void PassTheGuestsTurn()
     {
-        Message command = MakeMessage(CommandSent, *guest);
+        Message command = MakeMessage(BattleCode::CommandSent, *guest);
         command.Command.Command = CommandPass;
         command.Command.ShipId = 1;
         command.Command.Direction = DirectionNorth;
         ASSERT_TRUE(client.SendMessage(command));
         ASSERT_TRUE(WaitUntil([this] { return play->GetReport()->IsRunning(); }));
         ASSERT_TRUE(WaitUntil([this] { return !play->GetReport()->IsRunning(); }));
-        ASSERT_TRUE(client.SendCode(EndOfTurnCheck));
+        ASSERT_TRUE(client.SendCode(BattleCode::EndOfTurnCheck));
     }
 
     // Reads what the host sent until the code comes; false when it does not.
     bool ClientReceives(MessageCode code)
     {
-        return WaitUntil(
-            [&] { return client.Receive() == ReadComplete && client.GetReceivedData().Code == code; });
+        return WaitUntil([&] {
+            return client.Receive() == NetCode::ReadComplete && client.GetReceivedData().Code == code;
+        });
     }
 
     CSocketTcpClient client;
@@ -122,21 +126,22 @@ TEST_F(HostMonitorTest, AClientLostInTheHostsTurnEndsTheBattleWithinTheLeaveTime
     StartBattle();
     if (IsGuestsTurn()) PassTheGuestsTurn();
     ASSERT_TRUE(WaitUntil([this] {
-        return TurnManager()->GetCurrentUnit() == player && map->GetInputManager()->GetState() == 1;
+        return TurnManager()->GetCurrentUnit() == player &&
+               map->GetInputManager()->GetState() == CCommandInputManager::StateWaitingPanel;
     }));
     EXPECT_TRUE(play->GetNetworkMonitor()->IsRunning());
 
     // A command sent out of the client's turn is not this turn's: nothing is
     // carried out, nor refused.
-    Message early = MakeMessage(CommandSent, *guest);
+    Message early = MakeMessage(BattleCode::CommandSent, *guest);
     early.Command.Command = CommandPass;
     early.Command.ShipId = 1;
     ASSERT_TRUE(client.SendMessage(early));
-    ASSERT_TRUE(
-        WaitUntil([this] { return control->GetTcpServer()->GetReceivedCode(GuestHostId) == CommandSent; }));
+    ASSERT_TRUE(WaitUntil(
+        [this] { return control->GetTcpServer()->GetReceivedCode(GuestHostId) == BattleCode::CommandSent; }));
     Settle();
     EXPECT_FALSE(play->GetReport()->IsRunning());
-    EXPECT_EQ(map->GetInputManager()->GetState(), 1);
+    EXPECT_EQ(map->GetInputManager()->GetState(), CCommandInputManager::StateWaitingPanel);
     EXPECT_FALSE(IsErrorCode(CResultManager::GetInstance().GetCurrentLog().Code));
     EXPECT_EQ(TurnManager()->GetCurrentUnit(), player);
 
@@ -170,7 +175,7 @@ TEST_F(HostMonitorTest, AWatcherTakesNoTurnAndIsNotSentAsASide)
     EXPECT_EQ(sides, (std::vector<CUnit*>{player, guest}));
     EXPECT_EQ(TurnManager()->GetTurnOrder().size(), 2u);
 
-    ASSERT_TRUE(ClientReceives(TurnStarts));
+    ASSERT_TRUE(ClientReceives(BattleCode::TurnStarts));
     const ProgressMessage& state = client.GetReceivedData().Progress;
     std::multiset<std::uint32_t> ids;
     for (const UnitProfile& side : state.Units) {
@@ -186,7 +191,8 @@ TEST_F(HostMonitorTest, AClientsReplayRightAfterTheVerdictIsCountedOnTheResultSc
     StartBattle();
     if (IsGuestsTurn()) PassTheGuestsTurn();
     ASSERT_TRUE(WaitUntil([this] {
-        return TurnManager()->GetCurrentUnit() == player && map->GetInputManager()->GetState() == 1;
+        return TurnManager()->GetCurrentUnit() == player &&
+               map->GetInputManager()->GetState() == CCommandInputManager::StateWaitingPanel;
     }));
     PressKey(*map, Qt::Key_1);
     ASSERT_TRUE(map->GetCommandMenu()->isVisible());
@@ -196,13 +202,13 @@ TEST_F(HostMonitorTest, AClientsReplayRightAfterTheVerdictIsCountedOnTheResultSc
     EXPECT_TRUE(TurnManager()->IsGameDecided());
 
     // The client chose before the host's result screen is shown.
-    ASSERT_TRUE(client.SendCode(CBattleEndSequence::ReplayCode));
+    ASSERT_TRUE(client.SendCode(ScreenCode::Replay));
     ASSERT_TRUE(WaitFor<CBattleEndSequence>());
     auto* result = SceneOf<CBattleResultScene>(SceneSlot::BattleResult);
     ASSERT_NE(result, nullptr);
     result->GetReplayButton()->click();
-    EXPECT_TRUE(ClientReceives(CBattleEndSequence::ReplayCode));
-    EXPECT_TRUE(ClientReceives(CBattleEndSequence::ReplayAcceptedCode));
+    EXPECT_TRUE(ClientReceives(ScreenCode::Replay));
+    EXPECT_TRUE(ClientReceives(LanCode::Agreed));
     ASSERT_TRUE(
         WaitUntil([this] { return Current() == below && !Manager()->IsChanging(); }, ScaledMs(3000) + 5000));
 }

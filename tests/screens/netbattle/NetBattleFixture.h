@@ -6,6 +6,9 @@
 // client: a bare connection that has entered as the guest.
 #pragma once
 
+#include "model/BattleCodes.h"
+#include "model/LanCodes.h"
+#include "model/NetCodes.h"
 #include "model/Random.h"
 #include "net/SocketTcpClient.h"
 #include "net/SocketTcpServer.h"
@@ -50,14 +53,14 @@ inline bool EnterAsGuest(CSocketTcpServer& server, CSocketTcpClient& client, std
     client.SetPort(port);
     client.SetLocalAddress("127.0.0.2");
     if (!client.Connect()) return false;
-    MessageCode code = ReadNothing;
+    MessageCode code = NetCode::ReadNothing;
     WaitUntil([&] {
         server.Accept();
         code = client.Receive();
-        return code != ReadNothing;
+        return code != NetCode::ReadNothing;
     });
-    if (code != ReadComplete || client.GetReceivedData().Code != 1) return false;
-    EntryMessage entry(14);
+    if (code != NetCode::ReadComplete || client.GetReceivedData().Code != NetCode::Connected) return false;
+    EntryMessage entry(LanCode::EntryRequest);
     entry.IsPlayer = type != UnitWatching;
     entry.Entry = UnitProfile(0, type, HostClient, L"Guest", L"");
     entry.Entry.HostId = hostId;
@@ -68,13 +71,13 @@ inline bool EnterAsGuest(CSocketTcpServer& server, CSocketTcpClient& client, std
     EntryMessage answer = server.GetWaitingEntryMessage();
     if (!server.AcceptEntry(answer)) return false;
     server.ConfirmEntry(hostId);
-    code = ReadNothing;
+    code = NetCode::ReadNothing;
     WaitUntil([&] {
         code = client.Receive();
-        return code != ReadNothing;
+        return code != NetCode::ReadNothing;
     });
     client.ClearReceivedData();
-    return code == ReadComplete;
+    return code == NetCode::ReadComplete;
 }
 
 // The host of the client's half. Its steps wait as the host's screens do:
@@ -99,7 +102,7 @@ class ScriptedHost {
     // host's own fleet on the free panels farthest from it.
     bool TakeFleet()
     {
-        if (!WaitUntil([this] { return world.server.ReceiveFrom(GuestHostId) == ReadComplete; }))
+        if (!WaitUntil([this] { return world.server.ReceiveFrom(GuestHostId) == NetCode::ReadComplete; }))
             return false;
         const FleetEditMessage fleet = world.server.GetFleetEditMessage(GuestHostId);
         for (const ShipProfile& ship : fleet.Ships) {
@@ -117,7 +120,7 @@ class ScriptedHost {
     void StartBattle()
     {
         Wire(world.manager, world.rules, world.board, world.units, world.ships, results, world.logger);
-        world.manager.Update(BattleStarts);
+        world.manager.Update(BattleCode::BattleStarts);
     }
 
     // One step of the host, when one is due: its own pending steps first,
@@ -134,9 +137,9 @@ class ScriptedHost {
         }
         CUnit* guest = world.Guest();
         const MessageCode result = world.server.ReceiveFromUnit(*guest);
-        if (result == ReadFailed) {
-            Step(InvalidDisconnection);
-        } else if (result == ReadComplete) {
+        if (result == NetCode::Disconnected) {
+            Step(NetCode::Disconnected);
+        } else if (result == NetCode::ReadComplete) {
             const MessageCode code = world.server.GetReceivedCodeOfUnit(*guest);
             fromGuest.push_back(code);
             Step(code);
@@ -180,30 +183,31 @@ class ScriptedHost {
         CGUITurnManagerOnServer& manager = world.manager;
         CUnit* unit = manager.GetCurrentUnit();
         switch (code) {
-        case TimeUp:
-        case CommandSent: {
+        case BattleCode::TimeUp:
+        case BattleCode::CommandSent: {
             if (unit == nullptr) return;
-            manager.Update(CommandSent);
+            manager.Update(BattleCode::CommandSent);
             // A time-out still carries out what the side had put in.
             MessageCode result = unit->ExecuteCommand(manager.GetCurrentUnitEntry());
-            if (code == TimeUp) result = TimeUp;
+            if (code == BattleCode::TimeUp) result = BattleCode::TimeUp;
             if (IsErrorCode(result)) {
                 manager.Update(result);
                 return;
             }
-            manager.Update(AfterAction);
+            manager.Update(BattleCode::AfterAction);
             manager.Update(result);
             // The host's report takes as long as the client's.
             const int sent = ++resultsSent;
-            Later(ReportFinished, [this, sent] { return !resultsShown || resultsShown() >= sent; });
+            Later(BattleCode::ReportFinished,
+                  [this, sent] { return !resultsShown || resultsShown() >= sent; });
             return;
         }
-        case StartConfirmed:
-            if (!started) After(TurnStarts, 0);
+        case BattleCode::StartConfirmed:
+            if (!started) After(BattleCode::TurnStarts, 0);
             started = true;
             return;
-        case TurnStarts:
-            manager.Update(TurnStarts);
+        case BattleCode::TurnStarts:
+            manager.Update(BattleCode::TurnStarts);
             unit = manager.GetCurrentUnit();
             if (unit != nullptr && unit == world.Local()) {
                 CommandInput pass;
@@ -211,25 +215,25 @@ class ScriptedHost {
                 pass.ShipId = 1;
                 pass.Direction = DirectionNorth;
                 unit->SetCommandInput(pass);
-                After(CommandSent, 2000);
+                After(BattleCode::CommandSent, 2000);
             }
             return;
-        case ReportFinished:
+        case BattleCode::ReportFinished:
             if (manager.IsGameDecided()) {
-                manager.Update(BattleEnds);
+                manager.Update(BattleCode::BattleEnds);
                 ended = true;
                 return;
             }
-            manager.Update(ReportFinished);
-            if (unit == world.Local()) After(EndOfTurnCheck, 2000);
+            manager.Update(BattleCode::ReportFinished);
+            if (unit == world.Local()) After(BattleCode::EndOfTurnCheck, 2000);
             return;
-        case EndOfTurnCheck:
+        case BattleCode::EndOfTurnCheck:
             if (unit != world.Local() && unit != world.Guest()) return;
-            manager.Update(TurnEnds);
-            After(TurnStarts, 2000);
+            manager.Update(BattleCode::TurnEnds);
+            After(BattleCode::TurnStarts, 2000);
             return;
-        case InvalidDisconnection:
-            manager.Update(InvalidDisconnection);
+        case NetCode::Disconnected:
+            manager.Update(NetCode::Disconnected);
             ended = true;
             return;
         default:

@@ -3,6 +3,8 @@
 #include "tests/screens/network/NetworkTestSupport.h"
 
 #include "model/Board.h"
+#include "model/LanCodes.h"
+#include "model/NetCodes.h"
 #include "model/texts/MessageTexts.h"
 
 #include <QtGlobal>
@@ -42,9 +44,9 @@ class NetworkClientTest : public NetworkScreenTest {
         return entry;
     }
     // The host's answer 15 with the second code.
-    void Admit(const EntryMessage& entry, MessageCode second = 16)
+    void Admit(const EntryMessage& entry, MessageCode second = LanCode::EntryAccepted)
     {
-        EntryMessage answer(14);
+        EntryMessage answer(LanCode::EntryRequest);
         answer.SecondCode = second;
         answer.Rules = Rules()->GetInfo();
         answer.Sender = hostProfile;
@@ -57,7 +59,7 @@ class NetworkClientTest : public NetworkScreenTest {
         MessageCode code = 0;
         WaitUntil([&] {
             const MessageCode result = host.ReceiveFrom(guestId);
-            if (result == ReadComplete) code = host.GetReceivedCode(guestId);
+            if (result == NetCode::ReadComplete) code = host.GetReceivedCode(guestId);
             return code != 0;
         });
         return code;
@@ -87,7 +89,7 @@ TEST_F(NetworkClientTest, EntersAsksForTheBattleAndLoadsItsData)
 {
     Connect();
     const EntryMessage entry = AwaitEntry();
-    EXPECT_EQ(entry.Code, 14U);
+    EXPECT_EQ(entry.Code, LanCode::EntryRequest);
     EXPECT_TRUE(entry.IsPlayer);
     EXPECT_EQ(entry.Sender.Name, L"Guest");
     ASSERT_EQ(entry.Units.size(), 1U);
@@ -101,12 +103,12 @@ TEST_F(NetworkClientTest, EntersAsksForTheBattleAndLoadsItsData)
     EXPECT_TRUE(sequence->GetConfirmationTimer().isActive());
     ASSERT_EQ(AwaitFromGuest(guestId), 26U);
     EntryMessage accepted = host.GetEntryMessage(guestId);
-    accepted.Code = 16;
+    accepted.Code = LanCode::EntryAccepted;
     ASSERT_TRUE(host.SendEntryMessageToId(guestId, accepted));
     ASSERT_TRUE(WaitUntil([this] { return sequence->GetBattleDataTimer().isActive(); }));
 
     // The battle data: other rules and map, both sides, the guest second.
-    EntryMessage data(23);
+    EntryMessage data(LanCode::BattleData);
     data.Rules = Rules()->GetInfo();
     data.Rules.Map.Size = MapPos(6, 7);
     data.Rules.ComputerLevel = 30;
@@ -162,10 +164,11 @@ TEST_F(NetworkClientTest, ARefusedNameAsksForAnotherName)
     Connect();
     AwaitEntry();
     EntryMessage answer;
-    host.RejectEntry(answer, 121);
+    host.RejectEntry(answer, LanCode::NameLengthInvalid);
     ASSERT_TRUE(WaitUntil([this] { return !scene->GetSubMessageBar()->GetText().isEmpty(); }));
     EXPECT_TRUE(scene->GetSubMessageBar()->GetText().endsWith(QStringLiteral("\nPlease change your name.")));
-    EXPECT_TRUE(scene->GetSubMessageBar()->GetText().startsWith(CGUICore::GetErrorMessage(17)));
+    EXPECT_TRUE(
+        scene->GetSubMessageBar()->GetText().startsWith(CGUICore::GetErrorMessage(LanCode::EntryRefused)));
     EXPECT_EQ(scene->GetState(), ConnectState);
     EXPECT_FALSE(sequence->GetConnectionTimer().isActive());
 }
@@ -177,7 +180,7 @@ TEST_F(NetworkClientTest, GivesUpAfterFiveAttemptsWithoutAHost)
     scene->GetConnectButton()->click();
     // Five refused attempts take a while on a busy machine under the sanitizers.
     ASSERT_TRUE(WaitUntil([this] { return !scene->GetSubMessageBar()->GetText().isEmpty(); }, 20000));
-    EXPECT_EQ(scene->GetSubMessageBar()->GetText(), CGUICore::GetErrorMessage(2));
+    EXPECT_EQ(scene->GetSubMessageBar()->GetText(), CGUICore::GetErrorMessage(NetCode::ConnectFailed));
     EXPECT_EQ(scene->GetState(), ConnectState);
     EXPECT_FALSE(sequence->GetConnectionTimer().isActive());
 }
@@ -195,7 +198,8 @@ TEST_F(NetworkClientTest, TheHostsCancelMakesTheRowSelectableAgain)
 {
     const EntryMessage entry = Answer(16);
     ASSERT_TRUE(WaitUntil([this] { return sequence->GetBattleDataTimer().isActive(); }));
-    ASSERT_TRUE(host.SendMessageToSocket(host.FindSocket(entry.Sender.HostId), MakeMessage(33)));
+    ASSERT_TRUE(
+        host.SendMessageToSocket(host.FindSocket(entry.Sender.HostId), MakeMessage(LanCode::Declined)));
     ASSERT_TRUE(WaitUntil([this] { return scene->FindRow(0x4242)->IsSelectable(); }));
     EXPECT_FALSE(sequence->GetBattleDataTimer().isActive());
     EXPECT_EQ(scene->GetState(), DisconnectState);
@@ -220,10 +224,10 @@ TEST_F(NetworkClientTest, DetectionListsTheHostsThatAnswerOnly)
     ASSERT_TRUE(sequence->GetDetectionTimer().isActive());
     EXPECT_EQ(scene->GetMessageBar()->GetText(), QStringLiteral("Now detecting servers automatically..."));
     // Another client's request and a host's announcement.
-    EntryMessage request(5);
+    EntryMessage request(LanCode::HostSearch);
     request.Sender = Profile(L"Other", HostClient, 0x77);
-    EntryMessage announcement(5);
-    announcement.SecondCode = 23;
+    EntryMessage announcement(LanCode::HostSearch);
+    announcement.SecondCode = LanCode::BattleData;
     announcement.Sender = hostProfile;
     announcement.Rules = Rules()->GetInfo();
     for (const EntryMessage* message : {&request, &announcement}) {
@@ -246,8 +250,8 @@ TEST_F(NetworkClientTest, AnAnswerThatComesAfterTheDetectionListsNoHost)
     EXPECT_FALSE(sequence->GetUdp()->IsOpen());
     EXPECT_EQ(CountListeners(port), 0);
     // A host that answers late, then quits.
-    EntryMessage announcement(5);
-    announcement.SecondCode = 23;
+    EntryMessage announcement(LanCode::HostSearch);
+    announcement.SecondCode = LanCode::BattleData;
     announcement.Sender = hostProfile;
     const Packet packet = CPacketConverter::GetInstance().Encode(announcement);
     CUdpModule::SendTo("127.0.0.1", port, packet.data(), packet.size(), "127.0.0.8");
@@ -272,8 +276,8 @@ TEST_F(NetworkClientTest, DetectionListensOnTheClientsOwnAddressWhenOneIsGiven)
         std::uint64_t hostId;
     };
     for (const Case& c : {Case{"127.0.0.8", "127.0.0.1", 0x81}, Case{"127.0.0.9", "127.0.0.7", 0x82}}) {
-        EntryMessage announcement(5);
-        announcement.SecondCode = 23;
+        EntryMessage announcement(LanCode::HostSearch);
+        announcement.SecondCode = LanCode::BattleData;
         announcement.Sender = Profile(L"Host" + std::to_wstring(c.hostId), HostServer, c.hostId);
         const Packet packet = CPacketConverter::GetInstance().Encode(announcement);
         ASSERT_TRUE(CUdpModule::SendTo(c.to, port, packet.data(), packet.size(), c.from));

@@ -4,6 +4,7 @@
 
 #include "app/GameView.h"
 #include "gui/SelectionList.h"
+#include "model/LanCodes.h"
 #include "tests/screens/kit/ScreenRender.h"
 
 #include <QGraphicsProxyWidget>
@@ -17,7 +18,7 @@ using NetworkSceneTest = NetworkScreenTest;
 EntryMessage Announcement(const std::wstring& name, std::uint64_t hostId, std::uint32_t type = UnitManual,
                           std::uint16_t port = 0)
 {
-    EntryMessage entry(5);
+    EntryMessage entry(LanCode::HostSearch);
     entry.Sender = UnitProfile(0, type, HostServer, name, L"");
     entry.Sender.HostId = hostId;
     entry.Sender.Port = port;

@@ -3,6 +3,8 @@
 #include "tests/screens/network/NetworkTestSupport.h"
 
 #include "model/Board.h"
+#include "model/LanCodes.h"
+#include "model/NetCodes.h"
 #include "tests/screens/kit/ScreenRender.h"
 
 #include <QtGlobal>
@@ -24,7 +26,7 @@ class NetworkServerTest : public NetworkScreenTest {
         ASSERT_TRUE(WaitUntil([this] { return scene->FindRow(guestId) != nullptr; }));
     }
     // The guest's request for the battle: its copy of the host's answer, 26.
-    static bool Request(CSocketTcpClient& guest, MessageCode code = 26)
+    static bool Request(CSocketTcpClient& guest, MessageCode code = LanCode::Accepted)
     {
         EntryMessage request = guest.GetReceivedData().Entry;
         request.Code = code;
@@ -222,7 +224,7 @@ TEST_F(NetworkServerTest, DiscoveryIsAnsweredWhileAConnectionWaitsForItsEntry)
     ASSERT_TRUE(WaitUntil([this] { return control->GetTcpServer()->CountWaitingConnections() == 1; }));
     const std::optional<EntryMessage> answer = Detect("127.0.0.6", port);
     ASSERT_TRUE(answer.has_value());
-    EXPECT_EQ(answer->Code, 5U);
+    EXPECT_EQ(answer->Code, LanCode::HostSearch);
     EXPECT_EQ(answer->Sender.Name, L"Host");
 }
 
@@ -263,7 +265,7 @@ TEST_F(NetworkServerTest, TheListenerTakesOnlyTheProgramsOwnAddressWhenOneIsGive
         const char* target;
         MessageCode code;
     };
-    for (const Case& c : {Case{"127.0.0.1", ReadFailed}, Case{"127.0.0.10", 1}}) {
+    for (const Case& c : {Case{"127.0.0.1", NetCode::Disconnected}, Case{"127.0.0.10", 1}}) {
         SCOPED_TRACE(c.target);
         CSocketTcpClient client;
         client.SetAddress(c.target);

@@ -17,6 +17,8 @@
 #include "gui/Popups.h"
 #include "gui/TextItems.h"
 #include "gui/Widgets.h"
+#include "model/LanCodes.h"
+#include "model/NetCodes.h"
 
 #include <QDir>
 #include <QFile>
@@ -88,7 +90,7 @@ inline std::optional<EntryMessage> Detect(const std::string& source, std::uint16
 {
     const int answers = OpenDatagramListener(port, source);
     if (answers < 0) return std::nullopt;
-    EntryMessage request(5);
+    EntryMessage request(LanCode::HostSearch);
     request.IsPlayer = true;
     request.Sender = UnitProfile(0, UnitManual, HostClient, L"Seeker", L"");
     request.Sender.HostId = 0x5EE;
@@ -99,7 +101,7 @@ inline std::optional<EntryMessage> Detect(const std::string& source, std::uint16
             [&] {
                 std::string bytes;
                 std::string sender;
-                if (ReceiveDatagram(answers, bytes, sender) != ReadComplete) return false;
+                if (ReceiveDatagram(answers, bytes, sender) != NetCode::ReadComplete) return false;
                 ReceivedData data;
                 CPacketConverter::GetInstance().Decode(data, bytes);
                 answer = data.Entry;
@@ -181,8 +183,8 @@ class NetworkScreenTest : public ScreensTest {
         WaitUntil(
             [&] {
                 const MessageCode result = client.Receive();
-                if (result == ReadComplete) code = client.GetReceivedData().Code;
-                if (result == ReadFailed) code = ReadFailed;
+                if (result == NetCode::ReadComplete) code = client.GetReceivedData().Code;
+                if (result == NetCode::Disconnected) code = NetCode::Disconnected;
                 return code != 0;
             },
             timeoutMs);
@@ -197,7 +199,7 @@ class NetworkScreenTest : public ScreensTest {
         client.SetPort(port);
         client.SetLocalAddress(source);
         if (!client.Connect() || NextCode(client) != 1) return false;
-        EntryMessage entry(14);
+        EntryMessage entry(LanCode::EntryRequest);
         entry.IsPlayer = profile.Type != UnitWatching;
         entry.Sender = profile;
         entry.Units = {profile};

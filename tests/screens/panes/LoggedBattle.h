@@ -2,6 +2,7 @@
 // and the battle log hold what a battle leaves in them.
 #pragma once
 
+#include "model/BattleCodes.h"
 #include "model/Logger.h"
 #include "model/ResultManager.h"
 #include "tests/screens/panes/PanesFixture.h"
@@ -24,7 +25,7 @@ class LoggedBattleTest : public PanesTest {
     MessageCode Move(int side, bool isEast)
     {
         CUnit* unit = players[side];
-        unit->OnMessage(51);
+        unit->OnMessage(BattleCode::TurnStarts);
         CommandInput input;
         input.Command = CommandMove;
         input.ShipId = 4;
@@ -32,7 +33,7 @@ class LoggedBattleTest : public PanesTest {
         input.Distance = 1;
         unit->SetCommandInput(input);
         const MessageCode code = unit->ExecuteCommand(All());
-        EXPECT_EQ(code, 87u) << "move of side " << side;
+        EXPECT_EQ(code, BattleCode::CommandSuccess) << "move of side " << side;
         results.Record(code, unit, All());
         logger->Log(code, results.GetLatestLog());
         return code;

@@ -1,6 +1,7 @@
 #include "gui/ScreenTiming.h"
 #include "gui/Widgets.h"
 #include "model/Board.h"
+#include "model/ScreenCodes.h"
 #include "model/ShipFactory.h"
 #include "model/UnitFactory.h"
 #include "screens/setup/ArcadeStageScreen.h"
@@ -42,7 +43,7 @@ class ClosingScreensTest : public Testing::ScreensTest {
     void WinStage(CArcadeStageSequence* arcade)
     {
         ASSERT_TRUE(WaitForType(SequenceType::FleetFormation, 8000));
-        arcade->Update(CArcadeStageSequence::NextStageCode);
+        arcade->Update(ScreenCode::Forward);
         Manager()->ReturnTo(arcade);
     }
 };

@@ -2,6 +2,9 @@
 #include "gui/ScreenTiming.h"
 #include "gui/TextItems.h"
 #include "gui/Widgets.h"
+#include "model/LanCodes.h"
+#include "model/NetCodes.h"
+#include "model/ScreenCodes.h"
 #include "model/Unit.h"
 #include "model/UnitFactory.h"
 #include "net/PacketConverter.h"
@@ -156,10 +159,10 @@ class TagTeamTest : public ScreensTest {
         ASSERT_TRUE(peer.Connect());
         ASSERT_TRUE(WaitUntil([&] {
             server->Accept();
-            return peer.Receive() == ReadComplete;
+            return peer.Receive() == NetCode::ReadComplete;
         }));
         ASSERT_EQ(peer.GetReceivedData().Code, 1u);
-        EntryMessage entry(14);
+        EntryMessage entry(LanCode::EntryRequest);
         entry.IsPlayer = true;
         entry.Entry = profile;
         ASSERT_TRUE(peer.Send(Encode(entry)));
@@ -167,13 +170,13 @@ class TagTeamTest : public ScreensTest {
         EntryMessage answer = server->GetWaitingEntryMessage();
         ASSERT_TRUE(server->AcceptEntry(answer));
         server->ConfirmEntry(profile.HostId);
-        ASSERT_TRUE(WaitUntil([&] { return peer.Receive() == ReadComplete; }));
+        ASSERT_TRUE(WaitUntil([&] { return peer.Receive() == NetCode::ReadComplete; }));
         ASSERT_EQ(peer.GetReceivedData().Code, 15u);
     }
     // The last packet the peer received, waiting for it.
     static bool PeerReceives(CSocketTcpClient& peer)
     {
-        return WaitUntil([&] { return peer.Receive() == ReadComplete; });
+        return WaitUntil([&] { return peer.Receive() == NetCode::ReadComplete; });
     }
 };
 
@@ -319,7 +322,7 @@ TEST_F(TagTeamTest, AsServerTheChoicesComeInTheTeamsGoToEveryClientAndFleetForma
     EXPECT_EQ(sequence->GetChoices(), expected);
 
     // The guest picks the host back.
-    EntryMessage choice(26);
+    EntryMessage choice(ScreenCode::Next);
     choice.Sender = host->GetProfile();
     choice.Entry = guestProfile;
     ASSERT_TRUE(guest.Send(Encode(choice)));
@@ -361,7 +364,7 @@ TEST_F(TagTeamTest, AsServerAChoiceThatArrivesBeforeTheHostsIsKept)
     CTagTeamSelectionSequence* sequence = Open();
     ASSERT_NE(sequence, nullptr);
     // The guest leaves its mate to chance before the host has chosen.
-    EntryMessage choice(26);
+    EntryMessage choice(ScreenCode::Next);
     choice.Sender.HostId = 0;
     choice.Entry = guestProfile;
     ASSERT_TRUE(guest.Send(Encode(choice)));
@@ -421,9 +424,9 @@ TEST_F(TagTeamTest, AsClientTheChoiceGoesToTheServerAndItsTeamsAreTakenOver)
     ASSERT_TRUE(client->Connect());
     ASSERT_TRUE(WaitUntil([&] {
         scriptedHost.Accept();
-        return client->Receive() == ReadComplete;
+        return client->Receive() == NetCode::ReadComplete;
     }));
-    EntryMessage entry(14);
+    EntryMessage entry(LanCode::EntryRequest);
     entry.IsPlayer = true;
     entry.Entry = guest->GetProfile();
     ASSERT_TRUE(client->Send(Encode(entry)));
@@ -438,9 +441,9 @@ TEST_F(TagTeamTest, AsClientTheChoiceGoesToTheServerAndItsTeamsAreTakenOver)
     ChooseByKeyboard(host);
     EXPECT_EQ(sequence->GetState(), State::Waiting);
     EXPECT_EQ(Bar(), "Now waiting for the response from the server...");
-    ASSERT_TRUE(WaitUntil([&] { return scriptedHost.ReceiveFrom(0x5002) == ReadComplete; }));
+    ASSERT_TRUE(WaitUntil([&] { return scriptedHost.ReceiveFrom(0x5002) == NetCode::ReadComplete; }));
     const EntryMessage sent = scriptedHost.GetEntryMessage(0x5002);
-    EXPECT_EQ(sent.Code, 26u);
+    EXPECT_EQ(sent.Code, ScreenCode::Next);
     EXPECT_EQ(sent.Sender.HostId, 0x5001u);
     EXPECT_EQ(sent.Sender.Name, L"Host");
     EXPECT_EQ(sent.Entry.HostId, 0x5002u);
@@ -456,7 +459,7 @@ TEST_F(TagTeamTest, AsClientTheChoiceGoesToTheServerAndItsTeamsAreTakenOver)
         if (profile.HostId == 0x5003) profile.TeamMates = {0x5001};
     }
     // A result that leaves this side out is no answer; the screen keeps waiting.
-    EntryMessage teams(26);
+    EntryMessage teams(ScreenCode::Next);
     ASSERT_TRUE(scriptedHost.SendEntryMessageToId(0x5002, teams));
     ASSERT_TRUE(WaitUntil([&] { return client->GetReceivedData().Code == teams.Code; }));
     EXPECT_EQ(sequence->GetState(), State::Waiting);

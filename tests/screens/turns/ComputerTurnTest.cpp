@@ -2,7 +2,8 @@
 // engine and does not look at the request: a new turn, a pass after
 // refusals and the end of the battle wait for it, and its decision is never
 // reported.
-#include "model/MessageCodes.h"
+#include "model/BattleCodes.h"
+#include "model/RefusalCodes.h"
 #include "model/Unit.h"
 #include "tests/screens/turns/TurnsFixture.h"
 
@@ -72,23 +73,24 @@ class DeafComputerTest : public TurnsTest {
 TEST_F(DeafComputerTest, ATurnStartedAgainWaitsForTheDecisionItCallsOff)
 {
     CDeafBrain::ThinkMs = 300;
-    scene->Update(TurnStarts);
+    scene->Update(BattleCode::TurnStarts);
     ASSERT_TRUE(WaitUntil(IsThinking, 3000));
     CDeafBrain::ThinkMs = 10;
-    scene->Update(TurnStarts);
+    scene->Update(BattleCode::TurnStarts);
 
     ASSERT_TRUE(WaitUntil(
-        [&] { return CountReported(CommandSent) == 1 && scene->GetComputerThread() == nullptr; }, 3000));
+        [&] { return CountReported(BattleCode::CommandSent) == 1 && scene->GetComputerThread() == nullptr; },
+        3000));
     // Two decisions on one side and one random engine never run at once.
     EXPECT_EQ(CDeafBrain::MostThinking.load(), 1);
     EXPECT_EQ(CDeafBrain::Decisions.load(), 2);
-    EXPECT_EQ(Reported(), std::vector<MessageCode>{CommandSent});
+    EXPECT_EQ(Reported(), std::vector<MessageCode>{BattleCode::CommandSent});
 }
 
 TEST_F(DeafComputerTest, LeavingTheBattleWaitsForTheComputerAndDropsItsDecision)
 {
     CDeafBrain::ThinkMs = 200;
-    scene->Update(TurnStarts);
+    scene->Update(BattleCode::TurnStarts);
     ASSERT_TRUE(WaitUntil(IsThinking, 3000));
 
     scene->Init();
@@ -104,8 +106,8 @@ TEST_F(DeafComputerTest, LeavingTheBattleWaitsForTheComputerAndDropsItsDecision)
 
 TEST_F(DeafComputerTest, ASideThatPassesAfterRefusalsKeepsItsPass)
 {
-    const MessageCode refusal = 75;
-    scene->Update(TurnStarts);
+    const MessageCode refusal = RefusalCode::MoveNoFuel;
+    scene->Update(BattleCode::TurnStarts);
     scene->Update(refusal);
     CDeafBrain::ThinkMs = 200;
     CDeafBrain::Choice = CommandMove;
@@ -116,7 +118,7 @@ TEST_F(DeafComputerTest, ASideThatPassesAfterRefusalsKeepsItsPass)
     ASSERT_TRUE(WaitUntil([&] { return !IsThinking() && scene->GetComputerThread() == nullptr; }, 3000));
     // The pass is what the battle carries out: the called-off choice came before it.
     EXPECT_EQ(Ann()->GetCommandInput().Command, static_cast<std::uint32_t>(CommandPass));
-    EXPECT_EQ(Reported(), std::vector<MessageCode>{CommandSent});
+    EXPECT_EQ(Reported(), std::vector<MessageCode>{BattleCode::CommandSent});
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 // one after another, and renders of a turn start and of the effects.
 #include "gui/Popups.h"
 #include "gui/SelectionList.h"
-#include "model/MessageCodes.h"
+#include "model/BattleCodes.h"
 #include "model/Panel.h"
 #include "model/Ship.h"
 #include "model/Unit.h"
@@ -31,15 +31,13 @@ using namespace Marevane::Testing;
 
 namespace {
 
-constexpr MessageCode FollowUp = 57;
-
 class ResultDisplayTest : public TurnsTest {
   protected:
     void SetUp() override
     {
         TurnsTest::SetUp();
         SetAnimation(true);
-        scene->Update(BattleStarts);
+        scene->Update(BattleCode::BattleStarts);
     }
 
     template <class Effect> QList<Effect*> Effects() const { return scene->findChildren<Effect*>(); }
@@ -97,7 +95,7 @@ class CChildWatch : public QObject {
 TEST_F(ResultDisplayTest, AnAttackPlaysOnTheTargetPanel)
 {
     Command(Ann(), CommandAttack, battleship, DirectionEast);
-    scene->Update(CommandSuccess, &battleship->GetProfile());
+    scene->Update(BattleCode::CommandSuccess, &battleship->GetProfile());
     const QList<CAttackAnimation*> attacks = Effects<CAttackAnimation>();
     ASSERT_EQ(attacks.size(), 1);
     EXPECT_EQ(attacks.front()->GetPanelIcon(), At(3, 4));
@@ -108,13 +106,13 @@ TEST_F(ResultDisplayTest, AnAttackPlaysOnTheTargetPanel)
 
 TEST_F(ResultDisplayTest, AMoveCarriesTheShipAndNotesItsFuel)
 {
-    ASSERT_EQ(battleship->Move(DirectionNorth, 1), CommandSuccess);
+    ASSERT_EQ(battleship->Move(DirectionNorth, 1), BattleCode::CommandSuccess);
     // The report's line of the move.
     ShipProfile line = battleship->GetProfile();
     line.FpChange = -4;
     const std::int32_t change = line.FpChange;
     Command(Ann(), CommandMove, battleship, DirectionNorth);
-    scene->Update(CommandSuccess, &line);
+    scene->Update(BattleCode::CommandSuccess, &line);
     ASSERT_EQ(Effects<CMoveAnimation>().size(), 1);
     EXPECT_TRUE(scene->HasPendingStep());
 
@@ -131,7 +129,7 @@ TEST_F(ResultDisplayTest, ATorpedoIsSeenOnlyByItsSide)
     ASSERT_NE(theirs, nullptr);
     turns.SetCurrent(Bea()->GetId());
     Command(Bea(), CommandTorpedo, enemySubmarine, 0, MapPos(1, 5));
-    scene->Update(CommandSuccess, &enemySubmarine->GetProfile());
+    scene->Update(BattleCode::CommandSuccess, &enemySubmarine->GetProfile());
     ASSERT_EQ(scene->GetTorpedoIcons().size(), 1);
     EXPECT_FALSE(scene->GetTorpedoIcons().front()->isVisible());
 
@@ -139,7 +137,7 @@ TEST_F(ResultDisplayTest, ATorpedoIsSeenOnlyByItsSide)
     ASSERT_NE(ours, nullptr);
     turns.SetCurrent(Ann()->GetId());
     Command(Ann(), CommandTorpedo, submarine, 0, MapPos(1, 4));
-    scene->Update(CommandSuccess, &submarine->GetProfile());
+    scene->Update(BattleCode::CommandSuccess, &submarine->GetProfile());
     ASSERT_EQ(scene->GetTorpedoIcons().size(), 2);
     EXPECT_TRUE(scene->GetTorpedoIcons().back()->isVisible());
     EXPECT_EQ(scene->GetTorpedoIcons().back()->GetTorpedo(), ours);
@@ -165,7 +163,7 @@ TEST_P(CommandNoteTable, TheNoteFloatsOverTheShipAfterTheFollowUp)
     Command(Ann(), c.command, submarine, 0, submarine->GetCurrentPanel()->GetPos());
     if (c.command == CommandChangeFlagship)
         Command(Ann(), c.command, battleship, 0, submarine->GetCurrentPanel()->GetPos());
-    scene->Update(CommandSuccess, &submarine->GetProfile());
+    scene->Update(BattleCode::CommandSuccess, &submarine->GetProfile());
     EXPECT_FALSE(scene->HasPendingStep()); // run by the follow-up at once
     ASSERT_TRUE(NoteShows(std::strlen(c.note)));
     // Over the submarine, the new flagship or the reinforcement.
@@ -190,7 +188,7 @@ TEST_F(ResultDisplayTest, ARivalSunkOutOfSightSinksWithAnIconOfItsType)
     ShipProfile line = destroyer->GetProfile();
     line.LastEvent = 3;
     const std::size_t icons = scene->GetShipIcons().size();
-    scene->Update(RefreshDisplay, &line);
+    scene->Update(BattleCode::RefreshDisplay, &line);
     const QList<CSinkingAnimation*> sinking = Effects<CSinkingAnimation>();
     ASSERT_EQ(sinking.size(), 1);
     auto* icon = qobject_cast<CShipIcon*>(sinking.front()->GetSinkingIcon());
@@ -205,11 +203,11 @@ TEST_F(ResultDisplayTest, ASubmarineBlinksThroughItsSurfacingSteps)
     CShipIcon* icon = scene->GetShipIcon(submarine);
     ShipProfile line = submarine->GetProfile();
     line.PendingStatus = 2;
-    scene->Update(RefreshDisplay, &line);
+    scene->Update(BattleCode::RefreshDisplay, &line);
     EXPECT_EQ(icon->opacity(), 1.0);
     EXPECT_EQ(icon->pixmap().cacheKey(), icon->GetNormalPixmap().cacheKey());
     line.PendingStatus = 1;
-    scene->Update(RefreshDisplay, &line);
+    scene->Update(BattleCode::RefreshDisplay, &line);
     EXPECT_EQ(icon->opacity(), 0.5);
     EXPECT_EQ(scene->CountRunningAnimations(), 0);
 }
@@ -239,7 +237,7 @@ TEST_P(ResultLineTable, TheLineShowsItsEffectOnTheShip)
         line.MineHits[0].IsPlaced = true;
         line.MineHits[0].IsExploded = true;
     }
-    scene->Update(RefreshDisplay, &line);
+    scene->Update(BattleCode::RefreshDisplay, &line);
     EXPECT_EQ(Effects<CDamageAnimation>().size(), c.damages);
     EXPECT_EQ(Effects<CSurpriseAnimation>().size(), c.surprises);
     for (CDamageAnimation* damage : Effects<CDamageAnimation>())
@@ -262,20 +260,20 @@ TEST_F(ResultDisplayTest, ASurpriseIsShownOnceForTheLinesOfOneReefStop)
     line.LastEvent = 5;
     line.MineHits[0].IsPlaced = true;
     line.MineHits[0].IsExploded = true;
-    scene->Update(RefreshDisplay, &line);
+    scene->Update(BattleCode::RefreshDisplay, &line);
     EXPECT_TRUE(scene->IsSurpriseShown());
     EXPECT_EQ(Effects<CDamageAnimation>().size(), 1);
     EXPECT_TRUE(Settle());
     // The next line of the same stop only shows the hop.
-    scene->Update(RefreshDisplay, &line);
+    scene->Update(BattleCode::RefreshDisplay, &line);
     EXPECT_EQ(Effects<CDamageAnimation>().size(), 0);
     EXPECT_EQ(Effects<CSurpriseAnimation>().size(), 1);
     EXPECT_FALSE(scene->IsSurpriseShown());
     EXPECT_TRUE(Settle());
     // A new battle forgets it.
-    scene->Update(RefreshDisplay, &line);
+    scene->Update(BattleCode::RefreshDisplay, &line);
     EXPECT_TRUE(scene->IsSurpriseShown());
-    scene->Update(BattleStarts);
+    scene->Update(BattleCode::BattleStarts);
     EXPECT_FALSE(scene->IsSurpriseShown());
 }
 
@@ -305,7 +303,7 @@ TEST_F(ResultDisplayTest, MinesGoOffOneAfterAnother)
         });
     });
     clock.start();
-    scene->Update(FollowUp);
+    scene->Update(BattleCode::FollowUp);
     EXPECT_TRUE(scene->GetMineIcons().isEmpty());
     ASSERT_TRUE(WaitUntil([&] { return seen.size() == 3; }, 3000)) << seen.size();
     const std::vector<CPanelIcon*> order{seen[0].first, seen[1].first, seen[2].first};
@@ -327,12 +325,12 @@ TEST_F(ResultDisplayTest, RendersOfATurnStartAndItsEffects)
     // The player confirmed the start.
     scene->GetActionConfirmation()->hide();
     Ann()->GetTimer().Reset(90000);
-    scene->Update(TurnStarts);
+    scene->Update(BattleCode::TurnStarts);
     ASSERT_TRUE(scene->GetNotificationBar()->isVisible());
     EXPECT_FALSE(SaveScreenRender(view, "turns/turn-start").isEmpty());
 
     Command(Ann(), CommandAttack, battleship, DirectionEast);
-    scene->Update(CommandSuccess, &battleship->GetProfile());
+    scene->Update(BattleCode::CommandSuccess, &battleship->GetProfile());
     // Half of the explosion's six frames.
     ASSERT_TRUE(EffectHasPlayed<CAttackAnimation>(3 * ScaledMs(ScreenTiming::EffectFrame)));
     EXPECT_FALSE(SaveScreenRender(view, "turns/attack").isEmpty());
@@ -340,18 +338,18 @@ TEST_F(ResultDisplayTest, RendersOfATurnStartAndItsEffects)
 
     ShipProfile line = battleship->GetProfile();
     line.LastEvent = 2;
-    scene->Update(RefreshDisplay, &line);
+    scene->Update(BattleCode::RefreshDisplay, &line);
     ASSERT_TRUE(EffectHasPlayed<CDamageAnimation>(120));
     EXPECT_FALSE(SaveScreenRender(view, "turns/damage").isEmpty());
     ASSERT_TRUE(Settle());
 
     ShipProfile sunk = destroyer->GetProfile();
     sunk.LastEvent = 3;
-    scene->Update(RefreshDisplay, &sunk);
+    scene->Update(BattleCode::RefreshDisplay, &sunk);
     ASSERT_TRUE(EffectHasPlayed<CSinkingAnimation>(200));
     EXPECT_FALSE(SaveScreenRender(view, "turns/sinking").isEmpty());
     ASSERT_TRUE(Settle());
-    scene->Update(TurnEnds);
+    scene->Update(BattleCode::TurnEnds);
     EXPECT_FALSE(SaveScreenRender(view, "turns/turn-end").isEmpty());
 }
 

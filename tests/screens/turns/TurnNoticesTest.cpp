@@ -1,7 +1,9 @@
 // The battle map between commands: what each turn code shows and starts,
 // the computer's turn on its own thread, and the turn clock's limits.
 #include "gui/Popups.h"
-#include "model/MessageCodes.h"
+#include "model/BattleCodes.h"
+#include "model/NetCodes.h"
+#include "model/RefusalCodes.h"
 #include "model/Unit.h"
 #include "screens/battle/CommandInputManager.h"
 #include "screens/battle/TimerBar.h"
@@ -53,16 +55,16 @@ TEST_P(TurnNoticeTable, TheCodeShowsItsNoticeAndMovesTheBattleOn)
     ASSERT_TRUE(WaitUntilQuiet());
     std::vector<MessageCode> expected;
     if (c.reported != 0) expected.push_back(c.reported);
-    if (c.code == BattleStarts) expected.clear(); // the start waits for the player's confirmation
+    if (c.code == BattleCode::BattleStarts) expected.clear(); // the start waits for the player's confirmation
     EXPECT_EQ(Reported(), expected);
 
     switch (c.code) {
-    case BattleStarts:
+    case BattleCode::BattleStarts:
         for (CShipIcon* icon : scene->GetShipIcons()) EXPECT_FALSE(icon->IsDraggable());
         // Only the machine that runs the battle reports a lost time.
         EXPECT_EQ(scene->GetTimerBar()->signalsBlocked(), c.annOrigin == HostClient);
         break;
-    case TurnStarts:
+    case BattleCode::TurnStarts:
         EXPECT_EQ(scene->GetTimerBar()->GetTimer(), &world.Side(c.current)->GetTimer());
         // Only this machine's human player gets to command.
         EXPECT_EQ(scene->GetInputManager()->GetState(), c.current == 0 && c.annType == UnitManual
@@ -71,7 +73,7 @@ TEST_P(TurnNoticeTable, TheCodeShowsItsNoticeAndMovesTheBattleOn)
         EXPECT_EQ(scene->GetTurnInfoBar()->GetText(),
                   QString("Round1 Turn1: ") + (c.current == 0 ? QString("Ann") : QString("Bea")));
         break;
-    case InvalidDisconnection:
+    case NetCode::Disconnected:
         ASSERT_EQ(sent.count(), 1);
         EXPECT_TRUE(sent.at(0).at(0).toString().startsWith("\n"));
         EXPECT_TRUE(sent.at(0).at(0).toString().endsWith("This battle will end."));
@@ -83,19 +85,22 @@ TEST_P(TurnNoticeTable, TheCodeShowsItsNoticeAndMovesTheBattleOn)
 
 INSTANTIATE_TEST_SUITE_P(
     Codes, TurnNoticeTable,
-    ::testing::Values(
-        NoticeCase{"BattleStartsOnTheHost", BattleStarts, 0, UnitManual, HostServer,
-                   "Press \"Start Battle\" or Enter key to start this battle.", 0},
-        NoticeCase{"BattleStartsOnAClient", BattleStarts, 0, UnitManual, HostClient,
-                   "Press \"Start Battle\" or Enter key to start this battle.", 0},
-        NoticeCase{"ManualTurnStarts", TurnStarts, 0, UnitManual, HostServer, "Ann's turn starts.", 0},
-        NoticeCase{"ComputerTurnStarts", TurnStarts, 0, UnitAuto, HostServer, "Ann's turn starts.",
-                   CommandSent},
-        NoticeCase{"RivalsTurnStarts", TurnStarts, 1, UnitManual, HostServer, "Bea's turn starts.", 0},
-        NoticeCase{"TurnEndsOnTheHost", TurnEnds, 0, UnitManual, HostServer, "Ann's turn ends.", TurnStarts},
-        NoticeCase{"TurnEndsOnAClient", TurnEnds, 0, UnitManual, HostClient, "Ann's turn ends.", 0},
-        NoticeCase{"Disconnection", InvalidDisconnection, 0, UnitManual, HostServer, "This battle will end.",
-                   0}),
+    ::testing::Values(NoticeCase{"BattleStartsOnTheHost", BattleCode::BattleStarts, 0, UnitManual, HostServer,
+                                 "Press \"Start Battle\" or Enter key to start this battle.", 0},
+                      NoticeCase{"BattleStartsOnAClient", BattleCode::BattleStarts, 0, UnitManual, HostClient,
+                                 "Press \"Start Battle\" or Enter key to start this battle.", 0},
+                      NoticeCase{"ManualTurnStarts", BattleCode::TurnStarts, 0, UnitManual, HostServer,
+                                 "Ann's turn starts.", 0},
+                      NoticeCase{"ComputerTurnStarts", BattleCode::TurnStarts, 0, UnitAuto, HostServer,
+                                 "Ann's turn starts.", BattleCode::CommandSent},
+                      NoticeCase{"RivalsTurnStarts", BattleCode::TurnStarts, 1, UnitManual, HostServer,
+                                 "Bea's turn starts.", 0},
+                      NoticeCase{"TurnEndsOnTheHost", BattleCode::TurnEnds, 0, UnitManual, HostServer,
+                                 "Ann's turn ends.", BattleCode::TurnStarts},
+                      NoticeCase{"TurnEndsOnAClient", BattleCode::TurnEnds, 0, UnitManual, HostClient,
+                                 "Ann's turn ends.", 0},
+                      NoticeCase{"Disconnection", NetCode::Disconnected, 0, UnitManual, HostServer,
+                                 "This battle will end.", 0}),
     [](const ::testing::TestParamInfo<NoticeCase>& info) { return std::string(info.param.name); });
 
 TEST_F(TurnsTest, TheDisconnectionNoticeStaysInItsBoxOnTheNarrowestMap)
@@ -104,7 +109,7 @@ TEST_F(TurnsTest, TheDisconnectionNoticeStaysInItsBoxOnTheNarrowestMap)
     view.resize(view.minimumSize());
     view.show();
     QCoreApplication::processEvents();
-    scene->Update(InvalidDisconnection);
+    scene->Update(NetCode::Disconnected);
     const CNotificationBar* bar = scene->GetNotificationBar();
     ASSERT_TRUE(bar->isVisible());
     ASSERT_TRUE(bar->GetText().contains("Either host may have operated this program incorrectly."));
@@ -116,8 +121,8 @@ TEST_F(TurnsTest, TheDisconnectionNoticeStaysInItsBoxOnTheNarrowestMap)
 
 TEST_F(TurnsTest, NoTurnStartsAfterTheBattleBrokeOff)
 {
-    scene->Update(TurnEnds);
-    scene->Update(InvalidDisconnection);
+    scene->Update(BattleCode::TurnEnds);
+    scene->Update(NetCode::Disconnected);
     ASSERT_TRUE(WaitUntilQuiet());
     EXPECT_TRUE(Reported().empty());
 }
@@ -126,13 +131,13 @@ TEST_F(TurnsTest, AComputerTurnRunsOnItsOwnThreadToTheEnd)
 {
     CSlowBrain::ThinkMs = 30;
     MakeComputer(Ann());
-    scene->Update(TurnStarts);
+    scene->Update(BattleCode::TurnStarts);
     QThread* thread = scene->GetComputerThread();
     ASSERT_NE(thread, nullptr);
     EXPECT_NE(thread, QThread::currentThread());
     EXPECT_TRUE(scene->IsComputerTurnRunning());
 
-    ASSERT_TRUE(WaitUntil([&] { return CountReported(CommandSent) == 1; }, 3000));
+    ASSERT_TRUE(WaitUntil([&] { return CountReported(BattleCode::CommandSent) == 1; }, 3000));
     EXPECT_EQ(Ann()->GetCommandInput().Command, static_cast<std::uint32_t>(CommandPass));
     // The thread and its controller go once the decision is made.
     EXPECT_TRUE(WaitUntil([&] { return scene->GetComputerThread() == nullptr; }, 3000));
@@ -144,43 +149,43 @@ TEST_F(TurnsTest, ADecisionThatComesAfterTheTimeIsUpIsIgnored)
 {
     CSlowBrain::ThinkMs = 5000;
     MakeComputer(Ann());
-    scene->Update(TurnStarts);
+    scene->Update(BattleCode::TurnStarts);
     ASSERT_NE(scene->GetComputerThread(), nullptr);
     ASSERT_TRUE(WaitUntilThinking());
 
-    scene->Update(TimeUp);
+    scene->Update(BattleCode::TimeUp);
     // The brain stops thinking at the request; its decision is not reported.
     ASSERT_TRUE(WaitUntilQuiet());
-    EXPECT_EQ(CountReported(CommandSent), 0);
+    EXPECT_EQ(CountReported(BattleCode::CommandSent), 0);
 
     // The next turn's decision is reported, once.
     CSlowBrain::ThinkMs = 10;
-    scene->Update(TurnStarts);
-    ASSERT_TRUE(WaitUntil([&] { return CountReported(CommandSent) == 1; }, 3000));
+    scene->Update(BattleCode::TurnStarts);
+    ASSERT_TRUE(WaitUntil([&] { return CountReported(BattleCode::CommandSent) == 1; }, 3000));
     ASSERT_TRUE(WaitUntilQuiet());
-    EXPECT_EQ(CountReported(CommandSent), 1);
+    EXPECT_EQ(CountReported(BattleCode::CommandSent), 1);
 }
 
 TEST_F(TurnsTest, AComputerTurnStartedAgainLeavesTheFirstDecisionUnreported)
 {
     CSlowBrain::ThinkMs = 5000;
     MakeComputer(Ann());
-    scene->Update(TurnStarts);
+    scene->Update(BattleCode::TurnStarts);
     QThread* first = scene->GetComputerThread();
     ASSERT_NE(first, nullptr);
     CSlowBrain::ThinkMs = 40;
-    scene->Update(TurnStarts);
+    scene->Update(BattleCode::TurnStarts);
     EXPECT_NE(scene->GetComputerThread(), first);
-    ASSERT_TRUE(WaitUntil([&] { return CountReported(CommandSent) == 1; }, 3000));
+    ASSERT_TRUE(WaitUntil([&] { return CountReported(BattleCode::CommandSent) == 1; }, 3000));
     ASSERT_TRUE(WaitUntilQuiet());
-    EXPECT_EQ(CountReported(CommandSent), 1);
+    EXPECT_EQ(CountReported(BattleCode::CommandSent), 1);
 }
 
 TEST_F(TurnsTest, LeavingTheMapDuringAComputerTurnStopsAndWaitsForIt)
 {
     CSlowBrain::ThinkMs = 10000;
     MakeComputer(Ann());
-    scene->Update(TurnStarts);
+    scene->Update(BattleCode::TurnStarts);
     ASSERT_NE(scene->GetComputerThread(), nullptr);
     ASSERT_TRUE(WaitUntilThinking());
     QElapsedTimer clock;
@@ -195,26 +200,26 @@ TEST_F(TurnsTest, AComputerSideRefusedThreeTimesInARowPasses)
     CSlowBrain::ThinkMs = 10000;
     MakeComputer(Ann());
     Command(Ann(), CommandAttack, battleship, DirectionEast);
-    scene->Update(TurnStarts);
-    const MessageCode refusal = 75;
+    scene->Update(BattleCode::TurnStarts);
+    const MessageCode refusal = RefusalCode::MoveNoFuel;
     scene->Update(refusal);
     scene->Update(refusal);
-    EXPECT_EQ(CountReported(CommandSent), 0);
+    EXPECT_EQ(CountReported(BattleCode::CommandSent), 0);
     EXPECT_NE(scene->GetComputerThread(), nullptr); // thinking again
     scene->Update(refusal);
-    ASSERT_EQ(Reported(), std::vector<MessageCode>{CommandSent});
+    ASSERT_EQ(Reported(), std::vector<MessageCode>{BattleCode::CommandSent});
     EXPECT_EQ(Ann()->GetCommandInput().Command, static_cast<std::uint32_t>(CommandPass));
     ASSERT_TRUE(WaitUntilQuiet());
-    EXPECT_EQ(Reported(), std::vector<MessageCode>{CommandSent});
+    EXPECT_EQ(Reported(), std::vector<MessageCode>{BattleCode::CommandSent});
 }
 
 TEST_F(TurnsTest, ARefusedCommandOfThePlayerLetsItCommandAgain)
 {
     Ann()->GetTimer().Reset(60000);
-    scene->Update(TurnStarts);
-    scene->Update(CommandSent);
+    scene->Update(BattleCode::TurnStarts);
+    scene->Update(BattleCode::CommandSent);
     ASSERT_FALSE(scene->GetTimerBar()->IsTicking());
-    const MessageCode refusal = 75;
+    const MessageCode refusal = RefusalCode::MoveNoFuel;
     scene->Update(refusal);
     EXPECT_EQ(scene->GetInputManager()->GetState(), CCommandInputManager::StateWaitingPanel);
     EXPECT_TRUE(scene->GetTimerBar()->IsTicking());
@@ -234,7 +239,7 @@ TEST_F(TurnsTest, AWatcherJoiningARunningBattleSeesItsWeaponsAndTheTurn)
     watcher->SetProfile(profile);
     scene->SetPlayer(watcher);
     turns.SetCurrent(Bea()->GetId());
-    scene->Update(46);
+    scene->Update(BattleCode::BattleRejoined);
     EXPECT_EQ(scene->GetMineIcons().size(), 1);
     ASSERT_EQ(scene->GetTorpedoIcons().size(), 1);
     EXPECT_TRUE(scene->GetTorpedoIcons().front()->isVisible());
@@ -277,12 +282,12 @@ TEST_F(TurnsTest, ABattleWithoutTimeLimitStaysWithoutOne)
     Ann()->GetTimer().Reset(0);
     SignalSpy lost(scene->GetTimerBar(), &CTimerBar::TimeLost);
     for (int turn = 0; turn < 2; ++turn) {
-        scene->Update(TurnStarts);
-        scene->Update(CommandSent);
-        scene->Update(TurnEnds);
+        scene->Update(BattleCode::TurnStarts);
+        scene->Update(BattleCode::CommandSent);
+        scene->Update(BattleCode::TurnEnds);
         EXPECT_FALSE(Ann()->GetTimer().HasLimit());
     }
-    scene->Update(TurnStarts);
+    scene->Update(BattleCode::TurnStarts);
     // A few ticks of the bar, as its timer would give them.
     for (int tick = 0; tick < 3; ++tick) scene->GetTimerBar()->Update();
     EXPECT_EQ(lost.count(), 0);
@@ -292,16 +297,16 @@ TEST_F(TurnsTest, ABattleWithoutTimeLimitStaysWithoutOne)
 TEST_F(TurnsTest, ATurnEndGivesALimitedClockItsRemainderAndOneWorker)
 {
     Ann()->GetTimer().Reset(30000);
-    scene->Update(TurnStarts);
-    scene->Update(CommandSent);
+    scene->Update(BattleCode::TurnStarts);
+    scene->Update(BattleCode::CommandSent);
     ASSERT_FALSE(Ann()->GetTimer().IsRunning()); // the bar stopped it
-    scene->Update(TurnEnds);
+    scene->Update(BattleCode::TurnEnds);
     EXPECT_TRUE(Ann()->GetTimer().HasLimit());
     EXPECT_TRUE(Ann()->GetTimer().IsRunning());
     EXPECT_GT(Ann()->GetTimer().GetTimeLimit(), 29000);
     EXPECT_LE(Ann()->GetTimer().GetTimeLimit(), 30000);
     // A second end does not launch a second worker loop.
-    scene->Update(TurnEnds);
+    scene->Update(BattleCode::TurnEnds);
     EXPECT_TRUE(Ann()->GetTimer().IsRunning());
 }
 
