@@ -27,10 +27,7 @@
 #include "tests/screens/kit/ViewInput.h"
 
 #include <QComboBox>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QPointer>
-#include <QTimer>
 
 #include <algorithm>
 #include <string>
@@ -52,31 +49,11 @@ constexpr double ArcadePace = 0.001;
 constexpr int ArcadeBattleLimit = 15;
 constexpr int ArcadeVerdictTimeoutMs = 120000;
 
-// Runs the event loop until the condition holds, waking at each event as
-// the program's own loop does: Qt Test's waits sleep 10 ms between rounds,
-// and a battle made of millisecond timers crawls under them.
-template <class Condition> bool LoopUntil(Condition condition, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    QTimer wake;
-    wake.start(5);
-    while (!condition()) {
-        if (clock.elapsed() >= timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    return true;
-}
-
-class ArcadeRunTest : public BattleFlowTest {
+class ArcadeRunTest : public PlayedBattleTest {
   protected:
     void SetUp() override
     {
-        BattleFlowTest::SetUp();
-        ASSERT_TRUE(logFolder.isValid());
-        CSystemConfig::GetInstance().LogPath = logFolder.path().toStdWString();
-        control->GetMainWindow()->resize(1024, 640);
+        PlayedBattleTest::SetUp();
         // Every screen the run stands on, in order.
         const auto note = [this] {
             if (Current() != nullptr) path.push_back(Current()->GetType());
@@ -90,23 +67,6 @@ class ArcadeRunTest : public BattleFlowTest {
     {
         return scene->views().isEmpty() ? nullptr : scene->views().first();
     }
-    static void PressWidget(QGraphicsView* view, QWidget* button)
-    {
-        ASSERT_NE(view, nullptr);
-        std::optional<QPointF> at = SceneCentre(button);
-        ASSERT_TRUE(at.has_value()) << button->metaObject()->className() << " is not on a scene";
-        view->ensureVisible(QRectF(*at, QSizeF(1, 1)));
-        // A screen may move its buttons as it scrolls (the result screen keeps them in sight).
-        at = SceneCentre(button);
-        ASSERT_TRUE(at.has_value());
-        ClickInView(view, *at);
-    }
-    static void PressItem(QGraphicsView* view, const QGraphicsItem* item)
-    {
-        ASSERT_NE(view, nullptr);
-        view->ensureVisible(item);
-        ClickInView(view, item);
-    }
     static void ClickMiddle(QGraphicsView* view)
     {
         ClickInView(view, view->mapToScene(view->viewport()->rect().center()));
@@ -119,13 +79,13 @@ class ArcadeRunTest : public BattleFlowTest {
         auto* title = SceneOf<CTitleScene>(SceneSlot::Title);
         ASSERT_NE(title, nullptr);
         ASSERT_EQ(Current()->GetType(), SequenceType::Title);
-        PressItem(ViewOf(title), title->GetTopList()->GetItems().at(0));
+        Press(ViewOf(title), title->GetTopList()->GetItems().at(0));
         ASSERT_TRUE(WaitUntil([title] { return title->GetCurrentList() == title->GetModeList(); }));
         CTitleMenu* arcadeButton = title->GetModeList()->GetItems().at(0);
         ASSERT_EQ(arcadeButton->GetMode(), static_cast<std::uint32_t>(GameModeArcade));
         ASSERT_TRUE(WaitUntil([arcadeButton] { return arcadeButton->isVisible(); }));
         Settle();
-        PressItem(ViewOf(title), arcadeButton);
+        Press(ViewOf(title), arcadeButton);
         ASSERT_TRUE(WaitFor<CPlayerSettingsSequence>());
         EXPECT_EQ(Rules()->GetInfo().Rule, GameModeArcade);
 
@@ -137,14 +97,14 @@ class ArcadeRunTest : public BattleFlowTest {
         ASSERT_TRUE(mode->isVisible());
         mode->setCurrentIndex(mode->findData(static_cast<int>(UnitAuto)));
         ASSERT_EQ(mode->currentText(), QStringLiteral("Auto"));
-        PressWidget(ViewOf(settings), settings->GetNextButton());
+        Press(ViewOf(settings), settings->GetNextButton());
         ASSERT_TRUE(WaitFor<CPlayerCreationSequence>());
 
         auto* levels = SceneOf<CComputerLevelScene>(SceneSlot::ComputerLevel);
         ASSERT_NE(levels, nullptr);
         levels->GetLevelBox()->setCurrentIndex(0);
         ASSERT_EQ(levels->GetLevelBox()->currentData().toInt(), static_cast<int>(ComputerAI::ModeVeryEasy));
-        PressWidget(ViewOf(levels), levels->GetStartButton());
+        Press(ViewOf(levels), levels->GetStartButton());
         ASSERT_TRUE(WaitFor<CArcadeStageSequence>());
         EXPECT_EQ(Rules()->GetInfo().ComputerLevel, ComputerAI::ModeVeryEasy);
         player = Units()->GetLocalUnit();
@@ -180,12 +140,7 @@ class ArcadeRunTest : public BattleFlowTest {
     // for each ship of the fleet; OK and the confirmation.
     void PlaceFleetByMouse()
     {
-        ASSERT_TRUE(WaitFor<CFleetFormationSequence>());
-        formation = qobject_cast<CFleetFormationSequence*>(Current());
-        map = SceneOf<CGameMapScene>(SceneSlot::GameMap);
-        list = SceneOf<CShipSelectionScene>(SceneSlot::ShipSelection);
-        ASSERT_NE(map, nullptr);
-        ASSERT_NE(list, nullptr);
+        ASSERT_NO_FATAL_FAILURE(WaitForFormation());
         const CBoard* board = control->GetBoard();
         std::vector<CPanel*> sea;
         for (std::uint32_t row = 1; row <= board->GetRows(); ++row)
@@ -194,54 +149,13 @@ class ArcadeRunTest : public BattleFlowTest {
                 if (panel != nullptr && panel->IsPassable() && panel->GetType() == PanelSea)
                     sea.push_back(panel);
             }
-        const ShipType types[] = {ShipTypeBattleship, ShipTypeDestroyer, ShipTypeSubmarine, ShipTypeDestroyer,
-                                  ShipTypeSubmarine};
         const auto fleet = static_cast<std::size_t>(Rules()->GetInfo().FleetSize);
-        ASSERT_LE(fleet, std::size(types));
         ASSERT_GE(sea.size(), fleet);
-        CGameView* mapView = map->GetView();
-        ASSERT_NE(mapView, nullptr);
         ASSERT_EQ(player->ShipCount(), 0u);
-        for (std::size_t i = 0; i < fleet; ++i) {
-            const CShipProfileItem* card = list->GetCard(types[i]);
-            ASSERT_NE(card, nullptr);
-            PressItem(list->GetView(), card);
-            ASSERT_TRUE(map->IsPlacementPending()) << "ship " << i + 1;
-            // Spread over the map, a panel apart where the sea allows it.
-            CPanel* target = sea[i * (sea.size() / fleet)];
-            const CPanelIcon* icon = map->GetPanelIcon(target);
-            ASSERT_NE(icon, nullptr);
-            mapView->ensureVisible(icon);
-            ClickInView(mapView, icon->mapToScene(QRectF(icon->GetRect()).center()));
-            ASSERT_EQ(player->ShipCount(), static_cast<std::uint32_t>(i + 1));
-        }
-        ASSERT_TRUE(list->GetOkButton()->isEnabled());
-        PressWidget(list->GetView(), list->GetOkButton());
-        ASSERT_TRUE(WaitUntil([this] { return map->GetInputConfirmation()->isVisible(); }));
-        Activate(*map);
-        PressKey(*map, Qt::Key_Return);
-        EXPECT_TRUE(formation->IsConfirmed());
-    }
-
-    // The end-of-turn prompts answered with Return, as a player watching
-    // the computers would, up to the result screen.
-    void PlayToTheVerdict()
-    {
-        ASSERT_TRUE(WaitFor<CBattleSequenceOnServer>(10000));
-        play = qobject_cast<CBattleSequenceOnServer*>(Current());
-        auto* battle = qobject_cast<CBattleSequence*>(Manager()->GetPrevSequence());
-        ASSERT_NE(battle, nullptr);
-        const CTurnManager* turns = battle->GetTurnManager();
-        const bool isOver = LoopUntil(
-            [this] {
-                if (!play.isNull() && Current() == play.data() && map->GetActionConfirmation()->isVisible())
-                    PressKey(*map, Qt::Key_Return);
-                return qobject_cast<CBattleEndSequence*>(Current()) != nullptr;
-            },
-            ArcadeVerdictTimeoutMs);
-        ASSERT_TRUE(isOver) << "no verdict after " << turns->GetPlayOrder().Round << " rounds";
-        ASSERT_TRUE(WaitFor<CBattleEndSequence>());
-        EXPECT_TRUE(turns->IsGameDecided());
+        // Spread over the map, a panel apart where the sea allows it.
+        std::vector<CPanel*> targets;
+        for (std::size_t i = 0; i < fleet; ++i) targets.push_back(sea[i * (sea.size() / fleet)]);
+        PlayedBattleTest::PlaceFleetByMouse(targets, fleet, PanelReach::ScrollTo);
     }
 
     // The credits roll, ended by a click while a page stands, leads back
@@ -269,13 +183,8 @@ class ArcadeRunTest : public BattleFlowTest {
         EXPECT_EQ(control->GetBoard()->GetRows(), 5u);
     }
 
-    QTemporaryDir logFolder;
     QObject watcher;
     std::vector<int> path;
-    QPointer<CFleetFormationSequence> formation;
-    QPointer<CBattleSequenceOnServer> play;
-    CGameMapScene* map = nullptr;
-    CShipSelectionScene* list = nullptr;
 };
 
 TEST_F(ArcadeRunTest, OnAutoTheRunGoesThroughTheFiveStagesBattlesToTheCredits)
@@ -298,7 +207,7 @@ TEST_F(ArcadeRunTest, OnAutoTheRunGoesThroughTheFiveStagesBattlesToTheCredits)
         // The stage's caption comes before its first battle only.
         EXPECT_EQ(IsOnPath(SequenceType::ArcadeStage), isCaptionDue);
         path.clear();
-        ASSERT_NO_FATAL_FAILURE(PlayToTheVerdict());
+        ASSERT_NO_FATAL_FAILURE(PlayToTheVerdict(ArcadeVerdictTimeoutMs));
         ++battles;
         // A replay is fought on the same stage's map.
         EXPECT_EQ(control->GetBoard()->GetMap().Id, static_cast<std::uint32_t>(stage));
@@ -311,20 +220,20 @@ TEST_F(ArcadeRunTest, OnAutoTheRunGoesThroughTheFiveStagesBattlesToTheCredits)
             // No stage is left: Exit closes the run with the credits.
             EXPECT_FALSE(result->IsNextStageShown());
             EXPECT_FALSE(result->IsReplayShown());
-            PressWidget(result->GetView(), result->GetExitButton());
+            Press(result->GetView(), result->GetExitButton());
             break;
         }
         if (isWon) {
             ASSERT_TRUE(result->IsNextStageShown());
             EXPECT_FALSE(result->IsReplayShown());
-            PressWidget(result->GetView(), result->GetNextStageButton());
+            Press(result->GetView(), result->GetNextStageButton());
             ++stage;
             isCaptionDue = true;
         } else {
             // A lost stage is fought again from its fleet formation, without its caption.
             ASSERT_TRUE(result->IsReplayShown());
             EXPECT_FALSE(result->IsNextStageShown());
-            PressWidget(result->GetView(), result->GetReplayButton());
+            Press(result->GetView(), result->GetReplayButton());
             isCaptionDue = false;
         }
     }

@@ -7,22 +7,42 @@
 #include "app/MainWindow.h"
 #include "app/SequenceMakers.h"
 #include "app/SequenceManager.h"
+#include "gui/Popups.h"
+#include "gui/SelectionList.h"
+#include "gui/Widgets.h"
 #include "model/Board.h"
 #include "model/GameEdit.h"
+#include "model/Panel.h"
 #include "model/ShipFactory.h"
 #include "model/Timer.h"
+#include "model/TurnManager.h"
 #include "model/Unit.h"
 #include "model/UnitFactory.h"
+#include "model/settings/SystemConfig.h"
+#include "screens/battle/BattleEndSequence.h"
 #include "screens/battle/BattleScreens.h"
+#include "screens/battle/BattleSequence.h"
+#include "screens/battle/BattleSequenceOnServer.h"
+#include "screens/battle/FleetFormationSequence.h"
+#include "screens/battle/GameMapScene.h"
+#include "screens/battle/ShipProfileItems.h"
+#include "screens/battle/ShipSelectionScene.h"
 #include "screens/setup/SetupScreens.h"
 #include "tests/app/RecordingSound.h"
 #include "tests/screens/kit/ScreenTest.h"
+#include "tests/screens/kit/ViewInput.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QPointer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -118,6 +138,143 @@ class BattleFlowTest : public ScreenTest {
     CUnit* player = nullptr;
     CUnit* computer = nullptr;
     CGameSequence* below = nullptr;
+};
+
+// Runs the event loop until the condition holds, waking at each event as
+// the program's own loop does: Qt Test's waits sleep 10 ms between rounds,
+// and a battle made of millisecond timers crawls under them.
+template <class Condition> bool LoopUntil(Condition condition, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QTimer wake;
+    wake.start(5);
+    while (!condition()) {
+        if (clock.elapsed() >= timeoutMs) return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
+}
+
+// Whole battles met as a player meets them, in a window of a common size,
+// with the battle logs written to a folder of the test's own.
+class PlayedBattleTest : public BattleFlowTest {
+  protected:
+    void SetUp() override
+    {
+        BattleFlowTest::SetUp();
+        ASSERT_TRUE(logFolder.isValid());
+        CSystemConfig::GetInstance().LogPath = logFolder.path().toStdWString();
+        control->GetMainWindow()->resize(1024, 640);
+    }
+
+    // The fleet formation with its map and ship list.
+    void WaitForFormation()
+    {
+        ASSERT_TRUE(WaitFor<CFleetFormationSequence>());
+        formation = qobject_cast<CFleetFormationSequence*>(Current());
+        map = SceneOf<CGameMapScene>(SceneSlot::GameMap);
+        list = SceneOf<CShipSelectionScene>(SceneSlot::ShipSelection);
+        ASSERT_NE(map, nullptr);
+        ASSERT_NE(list, nullptr);
+    }
+
+    static void Press(QGraphicsView* view, QWidget* button)
+    {
+        ASSERT_NE(view, nullptr);
+        std::optional<QPointF> at = SceneCentre(button);
+        ASSERT_TRUE(at.has_value()) << button->metaObject()->className() << " is not on a scene";
+        view->ensureVisible(QRectF(*at, QSizeF(1, 1)));
+        // A screen may move its buttons as it scrolls (the result screen keeps them in sight).
+        at = SceneCentre(button);
+        ASSERT_TRUE(at.has_value());
+        ClickInView(view, *at);
+    }
+    static void Press(QGraphicsView* view, const QGraphicsItem* item)
+    {
+        ASSERT_NE(view, nullptr);
+        view->ensureVisible(item);
+        ClickInView(view, item);
+    }
+
+    // Whether the map is scrolled to each panel before its click, or must
+    // show the panel as it stands (then the ship is seen to land on it).
+    enum class PanelReach { ScrollTo, InView };
+
+    // A card of the ship list clicked, then a panel of the map, for the
+    // first ships of the fleet; OK and the confirmation.
+    void PlaceFleetByMouse(const std::vector<CPanel*>& targets, std::size_t fleet, PanelReach reach)
+    {
+        const ShipType types[] = {ShipTypeBattleship, ShipTypeDestroyer, ShipTypeSubmarine, ShipTypeDestroyer,
+                                  ShipTypeSubmarine};
+        ASSERT_LE(fleet, std::size(types));
+        ASSERT_GE(targets.size(), fleet);
+        CGameView* mapView = map->GetView();
+        ASSERT_NE(mapView, nullptr);
+        for (std::size_t i = 0; i < fleet; ++i) {
+            const CShipProfileItem* card = list->GetCard(types[i]);
+            ASSERT_NE(card, nullptr);
+            Press(list->GetView(), card);
+            ASSERT_TRUE(map->IsPlacementPending()) << "ship " << i + 1;
+            const CPanelIcon* icon = map->GetPanelIcon(targets[i]);
+            ASSERT_NE(icon, nullptr);
+            if (reach == PanelReach::ScrollTo) mapView->ensureVisible(icon);
+            const QPointF at = icon->mapToScene(QRectF(icon->GetRect()).center());
+            if (reach == PanelReach::InView) {
+                EXPECT_TRUE(mapView->viewport()->rect().contains(ViewPoint(mapView, at)))
+                    << "panel " << targets[i]->GetX() << "," << targets[i]->GetY()
+                    << " lies outside the map's view";
+            }
+            ClickInView(mapView, at);
+            const auto count = static_cast<std::uint32_t>(i + 1);
+            ASSERT_EQ(player->ShipCount(), count);
+            if (reach == PanelReach::InView) {
+                EXPECT_EQ(player->GetShip(count)->GetCurrentPanel(), targets[i]);
+            }
+        }
+        ASSERT_TRUE(list->GetOkButton()->isEnabled());
+        Press(list->GetView(), list->GetOkButton());
+        ASSERT_TRUE(WaitUntil([this] { return map->GetInputConfirmation()->isVisible(); }));
+        Activate(*map);
+        PressKey(*map, Qt::Key_Return);
+        EXPECT_TRUE(formation->IsConfirmed());
+    }
+
+    // The end-of-turn prompts answered with Return, as a player watching
+    // the computers would; true once the battle has handed on its verdict.
+    bool AnswerPromptsToTheVerdict(int timeoutMs)
+    {
+        return LoopUntil(
+            [this] {
+                if (!play.isNull() && Current() == play.data() && map->GetActionConfirmation()->isVisible())
+                    PressKey(*map, Qt::Key_Return);
+                return qobject_cast<CBattleEndSequence*>(Current()) != nullptr;
+            },
+            timeoutMs);
+    }
+
+    // From the battle's start, with the start confirmed as a prompt too, up
+    // to the result screen.
+    void PlayToTheVerdict(int timeoutMs)
+    {
+        ASSERT_TRUE(WaitFor<CBattleSequenceOnServer>(10000));
+        play = qobject_cast<CBattleSequenceOnServer*>(Current());
+        auto* battle = qobject_cast<CBattleSequence*>(Manager()->GetPrevSequence());
+        ASSERT_NE(battle, nullptr);
+        turns = battle->GetTurnManager();
+        ASSERT_TRUE(AnswerPromptsToTheVerdict(timeoutMs))
+            << "no verdict after " << turns->GetPlayOrder().Round << " rounds";
+        ASSERT_TRUE(WaitFor<CBattleEndSequence>());
+        EXPECT_TRUE(turns->IsGameDecided());
+    }
+
+    QTemporaryDir logFolder;
+    QPointer<CFleetFormationSequence> formation;
+    QPointer<CBattleSequenceOnServer> play;
+    const CTurnManager* turns = nullptr;
+    CGameMapScene* map = nullptr;
+    CShipSelectionScene* list = nullptr;
 };
 
 } // namespace Marevane::Testing

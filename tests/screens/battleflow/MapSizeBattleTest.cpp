@@ -27,7 +27,6 @@
 #include "tests/screens/kit/ViewInput.h"
 
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QGraphicsProxyWidget>
 #include <QPointer>
 
@@ -44,16 +43,8 @@ struct SizeCase {
     int fleet, fuel; // what the advanced panel computes for the size
 };
 
-class MapSizeBattleTest : public BattleFlowTest {
+class MapSizeBattleTest : public PlayedBattleTest {
   protected:
-    void SetUp() override
-    {
-        BattleFlowTest::SetUp();
-        ASSERT_TRUE(logFolder.isValid());
-        CSystemConfig::GetInstance().LogPath = logFolder.path().toStdWString();
-        control->GetMainWindow()->resize(1024, 640);
-    }
-
     // Typed over the box's text, as a player enters a number.
     static void Enter(QAbstractSpinBox* box, int value)
     {
@@ -62,22 +53,6 @@ class MapSizeBattleTest : public BattleFlowTest {
         QTest::keyClicks(box, QString::number(value));
         QTest::keyClick(box, Qt::Key_Tab);
     }
-    static void Press(CGameView* view, QWidget* button)
-    {
-        std::optional<QPointF> at = SceneCentre(button);
-        ASSERT_TRUE(at.has_value()) << button->metaObject()->className() << " is not on a scene";
-        view->ensureVisible(QRectF(*at, QSizeF(1, 1)));
-        // A screen may move its buttons as it scrolls (the result screen keeps them in sight).
-        at = SceneCentre(button);
-        ASSERT_TRUE(at.has_value());
-        ClickInView(view, *at);
-    }
-    static void Press(CGameView* view, const QGraphicsItem* item)
-    {
-        view->ensureVisible(item);
-        ClickInView(view, item);
-    }
-
     // The rule settings screen of a single match with the rival and the
     // local side both played by the computer; the size and a round limit
     // of one round are entered there, Next leads to the fleet formation.
@@ -165,59 +140,18 @@ class MapSizeBattleTest : public BattleFlowTest {
         return panels;
     }
 
-    // A card of the ship list clicked, then a panel of the map.
+    // Every click lands where it aims, the map as it stands.
     void PlaceFleetByMouse(const SizeCase& c)
     {
-        const ShipType types[] = {ShipTypeBattleship, ShipTypeDestroyer, ShipTypeSubmarine, ShipTypeDestroyer,
-                                  ShipTypeSubmarine};
-        const std::vector<CPanel*> targets = Targets(c);
-        ASSERT_GE(targets.size(), static_cast<std::size_t>(c.fleet));
-        CGameView* mapView = map->GetView();
-        ASSERT_NE(mapView, nullptr);
-        for (int i = 0; i < c.fleet; ++i) {
-            const CShipProfileItem* card = list->GetCard(types[i]);
-            ASSERT_NE(card, nullptr);
-            Press(list->GetView(), card);
-            ASSERT_TRUE(map->IsPlacementPending()) << "ship " << i + 1;
-            const CPanelIcon* icon = map->GetPanelIcon(targets[static_cast<std::size_t>(i)]);
-            ASSERT_NE(icon, nullptr);
-            const QPointF at = icon->mapToScene(QRectF(icon->GetRect()).center());
-            EXPECT_TRUE(mapView->viewport()->rect().contains(ViewPoint(mapView, at)))
-                << "panel " << targets[static_cast<std::size_t>(i)]->GetX() << ","
-                << targets[static_cast<std::size_t>(i)]->GetY() << " lies outside the map's view";
-            ClickInView(mapView, at);
-            ASSERT_EQ(player->ShipCount(), static_cast<std::uint32_t>(i + 1));
-            EXPECT_EQ(player->GetShip(static_cast<std::uint32_t>(i + 1))->GetCurrentPanel(),
-                      targets[static_cast<std::size_t>(i)]);
-        }
-        ASSERT_TRUE(list->GetOkButton()->isEnabled());
-        Press(list->GetView(), list->GetOkButton());
-        ASSERT_TRUE(WaitUntil([this] { return map->GetInputConfirmation()->isVisible(); }));
-        Activate(*map);
-        PressKey(*map, Qt::Key_Return);
-        EXPECT_TRUE(formation->IsConfirmed());
+        PlayedBattleTest::PlaceFleetByMouse(Targets(c), static_cast<std::size_t>(c.fleet),
+                                            PanelReach::InView);
     }
 
-    // The start confirmed, the end-of-turn prompts answered with Return as
-    // a player watching the computers would, up to the result screen.
+    // The start confirmed as well: one round to the verdict.
     void PlayToTheVerdict()
     {
-        ASSERT_TRUE(WaitFor<CBattleSequenceOnServer>(10000));
-        play = qobject_cast<CBattleSequenceOnServer*>(Current());
-        auto* battle = qobject_cast<CBattleSequence*>(Manager()->GetPrevSequence());
-        ASSERT_NE(battle, nullptr);
-        turnManager = battle->GetTurnManager();
-        const auto isOver = [] { return qobject_cast<CBattleEndSequence*>(Current()) != nullptr; };
-        QElapsedTimer clock;
-        clock.start();
-        while (!isOver() && clock.elapsed() < SizeVerdictTimeoutMs) {
-            if (!play.isNull() && Current() == play.data() && map->GetActionConfirmation()->isVisible())
-                PressKey(*map, Qt::Key_Return);
-            WaitUntil(isOver, 20);
-        }
-        ASSERT_TRUE(WaitFor<CBattleEndSequence>());
-        EXPECT_TRUE(turnManager->IsGameDecided());
-        EXPECT_EQ(turnManager->GetPlayOrder().Round, 1u);
+        PlayedBattleTest::PlayToTheVerdict(SizeVerdictTimeoutMs);
+        EXPECT_EQ(turns->GetPlayOrder().Round, 1u);
     }
 
     void ExitToTitle()
@@ -230,13 +164,6 @@ class MapSizeBattleTest : public BattleFlowTest {
         ASSERT_TRUE(Idle());
         EXPECT_EQ(Units()->CountUnits(), 0u);
     }
-
-    QTemporaryDir logFolder;
-    QPointer<CFleetFormationSequence> formation;
-    QPointer<CBattleSequenceOnServer> play;
-    CTurnManager* turnManager = nullptr;
-    CGameMapScene* map = nullptr;
-    CShipSelectionScene* list = nullptr;
 };
 
 // One program for the table: the screens of one run meet every size in

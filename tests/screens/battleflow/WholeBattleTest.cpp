@@ -24,7 +24,6 @@
 #include "tests/gui/ItemsTestSupport.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsSceneDragDropEvent>
@@ -44,16 +43,8 @@ constexpr std::uint32_t Seed = 20;
 // Long enough for a battle of two computers on a 5 by 5 map at 1/20 speed.
 constexpr int VerdictTimeoutMs = 90000;
 
-class WholeBattleTest : public BattleFlowTest {
+class WholeBattleTest : public PlayedBattleTest {
   protected:
-    void SetUp() override
-    {
-        BattleFlowTest::SetUp();
-        ASSERT_TRUE(logFolder.isValid());
-        CSystemConfig::GetInstance().LogPath = logFolder.path().toStdWString();
-        control->GetMainWindow()->resize(1024, 640);
-    }
-
     // The player and the computer of a single match; the rule settings
     // screen's Next leads to the fleet formation.
     void OpenFormation(std::uint32_t localType)
@@ -70,12 +61,7 @@ class WholeBattleTest : public BattleFlowTest {
         auto* settings = SceneOf<CRuleSettingsScene>(SceneSlot::RuleSettings);
         ASSERT_NE(settings, nullptr);
         settings->GetButtons()->GetNextButton()->click();
-        ASSERT_TRUE(WaitFor<CFleetFormationSequence>());
-        formation = qobject_cast<CFleetFormationSequence*>(Current());
-        map = SceneOf<CGameMapScene>(SceneSlot::GameMap);
-        list = SceneOf<CShipSelectionScene>(SceneSlot::ShipSelection);
-        ASSERT_NE(map, nullptr);
-        ASSERT_NE(list, nullptr);
+        ASSERT_NO_FATAL_FAILURE(WaitForFormation());
         Activate(*map);
         Activate(*list);
     }
@@ -160,26 +146,14 @@ class WholeBattleTest : public BattleFlowTest {
     // the computers would.
     void WaitForResult()
     {
-        const auto isOver = [] { return qobject_cast<CBattleEndSequence*>(Current()) != nullptr; };
-        QElapsedTimer clock;
-        clock.start();
-        while (!isOver() && clock.elapsed() < VerdictTimeoutMs) {
-            if (!play.isNull() && Current() == play.data() && map->GetActionConfirmation()->isVisible())
-                PressKey(*map, Qt::Key_Return);
-            WaitUntil(isOver, 20);
-        }
+        AnswerPromptsToTheVerdict(VerdictTimeoutMs);
         ASSERT_TRUE(WaitFor<CBattleEndSequence>());
         result = SceneOf<CBattleResultScene>(SceneSlot::BattleResult);
         ASSERT_NE(result, nullptr);
         Activate(*result);
     }
 
-    QTemporaryDir logFolder;
-    QPointer<CFleetFormationSequence> formation;
-    QPointer<CBattleSequenceOnServer> play;
     QPointer<CBattleSequence> battle;
-    CGameMapScene* map = nullptr;
-    CShipSelectionScene* list = nullptr;
     CBattleResultScene* result = nullptr;
 };
 
