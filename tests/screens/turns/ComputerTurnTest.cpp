@@ -21,9 +21,9 @@ namespace {
 // Thinks for ThinkMs (read as it starts) without looking at a stop request,
 // as the real brain does inside an engine, then chooses Choice; counts the
 // decisions that think at the same time.
-class CDeafBrain : public ComputerAI::CComputerAI {
+class CDeafBrain : public CTestBrain {
   public:
-    explicit CDeafBrain(CUnit& owner) : m_owner(owner) {}
+    using CTestBrain::CTestBrain;
     static inline std::atomic<int> ThinkMs{0};
     static inline std::atomic<std::uint32_t> Choice{CommandPass};
     static inline std::atomic<int> Thinking{0};
@@ -36,6 +36,7 @@ class CDeafBrain : public ComputerAI::CComputerAI {
         int most = MostThinking.load();
         while (now > most && !MostThinking.compare_exchange_weak(most, now)) {
         }
+        // Thinking that ignores a stop request for a while is what these tests put the runner through.
         std::this_thread::sleep_for(std::chrono::milliseconds(ThinkMs.load()));
         CommandInput choice;
         choice.Command = Choice.load();
@@ -43,14 +44,6 @@ class CDeafBrain : public ComputerAI::CComputerAI {
         ++Decisions;
         --Thinking;
     }
-    void ChooseFlagship() override {}
-    MapPos ChooseShipPosition(ShipType) override { return MapPos(); }
-    MapPos ChooseRandomShipPosition() override { return MapPos(); }
-    void Update(MessageCode) override {}
-    void Reset() override {}
-
-  private:
-    CUnit& m_owner;
 };
 
 class DeafComputerTest : public TurnsTest {

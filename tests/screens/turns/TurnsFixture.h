@@ -27,9 +27,23 @@ class CTurnsManager : public CStandInTurnManager {
 };
 
 // Decides to pass after thinking; stops early when the thread is asked to.
-class CSlowBrain : public ComputerAI::CComputerAI {
+// A test brain: it only decides its side's command, as each test has it.
+class CTestBrain : public ComputerAI::CComputerAI {
   public:
-    explicit CSlowBrain(CUnit& owner) : m_owner(owner) {}
+    explicit CTestBrain(CUnit& owner) : m_owner(owner) {}
+    void ChooseFlagship() override {}
+    MapPos ChooseShipPosition(ShipType) override { return MapPos(); }
+    MapPos ChooseRandomShipPosition() override { return MapPos(); }
+    void Update(MessageCode) override {}
+    void Reset() override {}
+
+  protected:
+    CUnit& m_owner;
+};
+
+class CSlowBrain : public CTestBrain {
+  public:
+    using CTestBrain::CTestBrain;
     static inline std::atomic<int> ThinkMs{0};
     static inline std::atomic<int> Thoughts{0};
     static inline std::atomic<int> Decisions{0};
@@ -46,14 +60,6 @@ class CSlowBrain : public ComputerAI::CComputerAI {
         m_owner.SetCommandInput(pass);
         ++Decisions;
     }
-    void ChooseFlagship() override {}
-    MapPos ChooseShipPosition(ShipType) override { return MapPos(); }
-    MapPos ChooseRandomShipPosition() override { return MapPos(); }
-    void Update(MessageCode) override {}
-    void Reset() override {}
-
-  private:
-    CUnit& m_owner;
 };
 
 class TurnsTest : public ScreenTest {
