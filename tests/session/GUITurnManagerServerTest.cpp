@@ -229,7 +229,9 @@ TEST_F(ServerTest, AClientsFarewellReachesTheHostsLogWithoutItsControlCharacters
     StartTurnOf(remoteA);
     Message resign = MakeMessage(BattleCode::CommandSent, *remoteA);
     resign.Command.Command = CommandResign;
-    resign.Command.Text = L"\x1b[2J\n◆Round9 X\a";
+    resign.Command.Text = L"\x1b[2J\r\n◆Round9 X\a";
+    resign.Command.Text += L'\0';
+    resign.Command.Text += L"\u009b";
     resign.Time = 5000;
     SendFromA(resign);
     manager.Update(BattleCode::CommandSent);
@@ -254,7 +256,7 @@ TEST_F(ServerTest, AClientsFarewellReachesTheHostsLogWithoutItsControlCharacters
     EXPECT_FALSE(text.contains(QStringLiteral("\n◆Round9"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("A resigned."))) << text.toStdString();
     // What the clients and the end of the log get from the host.
-    EXPECT_EQ(remoteA->GetCommandInput().Text, L"\\x1B[2J\\x0A◆Round9 X\\x07");
+    EXPECT_EQ(remoteA->GetCommandInput().Text, L"\\x1B[2J\\x0D\\x0A◆Round9 X\\x07\\x00\\x9B");
 }
 
 TEST_F(ServerTest, TurnEndOfALocalSideGoesToEveryClientOnce)
