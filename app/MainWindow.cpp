@@ -247,10 +247,9 @@ void CMainWindow::LoadLanguage()
 
 void CMainWindow::SaveSettings()
 {
-    if (!CIniManager::GetInstance().Save()) {
-        ShowNotice(
-            tr("The settings could not be saved to %1.").arg(CIniManager::GetInstance().GetFilePath()));
-    }
+    // Says what became of the file, never only that something went wrong.
+    const QString outcome = CIniManager::GetInstance().DescribeSave(CIniManager::GetInstance().Save());
+    if (!outcome.isEmpty()) ShowNotice(outcome);
     CGameSequence* current = CSequenceManager::GetInstance()->GetCurrentSequence();
     if (current != nullptr && current->GetType() == SystemConfigType)
         current->Update(ScreenCode::SettingsChanged);

@@ -993,6 +993,19 @@ Please check that versions of softwares are correct.</source>
     </message>
 </context>
 <context>
+    <name>Marevane::CIniManager</name>
+    <message>
+        <source>The settings were saved to %1. What the file held before could not be read as settings and is no longer in it.</source>
+        <translation>設定を %1 に保存しました。このファイルに以前あった、設定として読めない内容は削除されました。</translation>
+    </message>
+    <message>
+        <source>The settings could not be saved to %1: %2
+The file was left as it was; the new settings hold until the game ends.</source>
+        <translation>設定を %1 に保存できませんでした: %2
+ファイルは元のままです。新しい設定はゲームの終了まで有効です。</translation>
+    </message>
+</context>
+<context>
     <name>Marevane::CLoggerImpl</name>
     <message>
         <source>There is no log now.</source>
@@ -1254,10 +1267,6 @@ Please check that versions of softwares are correct.</source>
     <message>
         <source>About &amp;Qt</source>
         <translation>Qt について(&amp;Q)</translation>
-    </message>
-    <message>
-        <source>The settings could not be saved to %1.</source>
-        <translation>設定を %1 に保存できませんでした。</translation>
     </message>
     <message>
         <source>Open Log File</source>

@@ -7,11 +7,11 @@
 
 namespace Marevane {
 
-#define MAREVANE_RANGE_ERROR(Class, DefaultText)                                   \
-    class Class : public std::range_error {                                        \
-    public:                                                                        \
-        Class() : std::range_error(DefaultText) {}                                 \
-        explicit Class(const std::string& text) : std::range_error(text) {}        \
+#define MAREVANE_RANGE_ERROR(Class, DefaultText)                                                             \
+    class Class : public std::range_error {                                                                  \
+      public:                                                                                                \
+        Class() : std::range_error(DefaultText) {}                                                           \
+        explicit Class(const std::string& text) : std::range_error(text) {}                                  \
     }
 
 MAREVANE_RANGE_ERROR(CPanelRangeError, "PanelRangeError");
@@ -25,6 +25,14 @@ MAREVANE_RANGE_ERROR(CDuplicateNameError, "DuplicateNameError");
 MAREVANE_RANGE_ERROR(CUnitDataError, "UnitDataError");
 
 #undef MAREVANE_RANGE_ERROR
+
+// A name holding a control character (TextUtil.h): refused as a name of a
+// bad length is, so every caller that refuses one refuses the other with
+// the same answer (a peer gets the code for a name that cannot be used).
+class CNameCharacterError : public CNameLengthError {
+  public:
+    CNameCharacterError() : CNameLengthError("NameCharacterError") {}
+};
 
 // The text the standard library's hash map gives for a missing key on the
 // platform the game was first written for; callers and peers rely on it.

@@ -1,12 +1,14 @@
 #include "model/Logger.h"
 
 #include "model/BattleCodes.h"
+#include "model/FileSave.h"
+#include "model/TextUtil.h"
 #include "model/Timer.h"
 #include "model/settings/SystemConfig.h"
 #include "model/texts/NameTables.h"
 #include "model/texts/StatisticsTexts.h"
 
-#include <QFile>
+#include <cerrno>
 
 namespace Marevane {
 
@@ -15,9 +17,11 @@ namespace {
 const QString DiamondBlack = QString(QChar(0x25C6));
 const QString DiamondWhite = QString(QChar(0x25C7));
 
+// A name or a farewell: whoever sent it, no control character of it
+// reaches the log, a screen or the terminal.
 QString Text(const std::wstring& text)
 {
-    return QString::fromStdWString(text);
+    return QString::fromStdWString(EscapeControlCharacters(text));
 }
 
 QString PanelText(const MapPos& pos)
@@ -129,7 +133,8 @@ void CLoggerImpl::AddEventLog(const ResultMessage& record)
 void CLoggerImpl::AddTurnState(const ProgressMessage& state)
 {
     m_cache->Clear();
-    m_boardTexts.push_back(state.BoardText);
+    // A peer's board text keeps its lines and loses every other control.
+    m_boardTexts.push_back(EscapeControlCharacters(state.BoardText, true));
     m_turnStates.push_back(state);
 }
 
@@ -495,38 +500,19 @@ QString CLoggerImpl::LogFolder(const QString& setting)
 
 bool CLoggerImpl::SaveLogFile(const QString& prefix)
 {
-    return SaveLogFile(prefix, Text(CSystemConfig::GetInstance().LogPath));
+    return SaveLogFile(prefix, QString::fromStdWString(CSystemConfig::GetInstance().LogPath));
 }
 
-bool CLoggerImpl::SaveLogFile(const QString& prefix, const QString& folder)
+QByteArray CLoggerImpl::GetLogFileBytes() const
 {
-    const QString stem = LogFolder(folder) + prefix + QStringLiteral("-") +
-                         m_clock().toString(QStringLiteral("yyyyMMddhhmmss"));
-    QFile file;
-    const auto failed = [&] {
-        m_saveError = file.fileName() + QStringLiteral(": ") + file.errorString();
-        return false;
-    };
-    // A name already taken gets a suffix: a saved log is never replaced.
-    for (int n = 1; n < 1000; ++n) {
-        file.setFileName(n == 1 ? stem + QStringLiteral(".log")
-                                : stem + QStringLiteral("-") + QString::number(n) + QStringLiteral(".log"));
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) break;
-        if (!file.exists()) return failed();
-    }
-    if (!file.isOpen()) return failed();
-
-    bool ok = true;
-    auto write = [&](const QString& text) {
-        const QByteArray bytes = ToFileBytes(text);
-        ok = ok && file.write(bytes) == bytes.size();
-    };
+    QByteArray bytes;
+    const auto write = [&bytes](const QString& text) { bytes += ToFileBytes(text); };
     std::size_t cursor = 0;
     std::size_t i = 1;
     for (const QString& text : m_logTexts) {
         if (cursor < m_boardTexts.size()) {
             // An empty board text is passed over, so later turns keep theirs.
-            if (!m_boardTexts[cursor].empty()) write(Text(m_boardTexts[cursor]));
+            if (!m_boardTexts[cursor].empty()) write(QString::fromStdWString(m_boardTexts[cursor]));
             ++cursor;
         }
         if (i < m_unitCount) {
@@ -538,12 +524,34 @@ bool CLoggerImpl::SaveLogFile(const QString& prefix, const QString& folder)
         }
     }
     for (const QString& text : m_statisticsTexts) write(text);
-    ok = file.flush() && ok;
-    if (!ok) failed();
-    file.close();
-    if (ok && file.error() != QFileDevice::NoError) ok = failed();
-    if (ok) m_savedPath = file.fileName();
-    return ok;
+    return bytes;
+}
+
+bool CLoggerImpl::SaveLogFile(const QString& prefix, const QString& folder)
+{
+    const QByteArray bytes = GetLogFileBytes();
+    if (bytes.isEmpty()) {
+        // An empty file would only look like a lost log.
+        m_saveError = m_errorTexts.at(QStringLiteral("no_log"));
+        return false;
+    }
+    const QString stem = LogFolder(folder) + prefix + QStringLiteral("-") +
+                         m_clock().toString(QStringLiteral("yyyyMMddhhmmss"));
+    // A name already taken gets a suffix: a saved log is never replaced.
+    for (int n = 1; n < 1000; ++n) {
+        const QString path = n == 1
+                                 ? stem + QStringLiteral(".log")
+                                 : stem + QStringLiteral("-") + QString::number(n) + QStringLiteral(".log");
+        const FileSaveResult saved = SaveWholeFile(path, bytes, FileSaveMode::KeepExisting);
+        if (saved) {
+            m_savedPath = path;
+            return true;
+        }
+        if (saved.Error == EEXIST && n < 999) continue;
+        m_saveError = path + QStringLiteral(": ") + saved.Reason;
+        return false;
+    }
+    return false;
 }
 
 } // namespace Marevane

@@ -64,13 +64,21 @@ class CLoggerImpl : public QObject {
     const std::vector<ProgressMessage>& GetTurnStates() const { return m_turnStates; }
 
     // Writes the log into the "LogPath" folder of the settings, or into the
-    // given folder. Never replaces a file: a name already taken gets a
-    // suffix. True when the whole file was written.
+    // given folder, whole or not at all (model/FileSave.h): no cut or empty
+    // file is ever left under a log's name. Never replaces a file: a name
+    // already taken gets a suffix. False, with nothing written, when no
+    // text is logged yet or the system refuses; GetSaveError says which.
     bool SaveLogFile(const QString& prefix);
     bool SaveLogFile(const QString& prefix, const QString& folder);
+    // What SaveLogFile writes: UTF-8 without a byte-order mark, LF line
+    // ends, the board texts and a blank line closing each round, then the
+    // statistics. Empty while nothing is logged.
+    QByteArray GetLogFileBytes() const;
     // The path of the file the last successful save wrote.
     const QString& GetSavedPath() const { return m_savedPath; }
-    // The file the last failed save tried and why it failed.
+    // The file the last failed save tried and why it failed, in the
+    // system's words ("...log: No space left on device"); the text of
+    // GetLogText(0)'s "no log" when there was nothing to save.
     const QString& GetSaveError() const { return m_saveError; }
     // The date and time that name the file; the local time unless a test
     // sets its own.

@@ -212,6 +212,42 @@ std::wstring Utf8ToWString(const std::string& text)
     return result;
 }
 
+bool IsControlCharacter(char32_t c)
+{
+    return c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0x2028 || c == 0x2029;
+}
+
+bool HasControlCharacter(const std::wstring& text)
+{
+    return std::any_of(text.begin(), text.end(),
+                       [](wchar_t c) { return IsControlCharacter(static_cast<char32_t>(c)); });
+}
+
+std::wstring EscapeControlCharacters(const std::wstring& text, bool keepLineBreaks)
+{
+    if (!HasControlCharacter(text)) return text;
+    static const wchar_t digits[] = L"0123456789ABCDEF";
+    std::wstring result;
+    result.reserve(text.size() + 8);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<char32_t>(text[i]);
+        if (!IsControlCharacter(c)) {
+            result.push_back(text[i]);
+            continue;
+        }
+        if (keepLineBreaks && c == U'\n') {
+            result.push_back(L'\n');
+            continue;
+        }
+        if (keepLineBreaks && c == U'\r' && i + 1 < text.size() && text[i + 1] == L'\n') continue;
+        const int width = c > 0xFF ? 4 : 2;
+        result += width == 4 ? L"\\u" : L"\\x";
+        for (int shift = (width - 1) * 4; shift >= 0; shift -= 4)
+            result.push_back(digits[(c >> shift) & 0xF]);
+    }
+    return result;
+}
+
 std::u16string Utf8ToU16String(const std::string& text)
 {
     std::u16string result;

@@ -11,6 +11,7 @@
 #include "model/Panel.h"
 #include "model/RefusalCodes.h"
 #include "model/Ship.h"
+#include "model/TextUtil.h"
 #include "model/Timer.h"
 #include "model/Torpedo.h"
 
@@ -86,7 +87,9 @@ MessageCode CUnit::CheckCommandInput()
     }
     if (input.Command == CommandNone) return RefusalCode::InvalidCommand;
     if (input.Command == CommandResign) {
-        input.Text = CutResignText(input.Text);
+        // The farewell goes into every log and onto every screen: whatever a
+        // player or a peer typed, it carries no control character there.
+        input.Text = EscapeControlCharacters(CutResignText(input.Text));
         return RefusalCode::InputValid;
     }
     if (ship == nullptr) return RefusalCode::InvalidShip;

@@ -37,6 +37,8 @@ void CUnitFactory::Validate(const UnitProfile& profile, bool checkDuplicates) co
 {
     const std::size_t nameLength = Utf16Length(profile.Name);
     if (nameLength == 0 || nameLength > MaxNameLength) throw CNameLengthError();
+    // A name is shown on every screen, in the log and on the terminal.
+    if (HasControlCharacter(profile.Name)) throw CNameCharacterError();
     if (Utf16Length(profile.Password) > MaxPasswordLength) throw CPassLengthError();
     if (!checkDuplicates) return;
     for (const auto& unit : m_units) {
@@ -136,7 +138,8 @@ std::vector<CUnit*> CUnitFactory::CreateUnits(const std::vector<UnitProfile>& pr
     // and hand a later side an id already held.
     for (const UnitProfile& profile : profiles) {
         Validate(profile, false);
-        if (profile.Id > MaxReceivedUnitId) throw CUnitDataError("CUnitFactory::CreateUnits(): UnitDataError");
+        if (profile.Id > MaxReceivedUnitId)
+            throw CUnitDataError("CUnitFactory::CreateUnits(): UnitDataError");
     }
 
     const std::uint64_t localHost = m_localUnit != nullptr ? m_localUnit->GetHostId() : 0;

@@ -30,8 +30,9 @@ class CUnitFactory {
     CUnitFactory(const CUnitFactory&) = delete;
     CUnitFactory& operator=(const CUnitFactory&) = delete;
 
-    // Throws CNameLengthError, CPassLengthError or CDuplicateNameError.
-    // Lengths count UTF-16 units.
+    // Throws CNameLengthError (CNameCharacterError for a name with a
+    // control character, TextUtil.h), CPassLengthError or
+    // CDuplicateNameError. Lengths count UTF-16 units.
     void ValidateUnitProfile(const UnitProfile& profile, bool checkDuplicates) const;
 
     CUnit* CreateUnit(const UnitProfile& profile);

@@ -31,6 +31,21 @@ class CSystemConfig {
     int Language = 0;     // Language: 0 default, 1 English, 2 Japanese
 };
 
+// What a save of the settings did.
+struct SettingsSaveResult {
+    enum Outcome {
+        Saved,
+        // Saved; what the old file held that could not be read as settings
+        // (a file that is not an ini file at all) is gone from it.
+        SavedDroppingUnreadable,
+        // Not saved: the file is as it was. Reason: the system's words.
+        NotSaved,
+    };
+    Outcome What = NotSaved;
+    QString Reason;
+    explicit operator bool() const { return What != NotSaved; }
+};
+
 // Reads and writes CSystemConfig::GetInstance() as "Marevane.ini" in the
 // working directory.
 class CIniManager : public QObject {
@@ -39,8 +54,13 @@ class CIniManager : public QObject {
     static CIniManager& GetInstance();
 
     void Load();
-    // Answers whether the file was written.
-    bool Save();
+    // Writes the nine keys, keeping the file's other groups and keys. The
+    // file is written whole or not at all (model/FileSave.h): Qt composes
+    // the new text in a scratch copy, and the copy takes the file's place.
+    SettingsSaveResult Save();
+    // What the player is told of a save, naming the file: what became of
+    // it; empty when everything was saved.
+    QString DescribeSave(const SettingsSaveResult& result) const;
 
     // Another file, for tests; an empty path restores the default.
     void SetFilePath(const QString& path);

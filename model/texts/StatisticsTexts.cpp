@@ -128,7 +128,9 @@ QString GetTimeSpanText(const CTimer* timer, bool words)
 
 QString GetProfileName(const UnitProfile& profile)
 {
-    const std::u16string name = ToU16String(profile.Name);
+    // A name the unit factory did not check (a peer's announcement, a
+    // state received) shows its control characters escaped.
+    const std::u16string name = ToU16String(EscapeControlCharacters(profile.Name));
     return QString::fromUtf16(name.data(), static_cast<int>(name.size()));
 }
 

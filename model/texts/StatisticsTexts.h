@@ -26,7 +26,8 @@ QString GetTimeSpanText(const CTimer* timer, bool words);
 QString GetSecondsText(std::uint64_t ms);
 
 // A side's name as the screens show it; the name's UTF-16 form, so a
-// character outside the BMP stays one character.
+// character outside the BMP stays one character, with its control
+// characters escaped (TextUtil.h).
 QString GetPlayerName(const CUnit& unit);
 // The same for a side's profile, and for a connection-list entry (the side
 // that sent it).

@@ -314,7 +314,13 @@ bool CSystemConfigScene::ApplySettings()
     settings.Animation = m_animationBox->currentData().toBool();
     settings.LogPath = path.toStdWString();
     settings.Language = m_languageBox->currentIndex();
-    if (!CIniManager::GetInstance().Save()) qWarning("The settings file could not be written");
+    // What became of the file is told; the settings hold in any case.
+    const QString outcome = CIniManager::GetInstance().DescribeSave(CIniManager::GetInstance().Save());
+    if (!outcome.isEmpty()) {
+        qWarning("%s", qUtf8Printable(outcome));
+        m_bar->Show(QPoint(0, 0), outcome, ScreenTiming::FailureNotice);
+        m_bar->setPos(static_cast<int>(sceneRect().width() - m_bar->rect().width()) / 2, 8);
+    }
     emit Selected(ScreenCode::Applied);
     return true;
 }

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
@@ -148,6 +149,30 @@ TEST_F(MainWindowTest, EachToggleWritesTheSettingsFileAtOnceAndTellsTheSound)
         EXPECT_EQ(Saved(QString::fromLatin1(row.key)).toString(), row.saved.toString()) << row.action;
         EXPECT_EQ(TakeLog(), row.calls) << row.action;
     }
+}
+
+// Sound > Mute with a Marevane.ini that is no ini file: before, the file
+// was rewritten while the window said it could not be saved. The notice
+// says what became of it.
+TEST_F(MainWindowTest, MuteTellsWhatBecameOfASettingsFileThatCouldNotBeRead)
+{
+    const QString path = CIniManager::GetInstance().GetFilePath();
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+    }
+    QAction* mute = Action("actionMute");
+    mute->setChecked(false);
+    mute->trigger();
+    auto* notice = window->findChild<QMessageBox*>(QStringLiteral("notice"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->text(),
+              QStringLiteral("The settings were saved to %1. What the file held before could not "
+                             "be read as settings and is no longer in it.")
+                  .arg(path));
+    EXPECT_EQ(Saved(QStringLiteral("Sound")).toInt(), 0);
+    notice->close();
 }
 
 TEST_F(MainWindowTest, JapaneseTurnsTheMenuTitlesJapaneseAndEnglishBringsThemBack)

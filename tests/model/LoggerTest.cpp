@@ -1,5 +1,6 @@
 #include "model/Logger.h"
 #include "model/BattleCodes.h"
+#include "model/FileSave.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 #include <string>
 #include <vector>
@@ -374,6 +376,52 @@ TEST(Logger, FarewellLinesByLength)
     }
 }
 
+// Names and a farewell as a peer may send them: no control character
+// reaches the log's texts, and no forged line starts in them.
+TEST(Logger, ControlCharactersOfNamesAndFarewellsAreEscaped)
+{
+    const std::wstring farewell = L"\x1b[2J\n◆Round9 X\a";
+    CLoggerImpl logger;
+    ResultMessage resign = Record(CommandResign);
+    resign.Units = EndRecord(0).Units;
+    resign.Units.resize(2);
+    std::wstring name = L"B\x1b]0;pwned\a\r\nob";
+    name += L'\0';
+    name += L"\x7f\u0085\u009b";
+    resign.Units[1].Name = name;
+    resign.Sender = resign.Units[1];
+    resign.Actions[0].UnitId = 1;
+    logger.AddEventLog(resign);
+    ResultMessage end = EndRecord(85);
+    end.Units = resign.Units;
+    end.Command.Text = farewell;
+    logger.Log(47, end);
+
+    const QString bob = QStringLiteral("B\\x1B]0;pwned\\x07\\x0D\\x0Aob\\x00\\x7F\\x85\\x9B");
+    const QString said = QStringLiteral("\\x1B[2J\\x0A◆Round9 X\\x07");
+    EXPECT_TRUE(logger.GetLogText(2).contains(bob + QStringLiteral(" resigned")))
+        << logger.GetLogText(2).toStdString();
+    EXPECT_EQ(logger.GetLogText(1), QStringLiteral("\nBattle End: Alice wins!\n") + bob +
+                                        QStringLiteral("\"") + said +
+                                        QStringLiteral("\" Poet!\nAlice\"Salve!\" ") + bob +
+                                        QStringLiteral("\"Vale!\" ") + bob + QStringLiteral(" died."));
+    const auto clean = [](const QString& text) {
+        for (QChar c : text) {
+            if (c == QLatin1Char('\n')) continue;
+            if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0)) return false;
+        }
+        return true;
+    };
+    for (unsigned k = 1; k <= logger.GetLogCount(); ++k) {
+        const QString text = logger.GetLogText(k);
+        EXPECT_TRUE(clean(text)) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("\n◆Round9"))) << "a forged line: " << text.toStdString();
+    }
+    for (const QString& text : logger.GetStatisticsTexts()) EXPECT_TRUE(clean(text)) << text.toStdString();
+    for (std::size_t i = 0; i < logger.GetCache().GetCount(); ++i)
+        EXPECT_TRUE(clean(logger.GetCache().GetLine(i))) << logger.GetCache().GetLine(i).toStdString();
+}
+
 namespace {
 
 class LogFile : public ::testing::Test {
@@ -479,6 +527,71 @@ TEST_F(LogFile, UnwritableFolderGivesFalseWithPathAndReason)
     const QString error = m_logger.GetSaveError();
     EXPECT_TRUE(error.startsWith(folder + QStringLiteral("/Marevane-"))) << error.toStdString();
     EXPECT_TRUE(error.endsWith(QStringLiteral(".log: No such file or directory"))) << error.toStdString();
+}
+
+TEST_F(LogFile, APeersBoardTextKeepsItsLinesWithoutItsControls)
+{
+    PlayTwoRounds({L"R1｜\x1b[2J■\r\n", L"R2｜\u009b31m\a\n", L"board 3\n", L"board 4\n"});
+    ASSERT_TRUE(m_logger.SaveLogFile(QStringLiteral("Marevane"), m_dir.path()));
+    const QByteArray bytes = Read(m_logger.GetSavedPath());
+    EXPECT_TRUE(bytes.startsWith(QStringLiteral("R1｜\\x1B[2J■\n◆Round1 Turn1").toUtf8()))
+        << bytes.toStdString();
+    EXPECT_TRUE(bytes.contains(QStringLiteral("R2｜\\x9B31m\\x07\n◇Round1 Turn2").toUtf8()))
+        << bytes.toStdString();
+    for (char c : bytes) {
+        const auto u = static_cast<unsigned char>(c);
+        EXPECT_TRUE(u == '\n' || (u >= 0x20 && u != 0x7F)) << int(u);
+    }
+}
+
+TEST_F(LogFile, NothingLoggedWritesNoFile)
+{
+    ProgressMessage state;
+    state.BoardText = L"board 1\n";
+    m_logger.AddTurnState(state);
+    EXPECT_TRUE(m_logger.GetLogFileBytes().isEmpty());
+    EXPECT_FALSE(m_logger.SaveLogFile(QStringLiteral("Marevane"), m_dir.path()));
+    EXPECT_EQ(m_logger.GetSaveError(), QStringLiteral("There is no log now."));
+    EXPECT_TRUE(m_logger.GetSavedPath().isEmpty());
+    EXPECT_TRUE(
+        QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+}
+
+TEST_F(LogFile, TheFileHoldsExactlyTheBytesOfTheLog)
+{
+    PlayTwoRounds({L"board 1\n", L"board 2\n"});
+    ASSERT_TRUE(m_logger.SaveLogFile(QStringLiteral("Marevane"), m_dir.path()));
+    EXPECT_EQ(Read(m_logger.GetSavedPath()), m_logger.GetLogFileBytes());
+}
+
+// A disk that had 4 KB free: before, a 4,096-byte file cut mid-character
+// stayed, reported as "Unknown error"; now nothing stays and the system's
+// reason is given.
+TEST_F(LogFile, AFullDiskLeavesNoFileAndSaysWhy)
+{
+    std::vector<std::wstring> boards;
+    for (int i = 0; i < 4; ++i) {
+        std::wstring board;
+        for (int line = 0; line < 40; ++line) board += L"R1｜◆◇■□ 提督の艦隊\n";
+        boards.push_back(board);
+    }
+    PlayTwoRounds(boards);
+    ASSERT_GT(m_logger.GetLogFileBytes().size(), 2 * static_cast<int>(FileSaveChunk));
+    for (std::size_t free : {std::size_t(0), FileSaveChunk}) {
+        SetFileSaveFault([free](FileSaveStep step, std::size_t offset) {
+            return step == FileSaveStep::Write && offset >= free ? ENOSPC : 0;
+        });
+        EXPECT_FALSE(m_logger.SaveLogFile(QStringLiteral("Marevane"), m_dir.path()));
+        SetFileSaveFault({});
+        EXPECT_EQ(m_logger.GetSaveError(),
+                  m_dir.path() + QStringLiteral("/Marevane-20310405060708.log: No space left on device"));
+        EXPECT_TRUE(m_logger.GetSavedPath().isEmpty());
+        EXPECT_TRUE(
+            QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    }
+    // Room again: the same log is saved whole.
+    ASSERT_TRUE(m_logger.SaveLogFile(QStringLiteral("Marevane"), m_dir.path()));
+    EXPECT_EQ(Read(m_logger.GetSavedPath()), m_logger.GetLogFileBytes());
 }
 
 TEST(Logger, ReceivedRecordsWithUnknownShipsAreLoggedWithoutCrashing)

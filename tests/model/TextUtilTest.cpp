@@ -75,3 +75,49 @@ TEST(TextUtil, Utf8BothWays)
     EXPECT_EQ(Utf8ToWString("\xED\xA0\x80"), L"\uFFFD");
     EXPECT_EQ(ToUtf8(std::u16string(1, static_cast<char16_t>(0xD800))), "\xEF\xBF\xBD");
 }
+
+TEST(TextUtil, ControlCharactersAreC0DelC1AndTheLineSeparators)
+{
+    for (char32_t c = 0; c < 0x20; ++c) EXPECT_TRUE(IsControlCharacter(c)) << unsigned(c);
+    EXPECT_TRUE(IsControlCharacter(0x7F));
+    for (char32_t c = 0x80; c < 0xA0; ++c) EXPECT_TRUE(IsControlCharacter(c)) << unsigned(c);
+    EXPECT_TRUE(IsControlCharacter(0x2028));
+    EXPECT_TRUE(IsControlCharacter(0x2029));
+    // Ordinary text: ASCII, Latin-1 letters, Japanese, the log's marks, a
+    // character beyond the BMP.
+    for (char32_t c : {U' ', U'~', U'\u00A0', U'\u00E9', U'\u65E5', U'\u25C6', U'\u25C7', U'\U0001F6A2'})
+        EXPECT_FALSE(IsControlCharacter(c)) << unsigned(c);
+    EXPECT_FALSE(HasControlCharacter(L"提督 ◆ Round 9"));
+    EXPECT_TRUE(HasControlCharacter(std::wstring(L"a\0b", 3)));
+}
+
+TEST(TextUtil, EscapedControlsCanNeitherDriveATerminalNorBreakALine)
+{
+    const struct {
+        const char* what;
+        std::wstring text;
+        std::wstring escaped;
+    } cases[] = {
+        {"an escape sequence, a line break and a bell", L"\x1b[2J\n◆Round9 X\a",
+         L"\\x1B[2J\\x0A◆Round9 X\\x07"},
+        {"a title-setting sequence", L"\x1b]0;pwned\a", L"\\x1B]0;pwned\\x07"},
+        {"CR and LF", L"a\r\nb\rc", L"a\\x0D\\x0Ab\\x0Dc"},
+        {"NUL and TAB", std::wstring(L"a\0b\tc", 5), L"a\\x00b\\x09c"},
+        {"DEL", L"a\x7f", L"a\\x7F"},
+        {"C1: NEL and CSI", L"a\u0085b\u009B2J", L"a\\x85b\\x9B2J"},
+        {"the line separators", L"a\u2028b\u2029", L"a\\u2028b\\u2029"},
+        {"ordinary text", L"提督◆ \U0001F6A2 say \"hi\"\\", L"提督◆ \U0001F6A2 say \"hi\"\\"},
+    };
+    for (const auto& c : cases) {
+        const std::wstring escaped = EscapeControlCharacters(c.text);
+        EXPECT_EQ(escaped, c.escaped) << c.what;
+        EXPECT_FALSE(HasControlCharacter(escaped)) << c.what;
+        EXPECT_EQ(EscapeControlCharacters(escaped), escaped) << c.what << ": escaped text escapes to itself";
+    }
+}
+
+TEST(TextUtil, BoardTextKeepsItsLinesAndLosesEveryOtherControl)
+{
+    EXPECT_EQ(EscapeControlCharacters(L"R1｜■\r\nR2｜\x1b[31m\n", true), L"R1｜■\nR2｜\\x1B[31m\n");
+    EXPECT_EQ(EscapeControlCharacters(L"a\rb\u0085\n", true), L"a\\x0Db\\x85\n");
+}

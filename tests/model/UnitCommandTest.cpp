@@ -225,6 +225,17 @@ TEST_F(CommandWorld, ResignCutsALongFarewell)
     EXPECT_EQ(CutResignText(L"abcdefghijklmnopqrstu"), L"abcdefghijklmnopqrst...アバーッ！");
 }
 
+// The farewell a client or the console sent goes on, to the record, the
+// clients and the log, with its control characters escaped.
+TEST_F(CommandWorld, ResignEscapesTheControlCharactersOfTheFarewell)
+{
+    CommandInput input = Command(CommandResign, 0);
+    input.Text = L"\x1b[2J\n◆Round9 X\a";
+    A().SetCommandInput(input);
+    ASSERT_EQ(A().ExecuteCommand(All()), 87u);
+    EXPECT_EQ(A().GetCommandInput().Text, L"\\x1B[2J\\x0A◆Round9 X\\x07");
+}
+
 TEST_F(CommandWorld, CheckCompletesTheTarget)
 {
     A().SetCommandInput(Command(CommandAttack, 1, DirectionNorthEast));

@@ -82,6 +82,43 @@ TEST_P(ProfileLengths, CountUtf16Units)
 INSTANTIATE_TEST_SUITE_P(Names, ProfileLengths, ::testing::ValuesIn(kLengths),
                          [](const ::testing::TestParamInfo<LengthCase>& info) { return info.param.name; });
 
+// A name with a control character is refused as a name that cannot be
+// used, wherever a name comes from: this machine, a client's entry, the
+// host's list of sides. Ordinary Unicode passes.
+TEST_F(Factory, NamesWithControlCharactersAreRefused)
+{
+    const std::vector<std::pair<const char*, std::wstring>> refused = {
+        {"an escape sequence", L"A\x1b[2J"},
+        {"a title sequence with a bell", L"A\x1b]0;pwned\a"},
+        {"CR", L"A\rB"},
+        {"LF", L"A\n◆Round9"},
+        {"NUL", std::wstring(L"A\0B", 3)},
+        {"DEL", L"A\x7f"},
+        {"C1 NEL", L"A\u0085"},
+        {"C1 CSI", L"A\u009b2J"},
+        {"TAB", L"A\tB"},
+        {"a line separator", L"A\u2028B"},
+    };
+    for (const auto& [what, name] : refused) {
+        const UnitProfile profile(0, UnitManual, 0, name, L"");
+        EXPECT_THROW(factory.ValidateUnitProfile(profile, false), CNameCharacterError) << what;
+        // Every caller that refuses a bad name refuses this one the same way.
+        EXPECT_THROW(factory.ValidateUnitProfile(profile, true), CNameLengthError) << what;
+        EXPECT_THROW(factory.CreateUnit(profile), CNameLengthError) << what;
+        EXPECT_THROW(factory.CreateLocalUnit(UnitManual, 0, name, L""), CNameLengthError) << what;
+        EXPECT_THROW(factory.CreateUnits({profile}), CNameLengthError) << what;
+        EXPECT_EQ(factory.CountUnits(), 0u) << what;
+    }
+    try {
+        factory.ValidateUnitProfile(UnitProfile(0, UnitManual, 0, L"A\x1b", L""), false);
+    } catch (const CNameLengthError& error) {
+        EXPECT_STREQ(error.what(), "NameCharacterError");
+    }
+    for (const std::wstring& name : {std::wstring(L"提督◆"), std::wstring(L"Ann Marie"), kShip + L"é"}) {
+        EXPECT_NO_THROW(factory.CreateLocalUnit(UnitManual, 0, name, L"")) << name.size();
+    }
+}
+
 TEST_F(Factory, DuplicateNamesAreRefusedOnRequest)
 {
     factory.CreateLocalUnit(UnitManual, 0, L"Ann", L"");

@@ -222,6 +222,43 @@ TEST_F(ServerTest, ALostClientEndsTheLogWithTheEndLineTheStatisticsAndTheLastBoa
     EXPECT_TRUE(text.contains(board.trimmed()));
 }
 
+// Before, a client's farewell was written verbatim into the host's log: a
+// forged "◆Round9" line, a clear-screen escape and a bell.
+TEST_F(ServerTest, AClientsFarewellReachesTheHostsLogWithoutItsControlCharacters)
+{
+    StartTurnOf(remoteA);
+    Message resign = MakeMessage(BattleCode::CommandSent, *remoteA);
+    resign.Command.Command = CommandResign;
+    resign.Command.Text = L"\x1b[2J\r\n◆Round9 X\a";
+    resign.Command.Text += L'\0';
+    resign.Command.Text += L"\u009b";
+    resign.Time = 5000;
+    SendFromA(resign);
+    manager.Update(BattleCode::CommandSent);
+    ASSERT_EQ(remoteA->GetCommandInput().Command, CommandResign);
+    ASSERT_EQ(remoteA->ExecuteCommand(manager.GetCurrentUnitEntry()), BattleCode::CommandSuccess);
+    manager.Update(BattleCode::AfterAction);
+    manager.Update(BattleCode::CommandSuccess);
+    manager.Update(BattleCode::BattleEnds);
+    DrainAll();
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(logger->SaveLogFile(QStringLiteral("Marevane"), folder.path()));
+    QFile file(logger->GetSavedPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    for (char c : bytes) {
+        const auto u = static_cast<unsigned char>(c);
+        EXPECT_TRUE(u == '\n' || (u >= 0x20 && u != 0x7F)) << "byte " << int(u);
+    }
+    const QString text = QString::fromUtf8(bytes);
+    for (QChar c : text) EXPECT_FALSE(c.unicode() >= 0x80 && c.unicode() < 0xA0) << c.unicode();
+    EXPECT_FALSE(text.contains(QStringLiteral("\n◆Round9"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("A resigned."))) << text.toStdString();
+    // What the clients and the end of the log get from the host.
+    EXPECT_EQ(remoteA->GetCommandInput().Text, L"\\x1B[2J\\x0D\\x0A◆Round9 X\\x07\\x00\\x9B");
+}
+
 TEST_F(ServerTest, TurnEndOfALocalSideGoesToEveryClientOnce)
 {
     StartTurnOf(local);

@@ -289,6 +289,14 @@ TEST_F(PlayerEditTest, RefusedEntrantsAreToldWhyAndTheWaitGoesOn)
         {"empty name", Entry(L"", 2), 121},
         {"name taken", Entry(L"HOST", 4), 122},
         {"rules differ", mismatch, 24},
+        // A name with a control character is refused as a name that
+        // cannot be used: it would forge lines of the host's log and drive
+        // its terminal.
+        {"name with an escape sequence", Entry(L"X\x1b[2J", 5), 121},
+        {"name with a line break", Entry(L"X\r\n◆Round9", 6), 121},
+        {"name with a bell", Entry(L"X\a", 7), 121},
+        {"name with a NUL", Entry(std::wstring(L"X\0Y", 3), 8), 121},
+        {"name with a C1 control", Entry(L"X\u009b2J", 10), 121},
     };
 
     auto edit = MakeEdit(UnitManual, true);

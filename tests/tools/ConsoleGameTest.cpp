@@ -1,6 +1,8 @@
 #include "ConsoleGame.h"
 
+#include "model/FileSave.h"
 #include "model/Random.h"
+#include "model/TextUtil.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include <cerrno>
+#include <functional>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -150,6 +156,42 @@ const std::wstring InputEnded = L"入力が終わりました。対戦を終了�
 const std::wstring Interrupted = L"中断の指示を受けました。対戦を終了します。";
 const std::wstring LogSaved = L"ログファイル: ";
 const std::wstring LogFailed = L"ログファイルを書き込めませんでした: ";
+const std::wstring LogKept = L"ログは代わりにこのファイルに残しました: ";
+const std::wstring LogOnError = L"ログは標準エラー出力に書き出します。";
+const std::wstring NothingLogged = L"まだ行動がないため、ログファイルは作りません。";
+
+// Points the temporary folder (TMPDIR) at a folder of the test's while it
+// lives, so that a log kept there is found and removed.
+class CTemporaryFolder {
+  public:
+    CTemporaryFolder()
+    {
+        const QByteArray old = qgetenv("TMPDIR");
+        m_had = qEnvironmentVariableIsSet("TMPDIR");
+        m_old = old;
+        qputenv("TMPDIR", QFile::encodeName(m_dir.path()));
+    }
+    ~CTemporaryFolder()
+    {
+        if (m_had) {
+            qputenv("TMPDIR", m_old);
+        } else {
+            qunsetenv("TMPDIR");
+        }
+    }
+    QString Path() const { return m_dir.path(); }
+
+  private:
+    QTemporaryDir m_dir;
+    bool m_had = false;
+    QByteArray m_old;
+};
+
+// Every entry of a folder, hidden ones (a temporary file) included.
+QStringList EntriesOf(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
 
 // Set-up, an unknown command and a refused reinforcement, then commands
 // over and over and a resignation.
@@ -163,9 +205,13 @@ std::wstring Script()
 struct GameRun {
     int Status = -1;
     std::wstring Out;
+    std::string Err;
 };
 
-GameRun PlayGame(const std::wstring& script, const QString& logDir, InterruptionCheck interrupted = {})
+// `spoil` may break the output during the game, as a reader that went
+// away does.
+GameRun PlayGame(const std::wstring& script, const QString& logDir, InterruptionCheck interrupted = {},
+                 std::function<void(std::wostream&)> spoil = {})
 {
     SeedRandom(7);
     ConsoleOptions options;
@@ -176,9 +222,17 @@ GameRun PlayGame(const std::wstring& script, const QString& logDir, Interruption
     options.Pauses = false;
     std::wistringstream in(script);
     std::wostringstream out;
+    std::ostringstream err;
     GameRun run;
-    run.Status = RunConsoleGame(options, in, out, std::move(interrupted));
+    if (spoil) {
+        interrupted = [&out, spoil, check = std::move(interrupted)] {
+            spoil(out);
+            return check ? check() : 0;
+        };
+    }
+    run.Status = RunConsoleGame(options, in, out, std::move(interrupted), err);
     run.Out = out.str();
+    run.Err = err.str();
     return run;
 }
 
@@ -239,17 +293,27 @@ TEST(ConsoleGame, AnInterruptionSavesTheLogOfABegunBattle)
 TEST(ConsoleGame, InputEndingInTheBattleSavesTheLogSoFar)
 {
     QTemporaryDir folder;
-    const GameRun run = PlayGame(L"yes\nTester\ny\n11\n22\n33\nyes\n", folder.path());
+    const GameRun run = PlayGame(L"yes\nTester\ny\n11\n22\n33\nyes\na 1 s 1\n", folder.path());
     EXPECT_EQ(run.Status, ExitInputEnded);
     EXPECT_TRUE(Has(run.Out, InputEnded));
     EXPECT_EQ(LogsIn(folder.path()).size(), 1);
+
+    // Ended before anyone acted: before, a 0-byte log was "saved".
+    QTemporaryDir empty;
+    const GameRun early = PlayGame(L"yes\nTester\ny\n11\n22\n33\nyes\n", empty.path());
+    EXPECT_EQ(early.Status, ExitInputEnded);
+    EXPECT_TRUE(Has(early.Out, NothingLogged));
+    EXPECT_FALSE(Has(early.Out, LogSaved));
+    EXPECT_TRUE(EntriesOf(empty.path()).isEmpty());
 }
 
 // The folder is checked before the battle; one that goes away during it
-// still costs the log, and the player learns where and why.
+// still costs the log there, and the player learns where and why, and
+// where the log was kept instead: the temporary folder.
 TEST(ConsoleGame, ALogThatCannotBeSavedIsReportedWithPathAndReason)
 {
     QTemporaryDir parent;
+    CTemporaryFolder spare;
     const QString folder = parent.path() + QStringLiteral("/logs");
     ASSERT_TRUE(QDir().mkpath(folder));
     const GameRun run = PlayGame(Script(), folder, [&] {
@@ -261,6 +325,110 @@ TEST(ConsoleGame, ALogThatCannotBeSavedIsReportedWithPathAndReason)
     EXPECT_FALSE(Has(run.Out, LogSaved));
     EXPECT_TRUE(Has(run.Out, LogFailed + folder.toStdWString() + L"/Marevane-")) << "no path";
     EXPECT_TRUE(Has(run.Out, L".log: No such file or directory\n")) << "no reason";
+    EXPECT_TRUE(Has(run.Out, LogKept + spare.Path().toStdWString() + L"/Marevane-")) << "not kept";
+    ASSERT_EQ(LogsIn(spare.Path()).size(), 1);
+    QFile kept(spare.Path() + QStringLiteral("/") + LogsIn(spare.Path())[0]);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(kept.readAll().contains("Battle End: "));
+}
+
+// A disk that had 4 KB free: before, a 4,096-byte log cut mid-character
+// was left, reported as "Unknown error".
+TEST(ConsoleGame, AFullDiskLeavesNoFileSaysWhyAndKeepsTheLogInTheTemporaryFolder)
+{
+    QTemporaryDir folder;
+    CTemporaryFolder spare;
+    int saves = 0;
+    SetFileSaveFault([&saves](FileSaveStep step, std::size_t offset) {
+        if (step == FileSaveStep::Create) ++saves;
+        return saves == 1 && step == FileSaveStep::Write && offset >= FileSaveChunk ? ENOSPC : 0;
+    });
+    const GameRun run = PlayGame(Script(), folder.path());
+    SetFileSaveFault({});
+    EXPECT_EQ(run.Status, ExitLogNotSaved);
+    EXPECT_TRUE(Has(run.Out, LogFailed + folder.path().toStdWString() + L"/Marevane-"));
+    EXPECT_TRUE(Has(run.Out, L".log: No space left on device\n"));
+    EXPECT_TRUE(EntriesOf(folder.path()).isEmpty()) << EntriesOf(folder.path()).join(' ').toStdString();
+    EXPECT_TRUE(Has(run.Out, LogKept + spare.Path().toStdWString() + L"/Marevane-"));
+    EXPECT_EQ(LogsIn(spare.Path()).size(), 1);
+    EXPECT_EQ(EntriesOf(spare.Path()).size(), 1);
+}
+
+// Nowhere to keep a file: the log goes to the error stream whole.
+TEST(ConsoleGame, ALogNoFolderTakesIsWrittenToTheErrorStream)
+{
+    QTemporaryDir folder;
+    CTemporaryFolder spare;
+    SetFileSaveFault([](FileSaveStep step, std::size_t) { return step == FileSaveStep::Sync ? EIO : 0; });
+    const GameRun run = PlayGame(Script(), folder.path());
+    SetFileSaveFault({});
+    EXPECT_EQ(run.Status, ExitLogNotSaved);
+    EXPECT_TRUE(Has(run.Out, LogFailed + folder.path().toStdWString() + L"/Marevane-"));
+    EXPECT_TRUE(Has(run.Out, LogFailed + spare.Path().toStdWString() + L"/Marevane-"));
+    EXPECT_TRUE(Has(run.Out, L".log: Input/output error\n"));
+    EXPECT_TRUE(Has(run.Out, LogOnError));
+    EXPECT_TRUE(EntriesOf(folder.path()).isEmpty());
+    EXPECT_TRUE(EntriesOf(spare.Path()).isEmpty());
+    EXPECT_NE(run.Err.find("Battle End: "), std::string::npos);
+    EXPECT_NE(run.Err.find("<<The All Play Statistics>>"), std::string::npos);
+}
+
+// SIGPIPE or SIGHUP: the output is gone; the log is saved all the same and
+// the error stream says where.
+TEST(ConsoleGame, WithTheOutputGoneTheErrorStreamTellsWhereTheLogIs)
+{
+    QTemporaryDir folder;
+    int asks = 0;
+    const GameRun run = PlayGame(
+        Script(), folder.path(), [&] { return asks < 6 ? 0 : SIGPIPE; },
+        [&asks](std::wostream& out) {
+            if (++asks == 5) out.setstate(std::ios::badbit);
+        });
+    EXPECT_EQ(run.Status, ExitInterrupted);
+    ASSERT_EQ(LogsIn(folder.path()).size(), 1);
+    const std::string path = (folder.path() + QStringLiteral("/") + LogsIn(folder.path())[0]).toStdString();
+    EXPECT_NE(run.Err.find("marevane-console: " + ToUtf8(LogSaved) + path), std::string::npos) << run.Err;
+    EXPECT_FALSE(Has(run.Out, LogSaved));
+}
+
+// Stopped after the battle began but before anyone acted: no empty log.
+TEST(ConsoleGame, NothingLoggedYetLeavesNoFile)
+{
+    QTemporaryDir folder;
+    int asks = 0;
+    const GameRun run = PlayGame(Script(), folder.path(), [&] { return asks++ < 1 ? 0 : SIGHUP; });
+    EXPECT_EQ(run.Status, ExitInterrupted);
+    EXPECT_TRUE(Has(run.Out, L"対戦開始！"));
+    EXPECT_TRUE(Has(run.Out, NothingLogged));
+    EXPECT_FALSE(Has(run.Out, LogSaved));
+    EXPECT_TRUE(EntriesOf(folder.path()).isEmpty());
+}
+
+// A farewell typed on the console: its escape sequences, line breaks and
+// bell are neither echoed raw nor logged.
+TEST(ConsoleGame, ATypedFarewellCarriesNoControlCharacterToTheScreenOrTheLog)
+{
+    QTemporaryDir folder;
+    std::wstring farewell = L"r \x1b[2J\x1b]0;pwned\a\r";
+    farewell += L'\0';
+    farewell += L"\u0085\x7f";
+    std::wstring script = L"yes\nTester\ny\n11\n22\n33\nyes\n";
+    script += farewell + L"\n";
+    const GameRun run = PlayGame(script, folder.path());
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_TRUE(Has(run.Out, L"\\x1B[2J\\x1B]0;pwned\\x07")) << "the farewell as shown";
+    EXPECT_FALSE(Has(run.Out, L"\x1b[2J"));
+    EXPECT_FALSE(Has(run.Out, L"\a"));
+    ASSERT_EQ(LogsIn(folder.path()).size(), 1);
+    QFile log(folder.path() + QStringLiteral("/") + LogsIn(folder.path())[0]);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    for (QChar c : text) {
+        const ushort u = c.unicode();
+        EXPECT_TRUE(u == '\n' || (u >= 0x20 && u != 0x7F && !(u >= 0x80 && u < 0xA0))) << u;
+    }
+    EXPECT_TRUE(text.contains(QStringLiteral("\\x1B[2J\\x1B]0;pwned\\x07\\x0D\\x00\\x85\\x7F")))
+        << text.toStdString();
 }
 
 TEST(LogFolderCheck, NamesWhatIsWrongWithTheFolder)
@@ -275,4 +443,11 @@ TEST(LogFolderCheck, NamesWhatIsWrongWithTheFolder)
     EXPECT_EQ(LogFolderProblem(QString()), ""); // the working directory
     EXPECT_EQ(ShownFolder(parent.path() + QStringLiteral("/./x/..")),
               QDir(parent.path()).canonicalPath().toStdString());
+    // A LogPath of the settings with a NUL: before, the check took the
+    // folder up to the NUL, and the save failed after the whole battle.
+    const QString withNul = parent.path() + QChar(0) + QStringLiteral("x");
+    EXPECT_EQ(LogFolderProblem(withNul), "the folder name holds a NUL character");
+    EXPECT_EQ(ShownFolder(withNul), QDir(parent.path()).canonicalPath().toStdString() + "\\x00x");
+    EXPECT_EQ(ShownFolder(parent.path() + QStringLiteral("/\x1b[2J")),
+              QDir(parent.path()).canonicalPath().toStdString() + "/\\x1B[2J");
 }

@@ -1,5 +1,7 @@
 #include "ToolOptions.h"
 
+#include "model/TextUtil.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -52,6 +54,9 @@ std::uint32_t ParseSeed(const std::string& text)
 
 std::string LogFolderProblem(const QString& folder)
 {
+    // The system would take the name only up to the NUL: another folder,
+    // and the save after the battle would fail.
+    if (folder.contains(QChar(0))) return "the folder name holds a NUL character";
     const QByteArray path = QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder);
     struct stat info {};
     if (stat(path.constData(), &info) != 0) return std::strerror(errno);
@@ -62,8 +67,10 @@ std::string LogFolderProblem(const QString& folder)
 
 std::string ShownFolder(const QString& folder)
 {
-    return QDir::cleanPath(QFileInfo(folder.isEmpty() ? QStringLiteral(".") : folder).absoluteFilePath())
-        .toStdString();
+    const QString path =
+        QDir::cleanPath(QFileInfo(folder.isEmpty() ? QStringLiteral(".") : folder).absoluteFilePath());
+    // Shown on the terminal: a control character of a setting must not drive it.
+    return ToUtf8(EscapeControlCharacters(path.toStdWString()));
 }
 
 void ReadToolOptions(const std::vector<std::string>& args, const ToolOptionTaker& take)

@@ -33,11 +33,12 @@ std::uint32_t ParseSideCount(const std::string& text);
 std::uint32_t ParseSeed(const std::string& text);
 
 // Why no battle log can be written into the folder (the working directory
-// when empty), as the system words it; empty when one can. Checked before a
-// battle, so that a bad folder does not cost a whole battle's log.
+// when empty), as the system words it; empty when one can. A name holding
+// a NUL character is refused too. Checked before a battle, so that a bad
+// folder does not cost a whole battle's log.
 std::string LogFolderProblem(const QString& folder);
 
-// The folder as a full path, for messages.
+// The folder as a full path, for messages; control characters escaped.
 std::string ShownFolder(const QString& folder);
 
 // Fetches the value after the option at hand.

@@ -11,6 +11,7 @@
 #include "model/Mission.h"
 #include "model/ResultManager.h"
 #include "model/ShipFactory.h"
+#include "model/TextUtil.h"
 #include "model/Unit.h"
 #include "model/UnitFactory.h"
 #include "model/settings/SystemConfig.h"
@@ -20,6 +21,7 @@
 #include "tools/console/ConsoleInput.h"
 #include "tools/console/PlayerEditConsole.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -51,8 +53,10 @@ const char* const ConsoleUsage =
     "                   commands, for comparison with the computer opponent\n"
     "Exit status: 0 after a whole battle with its log saved; 2 for bad options or a log folder\n"
     "that is missing or cannot be written; 3 when the input ended first; 4 on an error; 5 when\n"
-    "the battle log could not be saved; 6 when Ctrl-C or SIGTERM stopped the program. With 3\n"
-    "and 6 the log of a battle that has begun is saved first.\n";
+    "the battle log could not be saved in its folder (it is then kept in the temporary folder,\n"
+    "else written to standard error, and the message says where); 6 when Ctrl-C, SIGTERM,\n"
+    "SIGHUP or SIGPIPE stopped the program. With 3 and 6 the log of a battle that has begun\n"
+    "is saved first. A log file appears whole or not at all.\n";
 
 namespace {
 
@@ -64,6 +68,9 @@ const wchar_t* const InputEndedText = L"入力が終わりました。対戦を�
 const wchar_t* const InterruptedText = L"中断の指示を受けました。対戦を終了します。";
 const wchar_t* const LogSavedText = L"ログファイル: ";
 const wchar_t* const LogFailedText = L"ログファイルを書き込めませんでした: ";
+const wchar_t* const LogKeptText = L"ログは代わりにこのファイルに残しました: ";
+const wchar_t* const LogOnErrorText = L"ログは標準エラー出力に書き出します。";
+const wchar_t* const NothingLoggedText = L"まだ行動がないため、ログファイルは作りません。";
 const wchar_t* const CountdownText = L"現在の残り時間: ";
 const wchar_t* const TimeUpText =
     L"時間切れです。このターンは終わりました。入力中のコマンドは使われません。Enter を押してください。";
@@ -101,8 +108,8 @@ std::wstring Wide(const QString& text)
 class CConsoleGame {
   public:
     CConsoleGame(const ConsoleOptions& options, std::wistream& in, std::wostream& out,
-                 InterruptionCheck interrupted)
-        : m_options(options), m_in(in), m_out(out), m_interrupted(std::move(interrupted)),
+                 InterruptionCheck interrupted, std::ostream& err)
+        : m_options(options), m_in(in), m_out(out), m_err(err), m_interrupted(std::move(interrupted)),
           m_countdown(out, m_outputLock, options.Countdown.value_or(false)),
           m_shipFactory(&m_board, &m_rules), m_unitFactory(&m_board, &m_rules)
     {
@@ -121,13 +128,17 @@ class CConsoleGame {
     void Decide(CUnit& unit, MessageCode lastCode);
     void PrintTurn();
     void PrintEnd();
-    bool SaveLog();
+    int SaveLog(int status);
     void Print(const std::wstring& text);
+    // Prints, and tells the error stream too when the output is gone (its
+    // reader closed it, or the terminal hung up).
+    void Report(const std::wstring& text);
     int Interruption() const { return m_interrupted ? m_interrupted() : 0; }
 
     ConsoleOptions m_options;
     std::wistream& m_in;
     std::wostream& m_out;
+    std::ostream& m_err;
     InterruptionCheck m_interrupted;
     // Kept by the countdown of the local side's timer: outlives the units.
     std::mutex m_outputLock;
@@ -148,6 +159,15 @@ void CConsoleGame::Print(const std::wstring& text)
 {
     std::lock_guard<std::mutex> lock(m_outputLock);
     m_out << text << std::flush;
+}
+
+void CConsoleGame::Report(const std::wstring& message)
+{
+    // A folder of the settings may hold anything.
+    const std::wstring text = EscapeControlCharacters(message);
+    Print(text + L"\n");
+    std::lock_guard<std::mutex> lock(m_outputLock);
+    if (!m_out.good()) m_err << "marevane-console: " << ToUtf8(text) << "\n" << std::flush;
 }
 
 void CConsoleGame::SetUpRules()
@@ -288,17 +308,42 @@ void CConsoleGame::Play()
     m_play->Run();
 }
 
-bool CConsoleGame::SaveLog()
+// Answers the exit status: `status`, or ExitLogNotSaved when the log could
+// not go into its folder. The log is then kept in the temporary folder, or
+// when that fails too, written to the error stream; the messages name where.
+int CConsoleGame::SaveLog(int status)
 {
+    const QByteArray bytes = m_logger->GetLogFileBytes();
+    if (bytes.isEmpty()) {
+        Report(NothingLoggedText);
+        return status;
+    }
+    const QString prefix = QStringLiteral("Marevane");
     const QString folder = m_options.LogDir.isEmpty()
                                ? QString::fromStdWString(CSystemConfig::GetInstance().LogPath)
                                : m_options.LogDir;
-    if (!m_logger->SaveLogFile(QStringLiteral("Marevane"), folder)) {
-        Print(LogFailedText + Wide(m_logger->GetSaveError()) + L"\n");
-        return false;
+    if (m_logger->SaveLogFile(prefix, folder)) {
+        Report(LogSavedText + Wide(QFileInfo(m_logger->GetSavedPath()).absoluteFilePath()));
+        return status;
     }
-    Print(LogSavedText + Wide(QFileInfo(m_logger->GetSavedPath()).absoluteFilePath()) + L"\n");
-    return true;
+    Report(LogFailedText + Wide(m_logger->GetSaveError()));
+    const QString spare = QDir::tempPath();
+    const auto same = [](const QString& a, const QString& b) {
+        return QFileInfo(a.isEmpty() ? QStringLiteral(".") : a).canonicalFilePath() ==
+               QFileInfo(b).canonicalFilePath();
+    };
+    if (!same(folder, spare)) {
+        if (m_logger->SaveLogFile(prefix, spare)) {
+            Report(LogKeptText + Wide(QFileInfo(m_logger->GetSavedPath()).absoluteFilePath()));
+            return ExitLogNotSaved;
+        }
+        Report(LogFailedText + Wide(m_logger->GetSaveError()));
+    }
+    Report(LogOnErrorText);
+    std::lock_guard<std::mutex> lock(m_outputLock);
+    m_err.write(bytes.constData(), bytes.size());
+    m_err.flush();
+    return ExitLogNotSaved;
 }
 
 void CConsoleGame::PrintEnd()
@@ -330,7 +375,7 @@ int CConsoleGame::Run()
         // What was played so far is not lost.
         if (!m_started) return status;
     }
-    return SaveLog() ? status : ExitLogNotSaved;
+    return SaveLog(status);
 }
 
 } // namespace
@@ -424,9 +469,9 @@ ConsoleOptions ParseConsoleOptions(const std::vector<std::string>& args)
 }
 
 int RunConsoleGame(const ConsoleOptions& options, std::wistream& in, std::wostream& out,
-                   InterruptionCheck interrupted)
+                   InterruptionCheck interrupted, std::ostream& err)
 {
-    CConsoleGame game(options, in, out, std::move(interrupted));
+    CConsoleGame game(options, in, out, std::move(interrupted), err);
     return game.Run();
 }
 

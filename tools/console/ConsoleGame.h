@@ -11,7 +11,7 @@
 
 #include <cstdint>
 #include <functional>
-#include <iosfwd>
+#include <iostream>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -90,8 +90,11 @@ using InterruptionCheck = std::function<int()>;
 // Plays one battle on the given console. Answers the exit code; the input
 // ending at any point ends the program with a message and ExitInputEnded,
 // an interruption with ExitInterrupted, both saving the log of a battle
-// that has begun.
+// that has begun (none while nothing is logged). A log that its folder
+// does not take is kept in the temporary folder, else written to `err`,
+// with ExitLogNotSaved; the messages about the log go to `err` as well
+// once `out` fails.
 int RunConsoleGame(const ConsoleOptions& options, std::wistream& in, std::wostream& out,
-                   InterruptionCheck interrupted = {});
+                   InterruptionCheck interrupted = {}, std::ostream& err = std::cerr);
 
 } // namespace Marevane

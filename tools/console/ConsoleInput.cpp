@@ -1,6 +1,7 @@
 #include "tools/console/ConsoleInput.h"
 
 #include "model/CodeTables.h"
+#include "model/TextUtil.h"
 
 #include <algorithm>
 #include <limits>
@@ -71,16 +72,6 @@ std::wstring ReadWord(std::wistream& in, std::wostream& out)
         if (first == line.end()) continue;
         return std::wstring(first, std::find_if(first, line.end(), blank));
     }
-}
-
-// C0 and C1 controls, DEL and NUL among them: no name shows them, and the
-// battle log must never hold them.
-bool HasControlCharacter(const std::wstring& text)
-{
-    return std::any_of(text.begin(), text.end(), [](wchar_t c) {
-        const auto u = static_cast<std::uint32_t>(c);
-        return u < 0x20 || (u >= 0x7F && u < 0xA0);
-    });
 }
 
 // The leading digits of a number word, cut to MaxTypedNumber so that no
@@ -196,7 +187,8 @@ bool ReadTypedLine(std::wistream& in, std::wstring& line)
 
 std::wstring BadInputText(const std::wstring& line)
 {
-    return BadInputHead + line + BadInputTail;
+    // The line is shown as typed, save what would drive the terminal.
+    return BadInputHead + EscapeControlCharacters(line) + BadInputTail;
 }
 
 std::wstring CutCommandLine(std::wstring line)

@@ -42,18 +42,24 @@ void UseUtf8Console()
     }
 }
 
-// Ctrl-C and SIGTERM: the handler notes the signal and wakes the input's
-// wait through a pipe; the game ends at its next step and saves its log. A
-// second signal ends the program at once.
+// Ctrl-C, SIGTERM, SIGHUP (the terminal closed) and SIGPIPE (the output's
+// reader gone): the handler only notes the signal and wakes the input's
+// wait through a pipe, both safe in a handler; the game ends at its next
+// step and saves its log from the main thread. A second SIGINT, SIGTERM or
+// SIGHUP ends the program at once; SIGPIPE stays caught, so that the writes
+// that still go to the gone output fail instead of ending the program
+// before its log is saved.
 volatile std::sig_atomic_t g_signal = 0;
 int g_wakePipe[2] = {-1, -1};
 
 extern "C" void NoteSignal(int number)
 {
+    const int saved = errno;
     g_signal = number;
     const char byte = 1;
     const ssize_t written = write(g_wakePipe[1], &byte, 1);
     (void)written; // a full pipe is already awake
+    errno = saved;
 }
 
 void CatchStopSignals()
@@ -67,8 +73,9 @@ void CatchStopSignals()
     action.sa_handler = NoteSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESETHAND;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    for (int number : {SIGINT, SIGTERM, SIGHUP}) sigaction(number, &action, nullptr);
+    action.sa_flags = 0;
+    sigaction(SIGPIPE, &action, nullptr);
 }
 
 // Bytes of the standard input; the input ends early when a stop signal came.
@@ -132,7 +139,8 @@ int main(int argc, char** argv)
     std::wistream in(&input);
     in.imbue(std::wcin.getloc());
     try {
-        return RunConsoleGame(options, in, std::wcout, [] { return static_cast<int>(g_signal); });
+        return RunConsoleGame(
+            options, in, std::wcout, [] { return static_cast<int>(g_signal); }, std::cerr);
     } catch (const std::exception& error) {
         std::cerr << "marevane-console: error: " << error.what() << "\n";
         return ExitFailure;

@@ -1,10 +1,15 @@
 #include "model/settings/SystemConfig.h"
 
+#include "model/FileSave.h"
+
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 using namespace Marevane;
 
@@ -157,4 +162,61 @@ TEST_F(SettingsTest, EscapedTextFromOlderFilesStillReads)
     UseNewFile("[SystemConfig]\nLogPath=C:\\\\Logs\\\\\\x65e5\\x672c\n");
     CIniManager::GetInstance().Load();
     EXPECT_EQ(config.LogPath, L"C:\\Logs\\\u65e5\u672c");
+}
+
+// What Sound > Mute and the configuration screen tell the player after a
+// save, from the file as it was found and the disk as it is.
+TEST_F(SettingsTest, ASaveSaysWhatBecameOfTheFile)
+{
+    config.Sound = 0;
+    config.LogPath = L"/logs";
+
+    // A whole ini file with a group of another program's: saved, kept.
+    UseNewFile("[Other]\nKey=kept\n[SystemConfig]\nSound=100\n");
+    SettingsSaveResult saved = CIniManager::GetInstance().Save();
+    EXPECT_EQ(saved.What, SettingsSaveResult::Saved);
+    EXPECT_TRUE(CIniManager::GetInstance().DescribeSave(saved).isEmpty());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray text = file.readAll();
+    file.close();
+    EXPECT_TRUE(text.contains("Key=kept"));
+    EXPECT_TRUE(text.contains("Sound=0"));
+
+    // A file that is no ini file at all (before, it was rewritten while the
+    // screen said the settings could not be saved): saved, and told so.
+    QByteArray binary("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\x02\x80", 20);
+    for (int i = 0; i < 64; ++i) binary += char(i * 37 % 256);
+    UseNewFile(binary);
+    saved = CIniManager::GetInstance().Save();
+    EXPECT_EQ(saved.What, SettingsSaveResult::SavedDroppingUnreadable);
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(CIniManager::GetInstance().DescribeSave(saved),
+              QStringLiteral("The settings were saved to %1. What the file held before could not be read as "
+                             "settings and is no longer in it.")
+                  .arg(path));
+    config = CSystemConfig();
+    CIniManager::GetInstance().Load();
+    EXPECT_EQ(config.Sound, 0);
+    EXPECT_EQ(config.LogPath, L"/logs");
+
+    // A full disk: not saved, the file as it was, and why.
+    const QByteArray before("[SystemConfig]\nSound=100\n");
+    UseNewFile(before);
+    SetFileSaveFault([](FileSaveStep step, std::size_t) { return step == FileSaveStep::Write ? ENOSPC : 0; });
+    saved = CIniManager::GetInstance().Save();
+    SetFileSaveFault({});
+    EXPECT_EQ(saved.What, SettingsSaveResult::NotSaved);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(saved.Reason, QStringLiteral("No space left on device"));
+    EXPECT_EQ(
+        CIniManager::GetInstance().DescribeSave(saved),
+        QStringLiteral("The settings could not be saved to %1: No space left on device\nThe file was left as "
+                       "it was; the new settings hold until the game ends.")
+            .arg(path));
+    QFile untouched(path);
+    ASSERT_TRUE(untouched.open(QIODevice::ReadOnly));
+    EXPECT_EQ(untouched.readAll(), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Hidden | QDir::Files).filter(QStringLiteral(".tmp")).size(),
+              0);
 }

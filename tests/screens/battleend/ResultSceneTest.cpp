@@ -6,6 +6,7 @@
 #include "gui/SelectionList.h"
 #include "gui/TextItems.h"
 #include "gui/Widgets.h"
+#include "model/FileSave.h"
 #include "model/Unit.h"
 #include "screens/battle/StatusLists.h"
 #include "tests/screens/battleend/ResultFixture.h"
@@ -22,6 +23,8 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QtTest/qtestkeyboard.h>
+
+#include <cerrno>
 
 using namespace Marevane;
 using namespace Marevane::Testing;
@@ -189,6 +192,8 @@ TEST_F(ResultSceneTest, SavingWhileAReplayWaitsBringsTheGuidanceBack)
     QTemporaryDir logs;
     ASSERT_TRUE(logs.isValid());
     CSystemConfig::GetInstance().LogPath = logs.path().toStdWString();
+    // Something to save: an empty log is never written.
+    LogOneMove();
     scene.SetTurnManager(&turnManager);
     scene.ShowReplayGuidance();
     ASSERT_TRUE(scene.GetCancelItem()->isVisible());
@@ -218,6 +223,36 @@ TEST_F(ResultSceneTest, AFailedSaveSaysSoAndLeavesTheButtonAsItWas)
     EXPECT_FALSE(Message().contains(QStringLiteral("completed")));
     EXPECT_EQ(scene.GetSaveLogButton()->text(), QStringLiteral("Save Log"));
     EXPECT_TRUE(scene.GetSaveLogButton()->isEnabled());
+}
+
+// A full disk: before, the message said so but a 0-byte file was left at
+// every press. Now nothing is left, the reason is the system's, and the
+// button stays for another try once there is room.
+TEST_F(ResultSceneTest, SavingOnAFullDiskLeavesNoFileAndSaysWhy)
+{
+    QTemporaryDir logs;
+    ASSERT_TRUE(logs.isValid());
+    CSystemConfig::GetInstance().LogPath = logs.path().toStdWString();
+    LogOneMove();
+    scene.SetTurnManager(&turnManager);
+    const auto everything = [&logs] {
+        return QDir(logs.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    };
+    for (FileSaveStep step : {FileSaveStep::Create, FileSaveStep::Write, FileSaveStep::Sync}) {
+        SetFileSaveFault([step](FileSaveStep at, std::size_t) { return at == step ? ENOSPC : 0; });
+        scene.GetSaveLogButton()->click();
+        SetFileSaveFault({});
+        EXPECT_TRUE(Message().startsWith(QStringLiteral("Saving the Log has failed.\n") + logs.path() +
+                                         QStringLiteral("/Marevane-")))
+            << Message().toStdString();
+        EXPECT_TRUE(Message().endsWith(QStringLiteral(".log: No space left on device")))
+            << Message().toStdString();
+        EXPECT_TRUE(everything().isEmpty()) << everything().join(' ').toStdString();
+        EXPECT_TRUE(scene.GetSaveLogButton()->isEnabled());
+    }
+    scene.GetSaveLogButton()->click();
+    EXPECT_EQ(Message(), QStringLiteral("Saving the Log has been completed."));
+    EXPECT_EQ(everything().size(), 1);
 }
 
 TEST_F(ResultSceneTest, TheHeaderShowsTheLatestLogTextUnlessTheBattleWasBrokenOff)
