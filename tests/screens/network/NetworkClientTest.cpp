@@ -297,7 +297,8 @@ TEST_F(NetworkClientTest, DetectionFindsTheHostUnderAFloodOfDatagramsAtItsPort)
     qputenv(CNetworkConnectionSequence::ClientAddressVariable, "127.0.0.7");
     Open(HostClient);
     qunsetenv(CNetworkConnectionSequence::ClientAddressVariable);
-    // A host on a thread of its own answers every request from the client.
+    // A host on a thread of its own answers every request from the client,
+    // at its next poll as the host's screen does.
     EntryMessage announcement(LanCode::HostSearch);
     announcement.SecondCode = LanCode::BattleData;
     announcement.Sender = hostProfile;
@@ -315,6 +316,7 @@ TEST_F(NetworkClientTest, DetectionFindsTheHostUnderAFloodOfDatagramsAtItsPort)
                 ReceiveDatagram(hostSocket, bytes, sender) != NetCode::ReadComplete || sender != "127.0.0.7")
                 continue;
             ++requests;
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
             SendDatagram(sender, port, packet.data(), packet.size(), "127.0.0.1");
         }
     });

@@ -271,9 +271,9 @@ TEST_F(NetworkServerTest, TheHostIsFoundUnderAFloodOfDatagramsAtItsPort)
     Open(HostServer);
     ASSERT_NO_FATAL_FAILURE(Listen());
     // Ten thousand a second for ten seconds at most; over when the test is.
-    const DatagramFlood flood("127.0.0.9", "127.0.0.1", port, 10000, 100000);
+    const DatagramFlood flood("127.0.0.9", "127.0.0.1", port, 10000, 100000, 1000);
     ASSERT_TRUE(WaitAmidTraffic([&] { return flood.CountSent() >= 2000; }, 5000));
-    for (int attempt = 0; attempt < 4; ++attempt) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
         SCOPED_TRACE(attempt);
         const std::optional<EntryMessage> answer = Detect("127.0.0.6", port, 3000);
         ASSERT_TRUE(answer.has_value());

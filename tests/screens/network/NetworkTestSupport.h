@@ -113,9 +113,12 @@ template <class Condition> bool WaitAmidTraffic(Condition condition, int timeout
 // a thread of their own, until stopped or the count is sent.
 class DatagramFlood {
   public:
-    DatagramFlood(const std::string& from, const std::string& to, std::uint16_t port, int perSecond, int most)
+    // Each datagram `size` bytes: big enough that the system's buffer fills
+    // within one poll of the screen's.
+    DatagramFlood(const std::string& from, const std::string& to, std::uint16_t port, int perSecond, int most,
+                  std::size_t size = 500)
     {
-        m_thread = std::thread([this, from, to, port, perSecond, most] {
+        m_thread = std::thread([this, from, to, port, perSecond, most, size] {
             const int handle = socket(AF_INET, SOCK_DGRAM, 0);
             sockaddr_in near{};
             near.sin_family = AF_INET;
@@ -128,7 +131,7 @@ class DatagramFlood {
                 if (handle >= 0) close(handle);
                 return;
             }
-            const std::string junk(100, 'j');
+            const std::string junk(size, 'j');
             const auto start = std::chrono::steady_clock::now();
             // A thousandth of a second's share at a time.
             for (int sent = 0, tick = 1; sent < most && !m_stop; ++tick) {
