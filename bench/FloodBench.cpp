@@ -2,7 +2,7 @@
 //   Connect flood: another address opens 1,000 connections a second while
 //   the host polls at its screen's pace (50 ms); the time a real client
 //   takes from connecting to the host's answer to its entry.
-//   Datagram flood: 10,000 junk datagrams a second at the port a client or
+//   Datagram flood: 10,000 junk datagrams (500 bytes) a second at the port a client or
 //   a host listens on, while a host's answers arrive ten times a second;
 //   how many of them are read, and how late a 10 ms timer of the same event
 //   loop fires (the GUI's responsiveness).
@@ -147,7 +147,8 @@ void SendTo(int handle, const char* to, std::uint16_t port, const std::string& b
 struct DatagramFigures {
     int Sent = 0;
     int Read = 0;
-    double LatestTimerMs = 0;
+    // How late each beat of a 10 ms timer came.
+    std::vector<double> LateMs;
 };
 
 // Five seconds of the flood at a listener polled every `tick`, as the
@@ -168,7 +169,7 @@ DatagramFigures ReadAmidDatagramFlood(const char* listenAt, std::chrono::millise
     std::thread senders([&] {
         const int junkSocket = SendingSocket("127.0.0.9");
         const int hostSocket = SendingSocket("127.0.0.8");
-        const std::string junk(100, 'j');
+        const std::string junk(500, 'j');
         const auto start = Clock::now();
         for (int ms = 1; !stop; ++ms) {
             for (int i = 0; i < 10; ++i) SendTo(junkSocket, listenAt, port, junk);
@@ -193,7 +194,7 @@ DatagramFigures ReadAmidDatagramFlood(const char* listenAt, std::chrono::millise
     since.start();
     QTimer beat;
     QObject::connect(&beat, &QTimer::timeout, [&] {
-        figures.LatestTimerMs = std::max(figures.LatestTimerMs, since.nsecsElapsed() / 1e6 - 10.0);
+        figures.LateMs.push_back(std::max(0.0, since.nsecsElapsed() / 1e6 - 10.0));
         since.restart();
     });
     beat.start(10);
@@ -247,8 +248,12 @@ int main(int argc, char** argv)
         const DatagramFigures figures = ReadAmidDatagramFlood(c.address, c.tick);
         std::printf("datagram flood, 10,000 junk datagrams a second at the %s, polled every %lld ms\n",
                     c.what, static_cast<long long>(c.tick.count()));
-        std::printf("  host's datagrams read: %d of %d; a 10 ms timer fired at most %.1f ms late\n",
-                    figures.Read, figures.Sent, figures.LatestTimerMs);
+        std::vector<double> late = figures.LateMs;
+        std::sort(late.begin(), late.end());
+        std::printf("  host's datagrams read: %d of %d; a 10 ms timer of the same loop fired late by "
+                    "%.1f ms (median), %.1f ms (99th percentile), %.1f ms (most)\n",
+                    figures.Read, figures.Sent, late[late.size() / 2], late[late.size() * 99 / 100],
+                    late.back());
         datagramsMet = datagramsMet && figures.Read == figures.Sent;
     }
     std::printf("  goal (every datagram of the host read): %s\n", datagramsMet ? "met" : "NOT met");
