@@ -273,6 +273,8 @@ int OpenDatagramListener(std::uint16_t port, const std::string& address)
     // Several programs of one machine may listen for the same announcements.
     const int on = 1;
     setsockopt(handle, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    const int buffer = DatagramBufferBytes;
+    setsockopt(handle, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
     sockaddr_in near{};
     near.sin_family = AF_INET;
     near.sin_addr.s_addr = htonl(INADDR_ANY);
@@ -366,6 +368,14 @@ bool SendDatagram(const std::string& host, std::uint16_t port, const char* data,
 void ShutdownSocket(int handle)
 {
     if (handle >= 0) shutdown(handle, SHUT_RDWR);
+}
+
+void AbortSocket(int handle)
+{
+    if (handle < 0) return;
+    const linger reset{1, 0};
+    setsockopt(handle, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    close(handle);
 }
 
 void CloseSocket(int handle)

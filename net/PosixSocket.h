@@ -15,7 +15,14 @@
 namespace Marevane {
 
 constexpr std::uint16_t DefaultPort = 18543;
-constexpr int ListenBacklog = 5;
+// Connections the system may hold complete for the host between two polls;
+// the system lowers it to its own limit. A flood of connections must not
+// leave a real client's handshake without room.
+constexpr int ListenBacklog = 4096;
+// What a datagram listener asks the system to hold between two reads (the
+// system may give less): a burst of strangers' datagrams must not push out
+// the announcement behind it.
+constexpr int DatagramBufferBytes = 1 << 20;
 
 // A port below 1024 is kept as 0, and 0 stands for the default port.
 constexpr std::uint16_t StoredPort(std::uint16_t port)
@@ -87,6 +94,8 @@ bool SendDatagram(const std::string& host, std::uint16_t port, const char* data,
 
 // Shuts both directions down and closes the handle.
 void CloseSocket(int handle);
+// Closes the handle with a reset: nothing is said, nothing lingers.
+void AbortSocket(int handle);
 void ShutdownSocket(int handle);
 
 // This machine's own IPv4 address as numeric text, found from the interface

@@ -78,10 +78,20 @@ class CSocketTcpServer : public CTcpServer {
     void Reset();
     void SetClosing(bool closing);
 
-    // Accepts at most one pending connection into the waiting queue and
-    // answers it code 1, or code 3 with reason 21 when its machine is
-    // already connected.
-    void Accept();
+    // New connections one address may open in any second; the rest are
+    // reset unanswered before anything is read from them. A machine holds
+    // one connection at a time (a second is refused with code 3), and one
+    // machine may carry every remote side of a battle and its audience, each
+    // connecting and retrying: 16 leaves them room, a flood none.
+    static constexpr int ConnectionsPerAddress = 16;
+    // Connections taken at most in one poll, so that a poll stays short.
+    static constexpr std::size_t AcceptsPerPoll = 512;
+
+    // Accepts the pending connections into the waiting queue and answers
+    // each code 1, or code 3 with reason 21 when its machine is already
+    // connected; those over their address's share are reset. The number
+    // that joined the waiting queue.
+    std::size_t Accept();
 
     // Sending.
     bool SendCode(Socket socket, MessageCode code, MessageCode reason = 0);
@@ -155,6 +165,8 @@ class CSocketTcpServer : public CTcpServer {
     // entry has arrived, else the oldest.
     Socket EntryTarget() const;
     bool Refuse(Socket socket, EntryMessage& answer, MessageCode reason);
+    // Whether the address may open one more connection now; counts it.
+    bool TakeConnectionShare(const std::string& address, Clock::time_point now);
 
     CSocketTcpServerModule m_module{*this};
     Socket m_current = InvalidSocket;
@@ -168,6 +180,13 @@ class CSocketTcpServer : public CTcpServer {
     // Machines refused for connecting twice; by address, so that no later
     // connection that gets a closed one's number is taken for it.
     std::set<std::string> m_refused;
+    // Each address's share of new connections: what is left of it and when
+    // it was last counted; it fills up again over a second.
+    struct ConnectionShare {
+        double Left = ConnectionsPerAddress;
+        Clock::time_point Counted;
+    };
+    std::map<std::string, ConnectionShare> m_shares;
     std::uint16_t m_port = 0;
     std::string m_listenAddress;
     bool m_refuseSecondConnection = true;

@@ -149,33 +149,67 @@ bool CSocketTcpServer::IsClosing() const
     return m_closing;
 }
 
-void CSocketTcpServer::Accept()
+std::size_t CSocketTcpServer::Accept()
 {
-    ConnectionPtr connection;
-    bool refused = false;
+    std::vector<ConnectionPtr> welcomed;
+    std::vector<ConnectionPtr> refused;
     {
         std::lock_guard<std::recursive_mutex> lock(GetMutex());
-        std::string address;
-        std::uint16_t port = 0;
-        const int handle = AcceptConnection(m_module.GetListener(), address, port);
-        if (handle < 0) return;
-        connection = std::make_shared<Connection>(handle, address, port);
-        refused = m_refuseSecondConnection && IsAddressConnected(address) != 0;
-        if (!refused) {
+        const Clock::time_point now = Clock::now();
+        for (std::size_t taken = 0; taken < AcceptsPerPoll; ++taken) {
+            std::string address;
+            std::uint16_t port = 0;
+            const int handle = AcceptConnection(m_module.GetListener(), address, port);
+            if (handle < 0) break;
+            if (!TakeConnectionShare(address, now)) {
+                AbortSocket(handle);
+                continue;
+            }
+            auto connection = std::make_shared<Connection>(handle, address, port);
+            if (m_refuseSecondConnection && IsAddressConnected(address) != 0) {
+                refused.push_back(std::move(connection));
+                continue;
+            }
             const Socket socket = handle;
             m_connections[socket] = connection;
             m_waiting.push_back(socket);
             m_addressSocket[address] = socket;
+            welcomed.push_back(std::move(connection));
         }
     }
     // A new connection's buffer is empty: these writes do not wait.
-    if (refused) {
-        Message message = MakeMessage(NetCode::ConnectRefused);
-        message.SecondCode = NetCode::SecondConnection;
-        Write(connection, CPacketConverter::GetInstance().Encode(message));
-        return;
+    Message refusal = MakeMessage(NetCode::ConnectRefused);
+    refusal.SecondCode = NetCode::SecondConnection;
+    CPacketConverter& converter = CPacketConverter::GetInstance();
+    if (!refused.empty()) {
+        const Packet packet = converter.Encode(refusal);
+        for (const ConnectionPtr& connection : refused) Write(connection, packet);
     }
-    Write(connection, CPacketConverter::GetInstance().Encode(MakeMessage(NetCode::Connected)));
+    if (!welcomed.empty()) {
+        const Packet packet = converter.Encode(MakeMessage(NetCode::Connected));
+        for (const ConnectionPtr& connection : welcomed) Write(connection, packet);
+    }
+    return welcomed.size();
+}
+
+bool CSocketTcpServer::TakeConnectionShare(const std::string& address, Clock::time_point now)
+{
+    constexpr double share = ConnectionsPerAddress;
+    // Addresses whose share is whole again are forgotten, so a crowd of
+    // addresses leaves no table behind.
+    if (m_shares.size() > 64) {
+        for (auto it = m_shares.begin(); it != m_shares.end();)
+            it = now - it->second.Counted >= std::chrono::seconds(1) ? m_shares.erase(it) : std::next(it);
+    }
+    auto it = m_shares.find(address);
+    if (it == m_shares.end()) it = m_shares.emplace(address, ConnectionShare{share, now}).first;
+    ConnectionShare& entry = it->second;
+    const std::chrono::duration<double> elapsed = now - entry.Counted;
+    entry.Left = std::min(share, entry.Left + elapsed.count() * share);
+    entry.Counted = now;
+    if (entry.Left < 1.0) return false;
+    entry.Left -= 1.0;
+    return true;
 }
 
 CSocketTcpServer::ConnectionPtr CSocketTcpServer::Find(Socket socket) const

@@ -3,9 +3,36 @@
 #include "model/NetCodes.h"
 #include "net/PosixSocket.h"
 
+#include <QAbstractEventDispatcher>
+#include <QEvent>
+#include <QSocketNotifier>
+
+#include <functional>
+
 namespace Marevane {
 
 namespace {
+
+// Calls back each time the socket has something to read.
+class ReadableWatch : public QSocketNotifier {
+  public:
+    ReadableWatch(int socket, std::function<void()> onReadable)
+        : QSocketNotifier(socket, QSocketNotifier::Read), m_onReadable(std::move(onReadable))
+    {
+    }
+
+  protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() != QEvent::SockAct) return QSocketNotifier::event(event);
+        m_onReadable();
+        return true;
+    }
+
+  private:
+    std::function<void()> m_onReadable;
+};
+
 std::string& BroadcastAddress()
 {
     static std::string address = "255.255.255.255";
@@ -91,6 +118,15 @@ void CUdpNetwork::Open()
     Close();
     m_module.Open(m_listenAddress, PortInUse(m_port));
     m_openAddress = m_listenAddress;
+    if (!m_module.IsOpen() || QAbstractEventDispatcher::instance() == nullptr) return;
+    m_watch = std::make_unique<ReadableWatch>(m_module.GetReceiver(), [this] {
+        try {
+            Drain(std::chrono::steady_clock::now() + DrainBudget);
+        } catch (const std::exception& error) {
+            // Out of memory at worst: the datagrams wait for the next read.
+            qWarning("Discovery: datagrams could not be taken: %s", error.what());
+        }
+    });
 }
 
 bool CUdpNetwork::IsOpenAsConfigured() const
@@ -101,6 +137,9 @@ bool CUdpNetwork::IsOpenAsConfigured() const
 
 void CUdpNetwork::Close()
 {
+    // The watch goes before the socket it watches.
+    m_watch.reset();
+    ClearQueue();
     m_found.clear();
     m_heard.clear();
     m_byAge.clear();
@@ -112,32 +151,75 @@ void CUdpNetwork::Close()
 MessageCode CUdpNetwork::Receive()
 {
     const auto end = std::chrono::steady_clock::now() + m_receiveBudget;
+    // What has waited longest comes first: those already queued, then what
+    // the socket holds.
+    for (;;) {
+        if (m_queue.empty()) {
+            const MessageCode state = Drain(end);
+            if (m_queue.empty()) return state;
+        }
+        Datagram next = std::move(m_queue.front());
+        m_queue.pop_front();
+        auto count = m_queuedBySender.find(next.Sender);
+        if (count != m_queuedBySender.end() && --count->second == 0) m_queuedBySender.erase(count);
+        if (TakeDatagram(next.Bytes, next.Sender)) return NetCode::ReadComplete;
+        if (std::chrono::steady_clock::now() >= end) return NetCode::ReadNothing;
+    }
+}
+
+MessageCode CUdpNetwork::Drain(std::chrono::steady_clock::time_point end)
+{
     std::string packet;
     std::string sender;
     do {
         const MessageCode result = m_module.Receive(packet, sender);
         if (result != NetCode::ReadComplete) return result;
-        if (TakeDatagram(packet, sender)) return NetCode::ReadComplete;
+        Queue(std::move(packet), std::move(sender));
     } while (std::chrono::steady_clock::now() < end);
     return NetCode::ReadNothing;
+}
+
+void CUdpNetwork::Queue(std::string bytes, std::string sender)
+{
+    // Nothing is decrypted here: that waits for the reader.
+    if (!IsSized(bytes) || m_queue.size() >= MaxQueued) {
+        ++m_ignored;
+        return;
+    }
+    std::size_t& queued = m_queuedBySender[sender];
+    if (queued >= MaxQueuedPerSender) {
+        ++m_ignored;
+        return;
+    }
+    ++queued;
+    m_queue.push_back(Datagram{std::move(bytes), std::move(sender)});
+}
+
+void CUdpNetwork::ClearQueue()
+{
+    m_queue.clear();
+    m_queuedBySender.clear();
+}
+
+bool CUdpNetwork::IsSized(const std::string& bytes)
+{
+    if (bytes.size() < CPacketConverter::HeadSize) return false;
+    try {
+        return CPacketConverter::GetInstance().GetPacketSize(bytes.data()) == bytes.size();
+    } catch (...) {
+        return false;
+    }
 }
 
 bool CUdpNetwork::TakeDatagram(const std::string& bytes, const std::string& sender)
 {
     // A datagram whose head does not give its own length is nobody's packet:
     // dropped before any decryption.
-    CPacketConverter& converter = CPacketConverter::GetInstance();
-    bool isSized = false;
-    if (bytes.size() >= CPacketConverter::HeadSize) {
-        try {
-            isSized = converter.GetPacketSize(bytes.data()) == bytes.size();
-        } catch (...) {
-        }
-    }
-    if (!isSized) {
+    if (!IsSized(bytes)) {
         ++m_ignored;
         return false;
     }
+    CPacketConverter& converter = CPacketConverter::GetInstance();
     // Decoded aside first: a stranger's datagram must not appear as a host,
     // and a broken one must not change what its sender announced before.
     try {

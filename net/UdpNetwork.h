@@ -11,8 +11,12 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <map>
+#include <memory>
 #include <string>
+
+class QSocketNotifier;
 
 namespace Marevane {
 
@@ -36,6 +40,8 @@ class CUdpModule {
     void OpenSender(const std::string& host, std::uint16_t port);
     void Close();
     bool IsOpen() const { return m_receiver >= 0; }
+    // The listening socket's descriptor; -1 when not open.
+    int GetReceiver() const { return m_receiver; }
     bool IsSenderOpen() const { return m_sender >= 0; }
     // The port the listening socket is bound to; 0 when not open.
     std::uint16_t GetListeningPort() const;
@@ -64,6 +70,12 @@ class CUdpNetwork {
     // How long one Receive may go on skipping strangers' datagrams: a flood
     // is drained as fast as it comes, and the caller's tick stays short.
     static constexpr std::chrono::milliseconds ReceiveBudget{5};
+    // How long one drain between the caller's reads may take.
+    static constexpr std::chrono::milliseconds DrainBudget{2};
+    // Datagrams taken off the socket and not yet read, of one sender and of
+    // all: one sender's flood cannot crowd out another's announcement.
+    static constexpr std::size_t MaxQueuedPerSender = 4;
+    static constexpr std::size_t MaxQueued = 256;
 
     explicit CUdpNetwork(const std::string& address = std::string(), std::uint16_t port = 0);
     virtual ~CUdpNetwork();
@@ -83,7 +95,10 @@ class CUdpNetwork {
     void SetListenAddress(std::string address) { m_listenAddress = std::move(address); }
     const std::string& GetListenAddress() const { return m_listenAddress; }
     // Starts listening on the port, afresh: what the old socket held is
-    // dropped.
+    // dropped. Under an event loop the socket is then drained whenever
+    // datagrams arrive, not only when the caller reads: the system's buffer
+    // never overflows between the caller's polls and drops what it waits
+    // for.
     void Open();
     bool IsOpen() const { return m_module.IsOpen(); }
     // Open on the port and address now configured.
@@ -95,6 +110,13 @@ class CUdpNetwork {
     // NetCode::ReadComplete, NetCode::Disconnected or NetCode::ConnectFailed. A datagram that is not a packet
     // of ours is dropped and counted, and the next one is read.
     MessageCode Receive();
+    // Takes the datagrams waiting on the socket, until the time is up,
+    // into the queue Receive reads; those that cannot be packets of ours
+    // and those over their sender's share are dropped and counted. The
+    // socket's state: NetCode::ReadNothing once it is empty or the time is
+    // up, NetCode::Disconnected or NetCode::ConnectFailed.
+    MessageCode Drain(std::chrono::steady_clock::time_point end);
+    std::size_t CountQueued() const { return m_queue.size(); }
     // The time one Receive may take (ReceiveBudget unless set); a test on a
     // slow machine gives it room so that it checks the drain, not the clock.
     void SetReceiveBudget(std::chrono::milliseconds budget) { m_receiveBudget = budget; }
@@ -112,7 +134,19 @@ class CUdpNetwork {
     const std::string* GetLastSender() const { return m_lastSender; }
 
   private:
+    struct Datagram {
+        std::string Bytes;
+        std::string Sender;
+    };
+    // Whether the bytes give their own length in a packet's head.
+    static bool IsSized(const std::string& bytes);
+    void Queue(std::string bytes, std::string sender);
+    void ClearQueue();
+
     CUdpModule m_module;
+    std::unique_ptr<QSocketNotifier> m_watch;
+    std::deque<Datagram> m_queue;
+    std::map<std::string, std::size_t> m_queuedBySender;
     std::string m_address;
     std::string m_listenAddress;
     std::string m_openAddress;

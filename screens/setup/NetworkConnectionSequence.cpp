@@ -150,6 +150,7 @@ void CNetworkConnectionSequence::Init()
     m_connectionTicks = 0;
     m_connectionRetries = 0;
     m_isConnected = false;
+    m_isEntryNoticeDue = false;
 
     if (CUnit* unit = GetMyUnit()) {
         UnitProfile profile = unit->GetProfile();
@@ -459,14 +460,27 @@ void CNetworkConnectionSequence::ServerWaitForConnection()
     // before a new connection from its machine is taken, so that it may
     // enter again straight away; the host goes on waiting.
     if (!m_confirmationTimer.isActive() && !m_enteredClients.empty()) CheckLostClients(false);
-    m_server->Accept();
+    const std::size_t accepted = m_server->Accept();
     // A connection that waits for its entry must not hide the host.
     ReplyToDetection();
-    if (m_server->CountWaitingConnections() != 0) {
+    if (m_server->CountWaitingConnections() == 0) {
+        m_isEntryNoticeDue = false;
+        return;
+    }
+    // Each new connection is told once, and its wait for the entry once
+    // after that has been read, not at every poll.
+    if (accepted != 0) {
         m_scene->ShowConnectionMessage(tr("Server accepted the connection from a client."),
                                        ScreenTiming::FailureNotice);
-        HandleEntries();
+        m_isEntryNoticeDue = true;
+        m_acceptedNotice.start();
+    } else if (m_isEntryNoticeDue &&
+               m_acceptedNotice.hasExpired(ScreenTiming::Scaled(ScreenTiming::ShortPause))) {
+        m_scene->ShowConnectionMessage(tr("Now waiting for entry from clients..."),
+                                       ScreenTiming::FailureNotice);
+        m_isEntryNoticeDue = false;
     }
+    HandleEntries();
 }
 
 void CNetworkConnectionSequence::ReplyToDetection()
@@ -505,7 +519,6 @@ void CNetworkConnectionSequence::AnswerDetectionRequest(const ReceivedData& data
 
 void CNetworkConnectionSequence::HandleEntries()
 {
-    m_scene->ShowConnectionMessage(tr("Now waiting for entry from clients..."), ScreenTiming::FailureNotice);
     const MessageCode code = m_server->ReceiveEntry();
     EntryMessage answer;
     switch (code) {

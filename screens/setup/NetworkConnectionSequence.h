@@ -10,6 +10,7 @@
 #include "screens/setup/NetworkConnectionScene.h"
 #include "screens/setup/SetupSequence.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
 
@@ -154,6 +155,9 @@ class CNetworkConnectionSequence : public CSetupSequence {
     int m_connectionTicks = 0;
     int m_connectionRetries = 0;
     bool m_isConnected = false;
+    // The host has told of a new connection and tells of its wait next.
+    bool m_isEntryNoticeDue = false;
+    QElapsedTimer m_acceptedNotice;
     QMetaObject::Connection m_onConnected;
     std::string m_clientAddress;
 

@@ -13,10 +13,13 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <ostream>
+#include <poll.h>
 #include <random>
 #include <thread>
 #include <vector>
@@ -288,3 +291,134 @@ TEST_P(HostilePeer, LeavesTheHostResponsiveEndsOnlyItsConnectionAndAdmitsOthers)
 }
 
 INSTANTIATE_TEST_SUITE_P(Each, HostilePeer, ::testing::ValuesIn(Behaviours()), TestName);
+
+namespace {
+
+// The host screen's poll: it accepts and reads the entries this often.
+constexpr auto ScreenPoll = 50ms;
+
+// Opens connections to the port from one address at a rate, each left to
+// the host, until stopped or the count is reached; only the last few are
+// held open, as a script that cares for nothing but the rate does.
+struct ConnectionFlood {
+    ConnectionFlood(std::uint16_t port, const std::string& from, int perSecond, int most)
+        : Thread([this, port, from, perSecond, most] {
+              std::deque<int> held;
+              const auto start = Clock::now();
+              for (int i = 0; i < most && !Stop; ++i) {
+                  std::this_thread::sleep_until(start + i * 1000000us / perSecond);
+                  std::string error;
+                  held.push_back(OpenConnection("127.0.0.1", port, from, error));
+                  ++Opened;
+                  if (held.size() > 100) {
+                      CloseSocket(held.front());
+                      held.pop_front();
+                  }
+              }
+              for (int handle : held) CloseSocket(handle);
+          })
+    {
+    }
+    ~ConnectionFlood()
+    {
+        Stop = true;
+        Thread.join();
+    }
+    std::atomic<bool> Stop{false};
+    std::atomic<int> Opened{0};
+    std::thread Thread;
+};
+
+// Whether a connection is answered with a packet (its code), reset without
+// a word (NetCode::Disconnected), or neither yet (0).
+MessageCode FirstAnswer(int handle, CPacketReader& reader)
+{
+    Packet packet;
+    const MessageCode read = reader.Poll(handle, packet, 1000ms);
+    if (read == NetCode::Disconnected) return NetCode::Disconnected;
+    if (read != NetCode::ReadComplete) return 0;
+    ReceivedData data;
+    CPacketConverter::GetInstance().Decode(data, packet);
+    return data.Code;
+}
+
+} // namespace
+
+TEST(ConnectFlood, AClientEntersWhileAnotherAddressOpensAThousandConnectionsASecond)
+{
+    CSocketTcpServer server;
+    const std::uint16_t port = ListenOnLoopback(server);
+    // Bounded: five seconds at most, ended as soon as the client is in.
+    ConnectionFlood flood(port, "127.0.0.2", 1000, 5000);
+    // The client comes once the flood has filled what the host holds.
+    ASSERT_TRUE(WaitUntil([&] { return flood.Opened >= 200; }));
+
+    CSocketTcpClient client;
+    client.SetAddress("127.0.0.1");
+    client.SetPort(port);
+    client.SetLocalAddress("127.0.0.3");
+    ASSERT_TRUE(client.Connect());
+    bool sent = false;
+    bool admitted = false;
+    const auto start = Clock::now();
+    // The goal is a second; the bound leaves room for a loaded machine.
+    while (!admitted && Clock::now() < start + 4s) {
+        server.Accept();
+        if (server.ReceiveEntry() == LanCode::EntryRequest &&
+            server.GetWaitingEntryMessage().Entry.HostId == LegitimateId) {
+            EntryMessage answer = server.GetWaitingEntryMessage();
+            server.AcceptEntry(answer);
+        }
+        const MessageCode read = client.Receive();
+        if (read == NetCode::ReadComplete && client.GetReceivedData().Code == NetCode::Connected && !sent)
+            sent = client.Send(EntryPacket(LegitimateId));
+        admitted = read == NetCode::ReadComplete && client.GetReceivedData().Code == LanCode::EntryAnswer;
+        std::this_thread::sleep_for(ScreenPoll);
+    }
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+    RecordProperty("entered_after_ms", static_cast<int>(took.count()));
+    EXPECT_TRUE(admitted) << "after " << flood.Opened << " flooding connections";
+    EXPECT_NE(server.FindSocket(LegitimateId), InvalidSocket);
+    // The flooding address holds one connection at most, waiting for an
+    // entry that never comes.
+    EXPECT_LE(server.CountConnections(), 2u);
+}
+
+TEST(ConnectFlood, OneAddressIsAnsweredUpToItsShareAndTheRestIsResetUnread)
+{
+    CSocketTcpServer server;
+    const std::uint16_t port = ListenOnLoopback(server);
+    constexpr int Opened = CSocketTcpServer::ConnectionsPerAddress + 24;
+    std::vector<std::unique_ptr<Peer>> peers;
+    for (int i = 0; i < Opened; ++i) peers.push_back(std::make_unique<Peer>(port, "127.0.0.4"));
+    Peer other(port, "127.0.0.5");
+    // Every handshake is complete before the host's one poll.
+    auto isConnected = [](const Peer& peer) {
+        pollfd writable{peer.Handle, POLLOUT, 0};
+        return poll(&writable, 1, 0) == 1 && (writable.revents & POLLOUT) != 0;
+    };
+    ASSERT_TRUE(WaitUntil([&] {
+        return isConnected(other) &&
+               std::all_of(peers.begin(), peers.end(), [&](const auto& peer) { return isConnected(*peer); });
+    }));
+    EXPECT_EQ(server.Accept(), 2u);
+
+    std::map<MessageCode, int> answers;
+    for (const auto& peer : peers) {
+        CPacketReader reader;
+        MessageCode answer = 0;
+        WaitUntil([&] { return (answer = FirstAnswer(peer->Handle, reader)) != 0; });
+        ++answers[answer];
+    }
+    // The first waits for its entry, the next are told the machine is
+    // already connected, the rest hear nothing.
+    EXPECT_EQ(answers[NetCode::Connected], 1);
+    EXPECT_EQ(answers[NetCode::ConnectRefused], CSocketTcpServer::ConnectionsPerAddress - 1);
+    EXPECT_EQ(answers[NetCode::Disconnected], Opened - CSocketTcpServer::ConnectionsPerAddress);
+    // Another machine is not held back by it.
+    CPacketReader reader;
+    MessageCode otherAnswer = 0;
+    ASSERT_TRUE(WaitUntil([&] { return (otherAnswer = FirstAnswer(other.Handle, reader)) != 0; }));
+    EXPECT_EQ(otherAnswer, NetCode::Connected);
+    EXPECT_EQ(server.CountWaitingConnections(), 2u);
+}

@@ -9,6 +9,9 @@
 
 #include <QtGlobal>
 
+#include <atomic>
+#include <thread>
+
 namespace Marevane::Testing {
 namespace {
 
@@ -285,6 +288,52 @@ TEST_F(NetworkClientTest, DetectionListensOnTheClientsOwnAddressWhenOneIsGiven)
     ASSERT_TRUE(WaitUntil([this] { return !sequence->GetDetectionTimer().isActive(); }));
     ASSERT_EQ(scene->GetRows().size(), 1U);
     EXPECT_EQ(scene->GetRows()[0].first, 0x82U);
+}
+
+TEST_F(NetworkClientTest, DetectionFindsTheHostUnderAFloodOfDatagramsAtItsPort)
+{
+    // The client's own poll, whose pace the flood is measured against.
+    const ScopedTimeScale scale(1.0);
+    qputenv(CNetworkConnectionSequence::ClientAddressVariable, "127.0.0.7");
+    Open(HostClient);
+    qunsetenv(CNetworkConnectionSequence::ClientAddressVariable);
+    // A host on a thread of its own answers every request from the client,
+    // at its next poll as the host's screen does.
+    EntryMessage announcement(LanCode::HostSearch);
+    announcement.SecondCode = LanCode::BattleData;
+    announcement.Sender = hostProfile;
+    announcement.Rules = Rules()->GetInfo();
+    const Packet packet = CPacketConverter::GetInstance().Encode(announcement);
+    const int hostSocket = OpenDatagramListener(port);
+    ASSERT_GE(hostSocket, 0);
+    std::atomic<bool> stop{false};
+    std::atomic<int> requests{0};
+    std::thread answering([&] {
+        while (!stop) {
+            std::string bytes;
+            std::string sender;
+            if (!WaitReadable(hostSocket, std::chrono::milliseconds(10)) ||
+                ReceiveDatagram(hostSocket, bytes, sender) != NetCode::ReadComplete || sender != "127.0.0.7")
+                continue;
+            ++requests;
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+            SendDatagram(sender, port, packet.data(), packet.size(), "127.0.0.1");
+        }
+    });
+    {
+        // Ten thousand a second for ten seconds at most; over when the test is.
+        const DatagramFlood flood("127.0.0.9", "127.0.0.7", port, 10000, 100000);
+        ASSERT_TRUE(WaitAmidTraffic([&] { return flood.CountSent() >= 2000; }, 5000));
+        scene->GetDetectButton()->click();
+        EXPECT_TRUE(WaitAmidTraffic([this] { return !scene->GetRows().empty(); }, 6000))
+            << requests << " requests answered";
+    }
+    stop = true;
+    answering.join();
+    CloseSocket(hostSocket);
+    ASSERT_EQ(scene->GetRows().size(), 1U);
+    EXPECT_EQ(scene->GetRows()[0].first, 0x4242U);
+    EXPECT_GT(sequence->GetUdp()->CountIgnored(), 0U);
 }
 
 TEST_F(NetworkClientTest, DetectionWithoutHostsSaysSo)

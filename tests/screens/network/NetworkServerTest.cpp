@@ -228,6 +228,59 @@ TEST_F(NetworkServerTest, DiscoveryIsAnsweredWhileAConnectionWaitsForItsEntry)
     EXPECT_EQ(answer->Sender.Name, L"Host");
 }
 
+TEST_F(NetworkServerTest, AConnectionThatWaitsForItsEntryIsToldOfOnce)
+{
+    // Slow enough that each notice can be seen standing.
+    const ScopedTimeScale scale(0.25);
+    Open(HostServer);
+    ASSERT_NO_FATAL_FAILURE(Listen());
+    const CNotificationBar* bar = scene->GetMessageBar();
+    const QString idle = QStringLiteral("Now waiting for connection from clients...");
+    ASSERT_TRUE(WaitUntil([&] { return bar->isVisible() && bar->GetText() == idle; }));
+    // What the bar shows from now on, each change once.
+    QStringList shown;
+    auto watch = [&] {
+        const QString now = bar->isVisible() ? bar->GetText() : QString();
+        if (now != idle && (shown.isEmpty() || shown.back() != now)) shown << now;
+    };
+    CSocketTcpClient silent;
+    silent.SetAddress("127.0.0.1");
+    silent.SetPort(port);
+    silent.SetLocalAddress("127.0.0.5");
+    ASSERT_TRUE(silent.Connect());
+    // The notices stand their time and go, though the connection still waits.
+    EXPECT_TRUE(WaitUntil([&] {
+        watch();
+        return shown.size() >= 3 && shown.back().isEmpty();
+    }));
+    EXPECT_FALSE(WaitUntil(
+        [&] {
+            watch();
+            return bar->isVisible();
+        },
+        ScaledMs(ScreenTiming::FailureNotice)));
+    EXPECT_EQ(shown, QStringList({QStringLiteral("Server accepted the connection from a client."),
+                                  QStringLiteral("Now waiting for entry from clients..."), QString()}));
+    EXPECT_EQ(control->GetTcpServer()->CountWaitingConnections(), 1U);
+}
+
+TEST_F(NetworkServerTest, TheHostIsFoundUnderAFloodOfDatagramsAtItsPort)
+{
+    // The host's own poll, whose pace the flood is measured against.
+    const ScopedTimeScale scale(1.0);
+    Open(HostServer);
+    ASSERT_NO_FATAL_FAILURE(Listen());
+    // Ten thousand a second for ten seconds at most; over when the test is.
+    const DatagramFlood flood("127.0.0.9", "127.0.0.1", port, 10000, 100000, 1000);
+    ASSERT_TRUE(WaitAmidTraffic([&] { return flood.CountSent() >= 2000; }, 5000));
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        SCOPED_TRACE(attempt);
+        const std::optional<EntryMessage> answer = Detect("127.0.0.6", port, 3000);
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_EQ(answer->Sender.Name, L"Host");
+    }
+}
+
 TEST_F(NetworkServerTest, TheHostAnnouncesAndShowsThePortItListensOn)
 {
     Open(HostServer);

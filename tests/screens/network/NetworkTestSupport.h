@@ -20,16 +20,26 @@
 #include "model/LanCodes.h"
 #include "model/NetCodes.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QSpinBox>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 
 namespace Marevane::Testing {
 
@@ -84,6 +94,72 @@ inline int CountListeners(std::uint16_t port)
     return count;
 }
 
+// Waits on a condition while the event loop runs, looking at it after every
+// short pass of the loop: under a flood the loop is never idle, and a pass
+// that runs until the loop has nothing left would not end before the time
+// is up.
+template <class Condition> bool WaitAmidTraffic(Condition condition, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// Junk datagrams from one loopback address to another's port at a rate, on
+// a thread of their own, until stopped or the count is sent.
+class DatagramFlood {
+  public:
+    // Each datagram `size` bytes: big enough that the system's buffer fills
+    // within one poll of the screen's.
+    DatagramFlood(const std::string& from, const std::string& to, std::uint16_t port, int perSecond, int most,
+                  std::size_t size = 500)
+    {
+        m_thread = std::thread([this, from, to, port, perSecond, most, size] {
+            const int handle = socket(AF_INET, SOCK_DGRAM, 0);
+            sockaddr_in near{};
+            near.sin_family = AF_INET;
+            inet_pton(AF_INET, from.c_str(), &near.sin_addr);
+            sockaddr_in target{};
+            target.sin_family = AF_INET;
+            target.sin_port = htons(port);
+            inet_pton(AF_INET, to.c_str(), &target.sin_addr);
+            if (handle < 0 || bind(handle, reinterpret_cast<const sockaddr*>(&near), sizeof near) != 0) {
+                if (handle >= 0) close(handle);
+                return;
+            }
+            const std::string junk(size, 'j');
+            const auto start = std::chrono::steady_clock::now();
+            // A thousandth of a second's share at a time.
+            for (int sent = 0, tick = 1; sent < most && !m_stop; ++tick) {
+                for (const int due = std::min(most, perSecond * tick / 1000); sent < due; ++sent)
+                    sendto(handle, junk.data(), junk.size(), 0, reinterpret_cast<const sockaddr*>(&target),
+                           sizeof target);
+                m_sent = sent;
+                std::this_thread::sleep_until(start + std::chrono::milliseconds(tick));
+            }
+            close(handle);
+        });
+    }
+    ~DatagramFlood()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    DatagramFlood(const DatagramFlood&) = delete;
+    DatagramFlood& operator=(const DatagramFlood&) = delete;
+
+    int CountSent() const { return m_sent; }
+
+  private:
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_sent{0};
+    std::thread m_thread;
+};
+
 // A detection request broadcast from the source address, and the answer
 // that comes back to it there within the time; none when nothing came.
 inline std::optional<EntryMessage> Detect(const std::string& source, std::uint16_t port, int timeoutMs = 2000)
@@ -97,7 +173,7 @@ inline std::optional<EntryMessage> Detect(const std::string& source, std::uint16
     const Packet packet = CPacketConverter::GetInstance().Encode(request);
     std::optional<EntryMessage> answer;
     if (CUdpModule::SendTo(GetBroadcastAddress(), port, packet.data(), packet.size(), source)) {
-        WaitUntil(
+        WaitAmidTraffic(
             [&] {
                 std::string bytes;
                 std::string sender;
