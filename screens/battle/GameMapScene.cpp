@@ -43,11 +43,18 @@ constexpr qreal ShipZ = 3;
 constexpr qreal TorpedoZ = 4;
 constexpr qreal NotificationZ = 1001;
 constexpr int NotificationWidth = 408;
-// A legend row: the panel's picture, a gap and its 64-pixel label.
+// The layer holds the grid of the largest board with its ring, and a row
+// more; the background adds 64 pixels across.
+constexpr int LayerColumns = static_cast<int>(MaxMapSide) + 2;
+constexpr int LayerRows = static_cast<int>(MaxMapSide) + 3;
+constexpr int BackgroundExtraWidth = 64;
+constexpr int ViewMinimumHeight = 380;
+// A legend row: the panel's picture, a gap and its 64-pixel label; stacked,
+// the label under the picture.
 constexpr int LegendGap = 4;
 constexpr int LegendLabelWidth = 64;
-// Beside a 304-pixel side pane in a 720-pixel window.
-constexpr int MinimumViewWidth = 416;
+// Where a label's text starts in its picture.
+constexpr int LegendLabelInset = 2;
 
 QSize PanelSize()
 {
@@ -59,9 +66,29 @@ MapSize SizeOf(const CBoard* board)
     return MapSize{board->GetRows(), board->GetColumns()};
 }
 
-int LegendWidth()
+int LegendWidth(bool isStacked)
 {
-    return PanelSize().width() + LegendGap + LegendLabelWidth + 2 * LegendGap;
+    return isStacked ? LegendLabelWidth : PanelSize().width() + LegendGap + LegendLabelWidth;
+}
+
+// The row labels' column, the grid, a gap and the legend.
+int MapGroupWidth(std::uint32_t columns, bool isStacked)
+{
+    return PanelSize().width() * static_cast<int>(columns + 1) + LegendGap + LegendWidth(isStacked);
+}
+
+// The legend beside the grid fits the background, a gap from its edge.
+bool IsStackedFor(std::uint32_t columns)
+{
+    return MapGroupWidth(columns, false) > CGameMapScene::BackgroundSize().width() - LegendGap;
+}
+
+// From the layer's left edge to the ring's: the grid with its ring is
+// centred in the layer.
+int RingLeftInLayer(std::uint32_t columns)
+{
+    return 1 + CGameMapScene::LayerSize().width() / 2 -
+           PanelSize().width() * static_cast<int>(columns + 2) / 2;
 }
 
 } // namespace
@@ -148,6 +175,8 @@ CGameMapScene::CGameMapScene(CBoard* pMap, QObject* parent) : CGameScene(parent)
     BuildItems();
     connect(&m_computer, &CComputerTurnRunner::Completed, this, &CGameScene::Notified);
     QTimer::singleShot(100, this, [this] { CGameScene::AdjustViewPosition(); });
+    // Whatever changed the fleets, the icons follow.
+    connect(this, &CGameMapScene::ShipDataChanged, this, &CGameMapScene::UpdateShipData);
     if (m_map != nullptr)
         m_boardWatch = m_map->ObserveLayout(
             [this](CBoard::LayoutChange change) { FollowBoard(change == CBoard::LayoutChange::Freeing); });
@@ -202,17 +231,33 @@ CGameMapScene::~CGameMapScene()
     DestroyInputObjects();
 }
 
-QSize CGameMapScene::LayerSize(const MapSize& size)
+QSize CGameMapScene::LayerSize()
 {
     const QSize panel = PanelSize();
-    return QSize(panel.width() * static_cast<int>(size.columns + 2),
-                 panel.height() * static_cast<int>(size.rows + 3));
+    return QSize(panel.width() * LayerColumns, panel.height() * LayerRows);
 }
 
-QSize CGameMapScene::BackgroundSize(const MapSize& size)
+QSize CGameMapScene::BackgroundSize()
 {
-    const QSize layer = LayerSize(size);
-    return QSize(layer.width() + 2 * LegendWidth(), layer.height());
+    const QSize panel = PanelSize();
+    return QSize(panel.width() * LayerColumns + BackgroundExtraWidth, panel.height() * LayerColumns);
+}
+
+bool CGameMapScene::IsLegendStacked() const
+{
+    return IsBoardShown() && IsStackedFor(m_map->GetColumns());
+}
+
+qreal CGameMapScene::LayerLeft(qreal areaWidth) const
+{
+    const int layer = LayerSize().width();
+    const qreal centred = std::max<qreal>(0, std::floor((areaWidth - layer) / 2));
+    if (!IsBoardShown()) return centred;
+    const std::uint32_t columns = m_map->GetColumns();
+    const int ringLeft = RingLeftInLayer(columns);
+    const int group = MapGroupWidth(columns, IsStackedFor(columns));
+    if (centred + ringLeft + group <= areaWidth - LegendGap) return centred;
+    return std::max<qreal>(0, std::floor((areaWidth - group) / 2) - ringLeft);
 }
 
 bool CGameMapScene::IsBoardShown() const
@@ -227,9 +272,8 @@ bool CGameMapScene::IsAudience() const
 
 void CGameMapScene::BuildItems()
 {
-    const MapSize size = IsBoardShown() ? SizeOf(m_map) : MapSize{0, 0};
-    const QSize background = BackgroundSize(size);
-    const QSize layer = LayerSize(size);
+    const QSize background = BackgroundSize();
+    const QSize layer = LayerSize();
     // The caption bars stand above the map area.
     m_turnInfoBar = new CTurnInfoBar(m_turnManager);
     m_turnInfoBar->SetWidth(background.width());
@@ -241,8 +285,8 @@ void CGameMapScene::BuildItems()
     m_background->setBrush(Qt::NoBrush);
     m_background->setAcceptedMouseButtons(Qt::NoButton);
     addItem(m_background);
-    m_layer = new CGameMapLayer(
-        m_map, QRectF((background.width() - layer.width()) / 2, top, layer.width(), layer.height()));
+    m_layer =
+        new CGameMapLayer(m_map, QRectF(LayerLeft(background.width()), top, layer.width(), layer.height()));
     m_layer->setZValue(LayerZ);
 
     RecomputeOrigin();
@@ -308,15 +352,25 @@ void CGameMapScene::BuildLegend()
         QStringLiteral(":/Resources/ReefLabel.png"), QStringLiteral(":/Resources/ShallowLabel.png"),
         QStringLiteral(":/Resources/FogLabel.png"), QStringLiteral(":/Resources/HighWaveLabel.png")};
     const PanelType types[] = {PanelReef, PanelShallow, PanelFog, PanelHighWave};
-    const QRectF layer = m_layer->boundingRect();
-    const int x = static_cast<int>(layer.right()) + LegendGap;
-    const int top = m_origin.y() + panel.height();
+    // Right of the grid, from its first row; the ring's column is not seen.
+    const std::uint32_t columns = m_map->GetColumns();
+    const int x = m_origin.x() + panel.width() * static_cast<int>(columns + 1) + LegendGap;
+    const bool isStacked = IsStackedFor(columns);
+    int y = m_origin.y() + panel.height();
     for (int i = 0; i < 4; ++i) {
-        const int y = top + i * panel.height();
         auto* picture = new QGraphicsPixmapItem(pool.Get(types[i]));
-        picture->setPos(x, y);
         auto* label = new QGraphicsPixmapItem(QPixmap(labels[i]));
-        label->setPos(x + panel.width() + LegendGap, y + (panel.height() - label->pixmap().height()) / 2);
+        const int labelHeight = label->pixmap().height();
+        if (isStacked) {
+            // The picture over its label, lined up with the label's text.
+            picture->setPos(x + LegendLabelInset, y);
+            label->setPos(x, y + panel.height());
+            y += panel.height() + labelHeight;
+        } else {
+            picture->setPos(x, y);
+            label->setPos(x + panel.width() + LegendGap, y + (panel.height() - labelHeight) / 2);
+            y += panel.height();
+        }
         for (QGraphicsPixmapItem* item : {picture, label}) {
             item->setAcceptedMouseButtons(Qt::NoButton);
             item->setZValue(PanelZ);
@@ -394,8 +448,22 @@ void CGameMapScene::BuildShipIcons()
 
 void CGameMapScene::PlaceShipIcons()
 {
+    // A sinking or sunk ship keeps its icon where it is, and takes no room.
+    std::vector<CShipIcon*> standing;
+    QHash<const CPanel*, int> counts;
     for (CShipIcon* icon : m_shipIcons) {
-        if (icon->GetShip() != nullptr && !icon->GetShip()->IsSinking()) icon->MoveToPanel(m_panelTable);
+        const CShip* ship = icon->GetShip();
+        if (ship == nullptr || ship->IsSinking() || !icon->MoveToPanel(m_panelTable)) continue;
+        standing.push_back(icon);
+        ++counts[icon->GetPanel()];
+    }
+    QHash<const CPanel*, int> seen;
+    for (CShipIcon* icon : standing) {
+        const CPanel* panel = icon->GetPanel();
+        const int count = counts.value(panel);
+        if (count < 2) continue;
+        const int k = seen[panel]++;
+        icon->setPos(icon->GetPanelIcon()->pos() + SpreadOffset(k, count, icon->GetPixmap().size(), false));
     }
 }
 
@@ -550,11 +618,10 @@ void CGameMapScene::AdjustViewPosition(const QSize& size)
     const QRectF background = m_background->rect();
     QSizeF area = background.size();
     const QRectF layer = m_layer->boundingRect();
-    // The map with the legend on its right is all the view must hold.
-    const int needed = static_cast<int>(layer.width()) + (IsBoardShown() ? LegendWidth() : 0);
-    if (CGameView* view = GetView()) view->setMinimumWidth(std::max(MinimumViewWidth, needed));
     if (size.isValid() && size.width() > 0 && size.height() > 0) {
-        // The caption bars take the top of the view.
+        // The caption bars take the top of the view; the labels, the grid
+        // and the legend are all it must hold across.
+        const int needed = IsBoardShown() ? MapGroupWidth(m_map->GetColumns(), IsLegendStacked()) : 0;
         area = QSizeF(std::max(size.width(), needed), std::max<qreal>(size.height() - background.top(), 1));
         m_background->setRect(QRectF(background.topLeft(), area));
     }
@@ -562,8 +629,7 @@ void CGameMapScene::AdjustViewPosition(const QSize& size)
     m_timerBar->AdjustPosition();
     // The layer centred in the background, never above or left of it, and
     // its legend inside the view.
-    const qreal centred = std::floor((area.width() - layer.width()) / 2);
-    const qreal x = std::max<qreal>(0, std::min(centred, area.width() - needed));
+    const qreal x = LayerLeft(area.width());
     const qreal y = std::max<qreal>(background.top(),
                                     background.top() + std::floor((area.height() - layer.height()) / 2));
     m_layer->SetRect(QRectF(QPointF(x, y), layer.size()));
@@ -791,6 +857,8 @@ CSinkingAnimation* CGameMapScene::AnimateSinking(CShip* pShip, MessageCode code)
     if (pShip == nullptr) return nullptr;
     CShipIcon* own = GetShipIcon(pShip);
     auto* animation = Track(new CSinkingAnimation(code, this));
+    // Once it is gone, the ships left on its panel are spread without it.
+    connect(animation, &CAnimation::Finished, this, [this] { PlaceShipIcons(); });
     CPanelIcon* panelIcon = GetPanelIcon(pShip->GetCurrentPanel());
     animation->SetPanelIcon(panelIcon);
     if (own != nullptr && own->isVisible()) {
@@ -879,7 +947,9 @@ int CGameMapScene::CountRunningAnimations() const
 CGameMapView::CGameMapView(CGameMapScene* pScene, QWidget* parent)
     : CMainView(pScene, parent), m_scene(pScene), m_sea(CPanelResourcePool::GetInstance().Get(PanelSea))
 {
-    setMinimumSize(MinimumViewWidth, 380);
+    // The background's width, whatever the board: a board of another
+    // size leaves the window as it is.
+    setMinimumSize(CGameMapScene::BackgroundSize().width(), ViewMinimumHeight);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFrameShape(QFrame::NoFrame);

@@ -1,9 +1,10 @@
 // The battle map: a grid of panel icons inside an invisible boundary ring,
 // with row and column labels and cell borders drawn by the layer, a legend
 // of the special panels, and the ship, mine and torpedo icons on top. The
-// layer and background are sized from the board; a board outside 3 to 9
-// panels each way is not shown. The view tiles the sea behind it and tells
-// the scene its size, and the scene centres the map in it.
+// layer and background keep the size of the largest board whatever the
+// board's size, so the window does not change with it; a board outside 3
+// to 9 panels each way is not shown. The view tiles the sea behind it and
+// tells the scene its size, and the scene centres the map in it.
 #pragma once
 
 #include "app/GameScene.h"
@@ -109,11 +110,14 @@ class CGameMapScene : public CGameScene {
     explicit CGameMapScene(CBoard* pMap, QObject* parent = nullptr);
     ~CGameMapScene() override;
 
-    // Layout of a board of that size: the layer holds the grid with its
-    // ring and a row for the column labels; the background adds room on
-    // each side for the legend.
-    static QSize LayerSize(const MapSize& size);
-    static QSize BackgroundSize(const MapSize& size);
+    // The same for every board: the layer holds the largest grid with its
+    // ring (11 panels) and a row more (12); the background is 64 pixels
+    // wider and 11 panels high. The view is never narrower than the background.
+    static QSize LayerSize();
+    static QSize BackgroundSize();
+    // Whether the legend's labels stand under their pictures: a board too
+    // wide to leave room for them beside the pictures (9 columns).
+    bool IsLegendStacked() const;
 
     CBoard* GetMap() const { return m_map; }
     // Whether the board's size can be shown (3 to 9 each way).
@@ -283,7 +287,14 @@ class CGameMapScene : public CGameScene {
     void BuildPanelIcons();
     void BuildLegend();
     void ClearIcons();
+    // Every ship icon on its ship's panel; ships that are neither sinking
+    // nor sunk and share a panel are spread by SpreadOffset, in the icons'
+    // order. Run on every change of the fleets and of the layout.
     void PlaceShipIcons();
+    // Where the layer stands in an area that wide: centred, or, where the
+    // legend would then leave the area, with the labels, the grid and the
+    // legend centred together; never left of 0.
+    qreal LayerLeft(qreal areaWidth) const;
     void RecomputeOrigin();
     bool IsVisibleTo(const CUnit* pUnit) const;
     template <class Animation> Animation* Track(Animation* animation);

@@ -230,8 +230,8 @@ void CGameMapScene::ShowTurnEnd()
 
 void CGameMapScene::ShowShipDataChanges(MessageCode code)
 {
+    // The map's own icons follow through UpdateShipData.
     emit ShipDataChanged();
-    UpdateShipData();
     ShowAllFuelNotes();
     if (code == BattleCode::ShipsRefreshed) ConfirmTurnEndForTurn();
 }

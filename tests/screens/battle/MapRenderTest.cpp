@@ -59,7 +59,7 @@ TEST_P(MapRenderTest, AMapWithFourFleetsReadsAsASeaChart)
     EXPECT_EQ(scene.GetTorpedoIcons().isEmpty(), c.ships < 3);
 
     CGameMapView view(&scene);
-    const QSize size = CGameMapScene::BackgroundSize({c.size, c.size}).expandedTo(QSize(416, 380));
+    const QSize size = CGameMapScene::BackgroundSize().expandedTo(QSize(416, 380));
     view.resize(size);
     view.show();
     Settle();
@@ -97,7 +97,7 @@ TEST_F(SinkingRenderTest, ASinkingIsRenderedFrameByFrame)
     scene.SetUnits(world.Sides());
     scene.SetPlayer(world.AddWatcher());
     CGameMapView view(&scene);
-    view.resize(CGameMapScene::BackgroundSize({5, 5}).expandedTo(QSize(416, 380)));
+    view.resize(CGameMapScene::BackgroundSize().expandedTo(QSize(416, 380)));
     view.show();
     Settle();
 

@@ -15,6 +15,8 @@
 
 #include <QResizeEvent>
 
+#include <cmath>
+
 using namespace Marevane;
 using namespace Marevane::Testing;
 
@@ -53,9 +55,10 @@ TEST_P(MapGridTest, TheGridHasItsRingHiddenAndLabelsForEveryRowAndColumn)
     }
     EXPECT_EQ(boundary, static_cast<int>(2 * (c.rows + c.columns) + 4));
 
-    // The grid with its ring is centred in the layer.
+    // The grid with its ring is centred in the layer, which has the size of
+    // the largest board's.
     const QRect layer = scene.GetLayer()->boundingRect().toRect();
-    EXPECT_EQ(layer.size(), CGameMapScene::LayerSize({c.rows, c.columns}));
+    EXPECT_EQ(layer.size(), QSize(11 * panel.width(), 12 * panel.height()));
     EXPECT_EQ(
         scene.GetOrigin(),
         QPoint(layer.left() + 1 + layer.width() / 2 - panel.width() * static_cast<int>(c.columns + 2) / 2,
@@ -113,8 +116,7 @@ TEST_F(MapSceneTest, ABoardLaidAnewAtAnotherSizeIsFollowedAtOnce)
                 ASSERT_NE(icon, nullptr) << r << "," << c;
                 EXPECT_EQ(icon->GetPanel(), board.GetPanel(r, c));
             }
-        EXPECT_EQ(scene.GetLayer()->boundingRect().size().toSize(),
-                  CGameMapScene::LayerSize({rows, columns}));
+        EXPECT_EQ(scene.GetLayer()->boundingRect().size().toSize(), CGameMapScene::LayerSize());
         EXPECT_EQ(scene.GetLayer()->GetLabels().size(), static_cast<int>(rows + columns));
     };
     for (const MapPos size : {MapPos(9, 9), MapPos(3, 7), MapPos(5, 5)}) {
@@ -133,36 +135,93 @@ TEST_F(MapSceneTest, ABoardLaidAnewAtAnotherSizeIsFollowedAtOnce)
     EXPECT_EQ(scene.GetPanelIcon(board.GetPanel(1, 1)), before);
 }
 
-// Every size from 3 to 9 each way: the grid, its row and column labels and
-// the legend stand apart, inside the scene, in a view of the battle's size.
+// The map keeps its sizes: the background 11 panels and 64 pixels
+// wide and 11 panels high, the layer 11 by 12 panels, whatever the board,
+// and so does the view's smallest width.
+TEST_F(MapSceneTest, TheBackgroundAndTheLayerKeepTheirSizesOnEveryBoard)
+{
+    const QSize panel = CPanelResourcePool::GetInstance().GetPanelSize();
+    EXPECT_EQ(CGameMapScene::BackgroundSize(), QSize(11 * panel.width() + 64, 11 * panel.height()));
+    EXPECT_EQ(CGameMapScene::LayerSize(), QSize(11 * panel.width(), 12 * panel.height()));
+    EXPECT_EQ(CGameMapScene::BackgroundSize(), QSize(416, 352));
+    CBattleWorld world({5, 5, 2, 0, 1, false});
+    for (std::uint32_t rows = MinMapSide; rows <= MaxMapSide; ++rows)
+        for (std::uint32_t columns = MinMapSide; columns <= MaxMapSide; ++columns) {
+            SCOPED_TRACE(testing::Message() << rows << "x" << columns);
+            world.Board().Resize(rows, columns);
+            // Built without a view, and in the smallest view.
+            CGameMapScene scene(&world.Board());
+            EXPECT_EQ(scene.GetBackground()->rect().size().toSize(), CGameMapScene::BackgroundSize());
+            EXPECT_EQ(scene.GetLayer()->boundingRect().size().toSize(), CGameMapScene::LayerSize());
+            EXPECT_EQ(scene.GetBackground()->rect().top(), CTurnInfoBar::Height);
+            EXPECT_EQ(scene.GetLayer()->boundingRect().top(), CTurnInfoBar::Height);
+            EXPECT_EQ(scene.sceneRect().width(), CGameMapScene::BackgroundSize().width());
+            CGameMapView view(&scene);
+            EXPECT_EQ(view.minimumSize(), QSize(416, 380));
+            view.resize(view.minimumSize());
+            scene.AdjustViewPosition(view.size());
+            EXPECT_EQ(view.minimumSize(), QSize(416, 380));
+            EXPECT_EQ(scene.GetLayer()->boundingRect().size().toSize(), CGameMapScene::LayerSize());
+            EXPECT_EQ(scene.sceneRect(), QRectF(0, 0, 416, 380));
+        }
+}
+
+// Every size from 3 to 9 each way, in the smallest view the battle gives
+// the map and in larger ones: the grid, its row and column labels and the
+// legend stand apart and inside what the view shows.
 TEST_F(MapSceneTest, EveryMapSizeLaysOutWithoutOverlap)
 {
     CBattleWorld world({5, 5, 2, 0, 1, false});
     CGameMapScene scene(&world.Board());
     CGameMapView view(&scene);
-    view.resize(640, 480);
     const QSize panel = CPanelResourcePool::GetInstance().GetPanelSize();
-    for (std::uint32_t rows = MinMapSide; rows <= MaxMapSide; ++rows)
-        for (std::uint32_t columns = MinMapSide; columns <= MaxMapSide; ++columns) {
-            SCOPED_TRACE(testing::Message() << rows << "x" << columns);
-            ASSERT_TRUE(scene.Resize({rows, columns}));
-            scene.AdjustViewPosition(view.size());
-            // The inner grid widened by the labels' row and column.
-            QRectF grid;
-            for (CPanelIcon* icon : scene.GetPanelIcons())
-                if (!icon->IsBoundary()) grid |= icon->sceneBoundingRect();
-            ASSERT_EQ(grid.size().toSize(), QSize(panel.width() * static_cast<int>(columns),
-                                                  panel.height() * static_cast<int>(rows)));
-            const QRectF labelled = grid.adjusted(-panel.width(), -panel.height(), 0, 0);
-            EXPECT_TRUE(scene.GetLayer()->sceneBoundingRect().contains(labelled));
-            ASSERT_EQ(scene.GetLegendItems().size(), 8u);
-            QRectF legend;
-            for (const QGraphicsItem* item : scene.GetLegendItems()) legend |= item->sceneBoundingRect();
-            EXPECT_FALSE(legend.intersects(labelled)) << "legend over the grid";
-            EXPECT_GE(legend.left(), scene.GetLayer()->sceneBoundingRect().right());
-            EXPECT_TRUE(scene.sceneRect().contains(labelled | legend));
-            EXPECT_FALSE(scene.GetTurnInfoBar()->sceneBoundingRect().intersects(labelled));
-        }
+    for (const QSize size : {QSize(416, 380), QSize(640, 480), QSize(976, 833)}) {
+        view.resize(size);
+        for (std::uint32_t rows = MinMapSide; rows <= MaxMapSide; ++rows)
+            for (std::uint32_t columns = MinMapSide; columns <= MaxMapSide; ++columns) {
+                SCOPED_TRACE(testing::Message()
+                             << rows << "x" << columns << " in " << size.width() << "x" << size.height());
+                ASSERT_TRUE(scene.Resize({rows, columns}));
+                scene.AdjustViewPosition(view.size());
+                EXPECT_EQ(view.size(), size);
+                EXPECT_EQ(scene.sceneRect(), QRectF(QPointF(0, 0), QSizeF(size)));
+                // The inner grid widened by the labels' row and column.
+                QRectF grid;
+                for (CPanelIcon* icon : scene.GetPanelIcons())
+                    if (!icon->IsBoundary()) grid |= icon->sceneBoundingRect();
+                ASSERT_EQ(grid.size().toSize(), QSize(panel.width() * static_cast<int>(columns),
+                                                      panel.height() * static_cast<int>(rows)));
+                const QRectF labelled = grid.adjusted(-panel.width(), -panel.height(), 0, 0);
+                EXPECT_TRUE(scene.GetLayer()->sceneBoundingRect().contains(labelled));
+                ASSERT_EQ(scene.GetLegendItems().size(), 8u);
+                QRectF legend;
+                for (const QGraphicsItem* item : scene.GetLegendItems()) legend |= item->sceneBoundingRect();
+                EXPECT_FALSE(legend.intersects(labelled)) << "legend over the grid";
+                EXPECT_GT(legend.left(), grid.right());
+                EXPECT_LE(legend.top(), grid.top() + 1) << "the legend starts at the first row";
+                EXPECT_TRUE(scene.sceneRect().contains(labelled | legend))
+                    << Describe(labelled | legend).toStdString();
+                EXPECT_FALSE(scene.GetTurnInfoBar()->sceneBoundingRect().intersects(labelled));
+                // Labels under their pictures only where the board leaves no room beside them.
+                EXPECT_EQ(scene.IsLegendStacked(), columns == MaxMapSide);
+                for (std::size_t i = 0; i + 1 < scene.GetLegendItems().size(); i += 2) {
+                    const QRectF picture = scene.GetLegendItems()[i]->sceneBoundingRect();
+                    const QRectF label = scene.GetLegendItems()[i + 1]->sceneBoundingRect();
+                    EXPECT_FALSE(picture.intersects(label)) << i;
+                    if (scene.IsLegendStacked()) {
+                        EXPECT_EQ(label.top(), picture.bottom()) << i;
+                    } else {
+                        EXPECT_EQ(label.left(), picture.right() + 4) << i;
+                    }
+                }
+                // Where the view leaves room beside it, the grid with its ring is centred.
+                const QRectF ring =
+                    grid.adjusted(-panel.width(), -panel.height(), panel.width(), panel.height());
+                if (size.width() >= 640) {
+                    EXPECT_LE(std::abs(ring.center().x() - size.width() / 2.0), 1.0);
+                }
+            }
+    }
 }
 
 // The question before the battle, on every map in the views the battle

@@ -117,8 +117,9 @@ class MapSizeBattleTest : public PlayedBattleTest {
         for (std::uint32_t row = 0; row < c.rows + 2; ++row)
             for (std::uint32_t column = 0; column < c.columns + 2; ++column)
                 ASSERT_NE(map->GetPanelIcon(board->GetPanel(row, column)), nullptr) << row << "," << column;
-        EXPECT_EQ(map->GetLayer()->boundingRect().size().toSize(),
-                  CGameMapScene::LayerSize({c.rows, c.columns}));
+        // The layer and the window keep their sizes whatever the board's.
+        EXPECT_EQ(map->GetLayer()->boundingRect().size().toSize(), CGameMapScene::LayerSize());
+        EXPECT_EQ(control->GetMainWindow()->size(), control->GetMainWindow()->GetChosenSize());
     }
 
     // Corners first: the panels farthest apart show that every click lands.

@@ -63,6 +63,28 @@ class PlacementTest : public ScreenTest {
         drop.setProposedAction(Qt::CopyAction);
         QCoreApplication::sendEvent(scene.get(), &drop);
     }
+    // A player's press on the icon and a move past the drag distance: the
+    // drag the view started, or null.
+    QPointer<QDrag> StartDrag(const CShipIcon* icon)
+    {
+        const QPointF from = icon->sceneBoundingRect().center();
+        PressInView(view.get(), from);
+        MoveInView(view.get(), from + QPointF(QApplication::startDragDistance() + 6, 0));
+        return view->viewport()->findChild<QDrag*>();
+    }
+    // The drop the platform would make of that drag over the panel, with
+    // the drag's own data, and the button let go there.
+    void DropDrag(const QDrag* drag, std::uint32_t row, std::uint32_t column)
+    {
+        QGraphicsSceneDragDropEvent drop(QEvent::GraphicsSceneDrop);
+        drop.setScenePos(CentreOf(row, column));
+        drop.setMimeData(drag->mimeData());
+        drop.setSource(view->viewport());
+        drop.setPossibleActions(Qt::CopyAction);
+        drop.setProposedAction(Qt::CopyAction);
+        QCoreApplication::sendEvent(scene.get(), &drop);
+        ReleaseInView(view.get(), CentreOf(row, column));
+    }
     QString Notice() const
     {
         const CNotificationBar* bar = scene->GetNotificationBar();
@@ -136,25 +158,14 @@ TEST_F(PlacementTest, APlacedShipDraggedByTheMouseMovesToTheFreePanel)
     SignalSpy messages(scene.get(), &CGameMapScene::MessageSent);
     CShipIcon* icon = scene->GetShipIcon(Own()->GetShip(1));
     ASSERT_NE(icon, nullptr);
-    const QPointF from = icon->sceneBoundingRect().center();
-    PressInView(view.get(), from);
-    MoveInView(view.get(), from + QPointF(QApplication::startDragDistance() + 6, 0));
-    QPointer<QDrag> drag = view->viewport()->findChild<QDrag*>();
+    QPointer<QDrag> drag = StartDrag(icon);
     ASSERT_FALSE(drag.isNull()) << "the placed ship's drag did not start";
     ASSERT_NE(drag->mimeData(), nullptr);
     EXPECT_TRUE(scene->IsPlacementPending());
     EXPECT_FALSE(IconAt(2, 2)->IsSelectable()) << "its own panel is no target";
     EXPECT_FALSE(IconAt(3, 3)->IsSelectable()) << "nor a panel of another ship";
     EXPECT_TRUE(IconAt(4, 4)->IsSelectable());
-
-    QGraphicsSceneDragDropEvent drop(QEvent::GraphicsSceneDrop);
-    drop.setScenePos(CentreOf(4, 4));
-    drop.setMimeData(drag->mimeData());
-    drop.setSource(view->viewport());
-    drop.setPossibleActions(Qt::CopyAction);
-    drop.setProposedAction(Qt::CopyAction);
-    QCoreApplication::sendEvent(scene.get(), &drop);
-    ReleaseInView(view.get(), CentreOf(4, 4));
+    DropDrag(drag, 4, 4);
 
     EXPECT_EQ(Own()->ShipCount(), 2u);
     EXPECT_EQ(Own()->GetShip(1)->GetCurrentPanel(), world.Panel(4, 4));
@@ -279,6 +290,64 @@ TEST_F(PlacementTest, NoPlacementForAnotherSide)
     CShipIcon card(ShipTypeSubmarine, world.Side(1)->GetId(), QPoint());
     scene->ChangeToPositionable(&card);
     EXPECT_FALSE(scene->IsPlacementPending());
+}
+
+// Placing follows the spread of ships sharing a panel. An
+// audience machine sees every side: a ship placed on a rival's panel
+// spreads the two by quarters, moved away it leaves each alone.
+TEST_F(PlacementTest, AShipPlacedOnARivalsPanelIsSpreadAndMovedAwayLeavesEachAlone)
+{
+    CShip* own = world.PutShip(0, ShipTypeBattleship, 2, 2);
+    scene->SetUnits(world.Sides());
+    scene->SetPlayer(world.AddWatcher());
+    CUnit* rivals = world.Side(1);
+    const auto offset = [this](const CShip* ship) {
+        const CShipIcon* icon = scene->GetShipIcon(ship);
+        return icon != nullptr ? (icon->pos() - scene->GetPanelIcon(ship->GetCurrentPanel())->pos()).toPoint()
+                               : QPoint(-1000, -1000);
+    };
+    ASSERT_TRUE(scene->PlaceShip(rivals, 0, ShipTypeDestroyer, world.Panel(2, 2)));
+    CShip* rival = rivals->GetShip(1);
+    EXPECT_EQ(offset(own), QPoint(-8, 0));
+    EXPECT_EQ(offset(rival), QPoint(8, 0));
+
+    ASSERT_TRUE(scene->PlaceShip(rivals, 1, ShipTypeDestroyer, world.Panel(4, 4)));
+    EXPECT_EQ(offset(own), QPoint(0, 0));
+    EXPECT_EQ(offset(rival), QPoint(0, 0));
+
+    // A third side's ship and the rival back: three on the panel.
+    ASSERT_TRUE(scene->PlaceShip(rivals, 1, ShipTypeDestroyer, world.Panel(2, 2)));
+    CUnit* third = world.AddSide(2, UnitManual, L"Cid");
+    scene->SetUnits({world.Side(0), rivals, third});
+    ASSERT_TRUE(scene->PlaceShip(third, 0, ShipTypeSubmarine, world.Panel(2, 2)));
+    EXPECT_EQ(offset(own), QPoint(-8, -8));
+    EXPECT_EQ(offset(rival), QPoint(8, -8));
+    EXPECT_EQ(offset(third->GetShip(1)), QPoint(-8, 8));
+}
+
+// The player's own sunk ship takes no room: the battleship the mouse drags
+// onto its panel stands in the middle of it.
+TEST_F(PlacementTest, AShipDraggedOntoThePanelOfASunkShipStandsInItsMiddle)
+{
+    world.PutShip(0, ShipTypeBattleship, 2, 2);
+    CShip* sunk = world.PutShip(0, ShipTypeDestroyer, 4, 4);
+    CBattleWorld::SetStatus(sunk, ShipStatusSinking);
+    scene->BuildShipIcons();
+    view->show();
+    CShipIcon* icon = scene->GetShipIcon(Own()->GetShip(1));
+    ASSERT_NE(icon, nullptr);
+    QPointer<QDrag> drag = StartDrag(icon);
+    ASSERT_FALSE(drag.isNull()) << "the placed ship's drag did not start";
+    EXPECT_TRUE(IconAt(4, 4)->IsSelectable()) << "a sunk ship holds no panel";
+    DropDrag(drag, 4, 4);
+
+    EXPECT_EQ(Own()->GetShip(1)->GetCurrentPanel(), world.Panel(4, 4));
+    ASSERT_TRUE(WaitUntil([&drag] { return drag.isNull(); }));
+    ASSERT_TRUE(WaitUntil([this] {
+        const CShipIcon* moved = scene->GetShipIcon(Own()->GetShip(1));
+        return moved != nullptr && moved->pos() == IconAt(4, 4)->pos();
+    }));
+    EXPECT_DOUBLE_EQ(scene->GetShipIcon(sunk)->opacity(), 0.0);
 }
 
 class ConfirmationTest : public PlacementTest {

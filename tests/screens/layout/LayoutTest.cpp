@@ -22,10 +22,16 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QGraphicsProxyWidget>
+#include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 #include <QtTest/qtestkeyboard.h>
+#include <QtTest/qtestmouse.h>
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace Marevane::Testing {
@@ -134,6 +140,40 @@ class LayoutTest : public BattleFlowTest {
         return faults;
     }
 
+    // The up arrow of a spin box shown in a scene, in the window's
+    // coordinates; none when the box is in no scene.
+    std::optional<QRect> UpArrowInWindow(QSpinBox* box) const
+    {
+        QStyleOptionSpinBox option;
+        option.initFrom(box);
+        option.subControls = QStyle::SC_SpinBoxFrame | QStyle::SC_SpinBoxEditField | QStyle::SC_SpinBoxUp |
+                             QStyle::SC_SpinBoxDown;
+        option.buttonSymbols = box->buttonSymbols();
+        option.frame = box->hasFrame();
+        option.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
+        const QRect up = box->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, box);
+        for (const QWidget* embedded = box; embedded != nullptr; embedded = embedded->parentWidget()) {
+            const QGraphicsProxyWidget* proxy = embedded->graphicsProxyWidget();
+            if (proxy == nullptr) continue;
+            const QGraphicsView* view = proxy->scene()->views().first();
+            const QRectF scene =
+                proxy->mapRectToScene(QRectF(QRect(box->mapTo(embedded, up.topLeft()), up.size())));
+            const QRect inView = view->mapFromScene(scene).boundingRect();
+            return QRect(view->viewport()->mapTo(Window(), inView.topLeft()), inView.size());
+        }
+        return std::nullopt;
+    }
+
+    // The rule settings of a single match, the window settled at its size.
+    CRuleSettingsScene* EnterRuleSettings()
+    {
+        Rules()->SetRule(GameModeVersus | GameModeSingle, MapPos(5, 5));
+        Units()->CreateLocalUnit(UnitManual, HostServer, L"Alice", L"");
+        Manager()->Push(CreateSequence(SequenceType::RuleSettings));
+        if (!Enter<CRuleSettingsSequence>()) return nullptr;
+        return SceneOf<CRuleSettingsScene>(SceneSlot::RuleSettings);
+    }
+
     // Back to the title from a screen pushed over it.
     bool BackToTitle()
     {
@@ -238,6 +278,99 @@ TEST_F(LayoutTest, TheBattleMapFitsEveryWindowSize)
     PushBattle();
     ASSERT_TRUE(WaitFor<CBattleSequenceOnServer>());
     CheckEverySize(QStringLiteral("battle"));
+}
+
+// The battle on the largest board: the map keeps its size, so the window
+// keeps the player's.
+TEST_F(LayoutTest, TheBattleOnANineByNineMapLeavesTheWindowAtThePlayersSize)
+{
+    PrepareBattle(GameModeVersus | GameModeSingle, MapPos(9, 9));
+    PushBattle();
+    ASSERT_TRUE(WaitFor<CBattleSequenceOnServer>());
+    Settle();
+    EXPECT_TRUE(WaitUntil([this] { return Window()->size() == start; }, 1000)) << Window()->width();
+    auto* map = SceneOf<CGameMapScene>(SceneSlot::GameMap);
+    ASSERT_NE(map, nullptr);
+    ASSERT_EQ(map->GetPanelIcons().size(), 11 * 11);
+    EXPECT_EQ(map->GetView()->width(), map->GetView()->minimumWidth());
+    EXPECT_EQ(map->GetView()->minimumWidth(), CGameMapScene::BackgroundSize().width());
+    SaveScreenRender(*Window(), QStringLiteral("layout/battle-9x9"));
+    CheckEverySize(QStringLiteral("battle-9x9"));
+}
+
+// Every board from 3 by 3 to 9 by 9 on the rule settings screen: the map
+// preview keeps its sizes, the views keep their places and the window the
+// player's size; the fleet formation of the largest board too.
+TEST_F(LayoutTest, EveryMapSizeOnTheRuleSettingsLeavesTheWindowAtThePlayersSize)
+{
+    CRuleSettingsScene* settings = EnterRuleSettings();
+    ASSERT_NE(settings, nullptr) << Window()->width();
+    auto* map = SceneOf<CGameMapScene>(SceneSlot::GameMap);
+    ASSERT_NE(map, nullptr);
+    const QRect mapView = map->GetView()->geometry();
+    const QRect pane = settings->GetView()->geometry();
+    CRuleSettingsCollection* basic = settings->GetBasic();
+    for (int rows = 3; rows <= 9; ++rows) {
+        for (int columns = 3; columns <= 9; ++columns) {
+            SCOPED_TRACE(testing::Message() << rows << "x" << columns);
+            basic->GetRowBox()->setValue(rows);
+            basic->GetColumnBox()->setValue(columns);
+            Settle();
+            ASSERT_EQ(control->GetBoard()->GetColumns(), static_cast<std::uint32_t>(columns));
+            ASSERT_EQ(control->GetBoard()->GetRows(), static_cast<std::uint32_t>(rows));
+            EXPECT_EQ(Window()->size(), start);
+            EXPECT_EQ(map->GetView()->geometry(), mapView);
+            EXPECT_EQ(settings->GetView()->geometry(), pane);
+            EXPECT_EQ(map->GetBackground()->rect().width(), mapView.width());
+            EXPECT_EQ(map->GetLayer()->boundingRect().size().toSize(), CGameMapScene::LayerSize());
+            const QStringList faults = Faults();
+            EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+            if (rows == columns && rows >= 7)
+                SaveScreenRender(*Window(), QStringLiteral("layout/rule-settings-%1x%1").arg(rows));
+        }
+    }
+    const std::optional<QPointF> next = SceneCentre(settings->GetButtons()->GetNextButton());
+    ASSERT_TRUE(next.has_value());
+    ClickInView(settings->GetView(), *next);
+    ASSERT_TRUE(Enter<CFleetFormationSequence>()) << Window()->width();
+    EXPECT_EQ(map->GetView()->geometry().size(), mapView.size());
+    EXPECT_TRUE(Faults().isEmpty()) << Faults().join(QLatin1Char('\n')).toStdString();
+    SaveScreenRender(*Window(), QStringLiteral("layout/fleet-formation-9x9"));
+}
+
+// A player clicks the Col box's up arrow on the rule settings, 7 to 8 to 9:
+// the window does not grow under the pointer, so the arrow it pressed is
+// still under it for the next click.
+TEST_F(LayoutTest, TheColumnArrowStaysUnderThePointerFromSevenToNine)
+{
+    CRuleSettingsScene* settings = EnterRuleSettings();
+    ASSERT_NE(settings, nullptr) << Window()->width();
+    QSpinBox* box = settings->GetBasic()->GetColumnBox();
+    box->setValue(7);
+    Settle();
+    ASSERT_TRUE(WaitUntil([this] { return Window()->size() == start; }, 1000));
+    CGameView* view = settings->GetView();
+    const std::optional<QRect> arrow = UpArrowInWindow(box);
+    ASSERT_TRUE(arrow.has_value());
+    // The pointer rests on the arrow's middle, in the window.
+    const QPoint pointer = arrow->center();
+    for (int expected : {8, 9}) {
+        SCOPED_TRACE(expected);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          view->viewport()->mapFrom(Window(), pointer));
+        Settle();
+        // The window's own fitting runs from the event loop.
+        WaitUntil([this] { return Window()->size() != start; }, 200);
+        Settle();
+        EXPECT_EQ(box->value(), expected);
+        EXPECT_EQ(control->GetBoard()->GetColumns(), static_cast<std::uint32_t>(expected));
+        EXPECT_EQ(Window()->size(), start);
+        const std::optional<QRect> now = UpArrowInWindow(box);
+        ASSERT_TRUE(now.has_value());
+        EXPECT_EQ(*now, *arrow);
+        EXPECT_TRUE(now->contains(pointer));
+    }
+    SaveScreenRender(*Window(), QStringLiteral("layout/rule-settings-col-9-by-mouse"));
 }
 
 TEST_F(LayoutTest, TheSystemConfigurationFitsEveryWindowSizeWithItsListsInSight)

@@ -318,8 +318,7 @@ TEST_F(ResultDisplayTest, RendersOfATurnStartAndItsEffects)
 {
     ScopedTimeScale half(0.5);
     CGameMapView view(scene.get());
-    view.resize(CGameMapScene::BackgroundSize({5, 5}).expandedTo(QSize(416, 380)) +
-                QSize(0, CTurnInfoBar::Height));
+    view.resize(CGameMapScene::BackgroundSize().expandedTo(QSize(416, 380)) + QSize(0, CTurnInfoBar::Height));
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     // The player confirmed the start.

@@ -270,10 +270,17 @@ TEST_F(TurnsTest, TheAudienceReadsBothSidesMarksOnASharedPanel)
     ASSERT_FALSE(first.isEmpty());
     ASSERT_FALSE(second.isEmpty());
     EXPECT_FALSE(first.intersects(second)) << "1P at y " << first.top() << ", 2P at y " << second.top();
-    // Both stay on their panel.
+    // The two icons share the panel spread by quarters, each
+    // mark on its own icon, both icons' middles on the panel.
     const QRectF panel = At(3, 3)->sceneBoundingRect();
-    EXPECT_TRUE(panel.contains(first));
-    EXPECT_TRUE(panel.contains(second));
+    const CShipIcon* left = scene->GetShipIcon(battleship);
+    const CShipIcon* right = scene->GetShipIcon(guest);
+    EXPECT_EQ(left->pos(), At(3, 3)->pos() + QPointF(-8, 0));
+    EXPECT_EQ(right->pos(), At(3, 3)->pos() + QPointF(8, 0));
+    EXPECT_TRUE(left->sceneBoundingRect().contains(first));
+    EXPECT_TRUE(right->sceneBoundingRect().contains(second));
+    EXPECT_TRUE(panel.contains(left->sceneBoundingRect().center()));
+    EXPECT_TRUE(panel.contains(right->sceneBoundingRect().center()));
     SaveScreenRender(*scene, QStringLiteral("turns/audience-shared-panel"), panel.adjusted(-40, -40, 40, 40));
 }
 

@@ -19,7 +19,7 @@ TEST_F(MapDisplayTest, TheMapIsDrawnThroughOpenGLWithItsShipsOnTheirPanels)
     scene.SetUnits(world.Sides());
     scene.SetPlayer(world.AddWatcher());
     CGameMapView view(&scene);
-    view.resize(CGameMapScene::BackgroundSize({7, 7}).expandedTo(QSize(416, 380)));
+    view.resize(CGameMapScene::BackgroundSize().expandedTo(QSize(416, 380)));
     view.Show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     EXPECT_TRUE(view.IsOpenGLViewport());
