@@ -86,6 +86,21 @@ void AddWholeMapTargets(std::vector<OfferedTarget>& targets, const CUnit& side, 
 
 } // namespace
 
+bool IsTargetedCommand(std::uint32_t command)
+{
+    switch (command) {
+    case CommandAttack:
+    case CommandMove:
+    case CommandMine:
+    case CommandTorpedo:
+    case CommandReinforce:
+    case CommandChangeFlagship:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool IsCommandOffered(const CUnit& side, const CShip& ship, std::uint32_t command)
 {
     const std::uint32_t id = ship.GetShipId();
@@ -142,24 +157,11 @@ std::vector<OfferedTarget> ListOfferedTargets(const CUnit& side, const CShip& sh
 
 MessageCode CheckOfferedCommand(const CUnit& side, const CommandInput& input)
 {
-    switch (input.Command) {
-    case CommandResign:
-    case CommandPass:
-        // Offered whatever the side's ships can do: giving up or waiting
-        // harms nobody but the side.
-        return RefusalCode::InputValid;
-    case CommandAttack:
-    case CommandMove:
-    case CommandMine:
-    case CommandTorpedo:
-    case CommandReinforce:
-    case CommandChangeFlagship:
-        break;
-    case CommandNone:
-        return RefusalCode::InvalidCommand;
-    default:
-        return RefusalCode::InvalidInput;
-    }
+    // Giving up or waiting is offered whatever the side's ships can do: it
+    // harms nobody but the side.
+    if (input.Command == CommandResign || input.Command == CommandPass) return RefusalCode::InputValid;
+    if (input.Command == CommandNone) return RefusalCode::InvalidCommand;
+    if (!IsTargetedCommand(input.Command)) return RefusalCode::InvalidInput;
     if (!side.HasShip(input.ShipId)) return RefusalCode::InvalidShip;
     const CShip& ship = *side.GetShip(input.ShipId);
     if (ship.IsSinking() && input.Command != CommandReinforce) return RefusalCode::ShipSunk;

@@ -26,6 +26,10 @@ struct OfferedTarget {
     std::uint32_t Step = 0;
 };
 
+// The commands a ship gives at a target the map marks (all but Resign and
+// Pass, the side-wide ones, and the codes the menu has no entry for).
+bool IsTargetedCommand(std::uint32_t command);
+
 // Whether the menu opened on this ship enables the command: Attack, Move,
 // Mine, Torpedo, Reinforce (the ship is sunk) or Change of Flagship.
 bool IsCommandOffered(const CUnit& side, const CShip& ship, std::uint32_t command);

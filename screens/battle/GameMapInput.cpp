@@ -258,22 +258,13 @@ void CGameMapScene::ShowCommandableOrThrow(CommandCode code, CShip* pShip)
     if (side == nullptr) throw std::invalid_argument("Player ID Error.");
     if (side->CanAct() && code == CommandPass) code = CommandNone;
 
-    switch (code) {
-    case CommandAttack:
-    case CommandMove:
-    case CommandMine:
-    case CommandTorpedo:
-    case CommandReinforce:
-    case CommandChangeFlagship:
-        break;
-    case CommandResign:
-    case CommandPass: {
+    if (code == CommandResign || code == CommandPass) {
         m_input->Set(code);
         m_input->SetState(CCommandInputManager::StateCommandChosen);
         ConfirmInput(GetPanelIcon(m_commandMenu->GetPanel()));
         return;
     }
-    default:
+    if (!IsTargetedCommand(code)) {
         m_commandMenu->hide();
         m_input->SetState(CCommandInputManager::StateWaitingPanel);
         return;
