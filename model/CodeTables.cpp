@@ -1,5 +1,6 @@
 #include "model/CodeTables.h"
 
+#include "model/BattleCodes.h"
 #include "model/LanCodes.h"
 #include "model/NetCodes.h"
 #include "model/RefusalCodes.h"
@@ -189,6 +190,19 @@ bool IsErrorCode(MessageCode code)
         return true;
     default:
         return code >= RefusalCode::InvalidInput && code <= RefusalCode::LastRefusal;
+    }
+}
+
+MessageCode AsTurnOutcome(MessageCode code)
+{
+    if (IsResultCode(code) || IsErrorCode(code)) return code;
+    switch (code) {
+    case RefusalCode::NotTheFlagship:
+        return RefusalCode::InvalidShip;
+    case RefusalCode::FlagshipCandidateSunk:
+        return RefusalCode::ShipSunk;
+    default:
+        return RefusalCode::CommandFailed;
     }
 }
 

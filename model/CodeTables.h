@@ -97,4 +97,12 @@ const ShipConfigSet& GetShipConfigSet(ShipType type);
 // Whether a message code reports a failure.
 bool IsErrorCode(MessageCode code);
 
+// A command's answer as its turn takes it: a code that closes the turn (10,
+// 87, 89) or a failure after which the side may try again while its clock
+// runs. The refusals that are no failures (a change of flagship from a ship
+// that is not the flagship, to a sunk ship, or without the fuel for it) and
+// any code without a step of its own become failures, so that no answer
+// leaves a turn without its end.
+MessageCode AsTurnOutcome(MessageCode code);
+
 } // namespace Marevane

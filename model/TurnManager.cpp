@@ -1,6 +1,8 @@
 #include "model/TurnManager.h"
 
+#include "model/BattleCodes.h"
 #include "model/Board.h"
+#include "model/CodeTables.h"
 #include "model/Errors.h"
 #include "model/GameEdit.h"
 #include "model/Random.h"
@@ -90,6 +92,12 @@ const std::vector<CUnit*>& CTurnManager::GetCurrentUnitEntry() const
 {
     if (!m_current) throw std::out_of_range(MissingKeyText);
     return GetOpponents(m_current->GetId());
+}
+
+MessageCode CTurnManager::CarryOutCommand()
+{
+    if (!m_current) return BattleCode::NothingToCommand;
+    return AsTurnOutcome(m_current->ExecuteCommand(GetCurrentUnitEntry()));
 }
 
 bool CTurnManager::IsGameDecided() const

@@ -44,6 +44,11 @@ class CTurnManager {
     virtual void Start();
     virtual void StopTimers();
     virtual void NextTurn();
+    // The current side carries out its command (it passes when there is no
+    // side). The answer closes the turn (10, 87, 89) or is a failure that
+    // the side may retry while its clock runs (AsTurnOutcome): the machine
+    // that runs the battle has a step for every answer.
+    virtual MessageCode CarryOutCommand();
 
     void SetUnits(const std::vector<CUnit*>& units);
     const std::vector<CUnit*>& GetUnits() const { return m_units; }

@@ -223,7 +223,9 @@ MessageCode CUnit::ExecuteCommand(const std::vector<CUnit*>& units)
         }
     }
 
-    if (!IsErrorCode(result)) RecordAction(1, units);
+    // Only what ends the turn is an action: a refused change of flagship
+    // (119, 120, 83) is no failure by its code, yet nothing was done.
+    if (IsResultCode(result)) RecordAction(1, units);
     return result;
 }
 

@@ -3,10 +3,12 @@
 #include "model/BattleCodes.h"
 #include "model/Board.h"
 #include "model/CodeTables.h"
+#include "model/CommandOffer.h"
 #include "model/GameEdit.h"
 #include "model/Logger.h"
 #include "model/MessageBuilder.h"
 #include "model/NetCodes.h"
+#include "model/RefusalCodes.h"
 #include "model/ResultManager.h"
 #include "model/Ship.h"
 #include "model/ShipFactory.h"
@@ -45,11 +47,15 @@ std::int64_t ToLimit(std::uint64_t ms)
 
 // Server --------------------------------------------------------------------
 
-CGUITurnManagerOnServer::CGUITurnManagerOnServer(CTcpServer* server) : m_server(server) {}
+CGUITurnManagerOnServer::CGUITurnManagerOnServer(CTcpServer* server)
+    : m_server(server), m_refusal(RefusalCode::InputValid)
+{
+}
 
 void CGUITurnManagerOnServer::Reset()
 {
     CTurnManagerOnServer::Reset();
+    m_refusal = RefusalCode::InputValid;
     if (m_logger) m_logger->GetImpl().Clear();
 }
 
@@ -180,16 +186,39 @@ void CGUITurnManagerOnServer::SendToUnit(const CUnit& unit, const ProgressMessag
 
 void CGUITurnManagerOnServer::TakeRemoteCommand()
 {
+    m_refusal = RefusalCode::InputValid;
     CUnit* unit = GetCurrentUnit();
     if (!unit || !IsRemote(*unit) || !m_server) return;
     // Only what the side sent in this turn counts: its command, or the news
-    // that its time ran out (an empty command and no time left). Taking it
-    // forgets it, so it is carried out once.
+    // that its time ran out. Taking it forgets it, so it is carried out once.
     const Message message = m_server->GetReceivedMessageOfUnit(*unit);
     if (message.Code != BattleCode::CommandSent && message.Code != BattleCode::TimeUp) return;
     m_server->ClearReceivedMessage(unit->GetHostId());
+    CTimer& timer = unit->GetTimer();
+    if (message.Code == BattleCode::TimeUp) {
+        // A side that says its time is up gives no command with it.
+        unit->SetCommandInput(CommandInput());
+        timer.SetTimeLimit(0);
+        return;
+    }
     unit->SetCommandInput(message.Command);
-    unit->GetTimer().SetTimeLimit(ToLimit(message.Time));
+    // The host's clock counts: a client may report less time left, never
+    // more.
+    std::int64_t left = ToLimit(message.Time);
+    if (timer.HasLimit()) left = std::min(left, timer.GetTimeLimit());
+    timer.SetTimeLimit(left);
+    // Out of time, the command is not looked at: the side's turn ends.
+    if (timer.HasLimit() && left <= 0) return;
+    // The host trusts no client: the command must be one its menu offered.
+    m_refusal = CheckOfferedCommand(*unit, unit->GetCommandInput());
+}
+
+MessageCode CGUITurnManagerOnServer::CarryOutCommand()
+{
+    const MessageCode refusal = m_refusal;
+    m_refusal = RefusalCode::InputValid;
+    if (refusal != RefusalCode::InputValid) return refusal;
+    return CTurnManagerOnServer::CarryOutCommand();
 }
 
 void CGUITurnManagerOnServer::SendTurnEndState()
@@ -252,6 +281,7 @@ void CGUITurnManagerOnServer::Update(MessageCode code)
         break;
     case BattleCode::TurnStarts: {
         NextTurn();
+        m_refusal = RefusalCode::InputValid;
         // Whatever the side sent before its turn began is not a command of it.
         CUnit* unit = GetCurrentUnit();
         if (m_server && unit && IsRemote(*unit)) m_server->ClearReceivedMessage(unit->GetHostId());

@@ -30,6 +30,9 @@ class CGUITurnManagerOnServer : public CTurnManagerOnServer {
     void SetLogCache(CLogger* logger) override { m_logger = logger; }
     CLogger* GetLogCache() const override { return m_logger; }
     void Reset() override;
+    // A network side's command that failed the host's check is refused with
+    // the check's code before anything of it is carried out.
+    MessageCode CarryOutCommand() override;
 
     CTcpServer* GetServer() const { return m_server; }
     // Rounds between surfacings: the rules' cycle, 0 for never.
@@ -55,6 +58,8 @@ class CGUITurnManagerOnServer : public CTurnManagerOnServer {
 
     CTcpServer* m_server;
     CLogger* m_logger = nullptr;
+    // What the host's check answered to the command a client sent last.
+    MessageCode m_refusal;
 };
 
 class CGUITurnManagerOnClient : public CTurnManager {

@@ -43,6 +43,7 @@ void CBattleSequenceOnServer::Init()
     m_confirmed.clear();
     m_isBattleStarted = false;
     m_isLeaving = false;
+    m_phase = TurnPhase::Ending;
 
     if (rules->GetInfo().TeamCount != 0) {
         m_monitor = std::make_unique<CNetworkMonitor>(GetTcpServer(), nullptr, m_turnManager);
@@ -70,7 +71,7 @@ void CBattleSequenceOnServer::Dispatch(MessageCode code)
     case BattleCode::TimeUp:
     case BattleCode::CommandSuccess:
     case BattleCode::NothingToCommand:
-        ShowResult(code);
+        ShowResult(code, false);
         break;
     case BattleCode::TurnStarts:
         StartTurn();
@@ -89,7 +90,7 @@ void CBattleSequenceOnServer::Dispatch(MessageCode code)
         ConfirmStart();
         break;
     case BattleCode::EndOfTurnCheck:
-        Update(BattleCode::TurnEnds);
+        Proceed(BattleCode::TurnEnds);
         break;
     case NetCode::Disconnected:
         Disconnect();
@@ -101,25 +102,41 @@ void CBattleSequenceOnServer::Dispatch(MessageCode code)
 
 bool CBattleSequenceOnServer::IsDropped(MessageCode code) const
 {
-    const bool isTurnCode =
-        code == BattleCode::TimeUp || code == BattleCode::CommandSent || code == BattleCode::EndOfTurnCheck;
-    return isTurnCode && m_monitor != nullptr && sender() == m_monitor.get() &&
-           m_monitor->GetLastUnit() != m_turnManager->GetCurrentUnit();
+    if (m_monitor == nullptr || sender() != m_monitor.get()) return false;
+    // A client speaks for its own side, in its own turn, with what a client
+    // sends: its command or its time-up while the side is to move, its end
+    // of the turn once the result was shown, and its start confirmation.
+    const bool isOwnTurn = m_monitor->GetLastUnit() == m_turnManager->GetCurrentUnit();
+    switch (code) {
+    case BattleCode::StartConfirmed:
+    case NetCode::Disconnected:
+        return false;
+    case BattleCode::TimeUp:
+    case BattleCode::CommandSent:
+        return !isOwnTurn || m_phase != TurnPhase::Commanding;
+    case BattleCode::EndOfTurnCheck:
+        return !isOwnTurn || m_phase != TurnPhase::Ending;
+    default:
+        return true;
+    }
 }
 
 MessageCode CBattleSequenceOnServer::ExecuteCommand()
 {
-    CUnit* unit = m_turnManager->GetCurrentUnit();
-    if (unit == nullptr) return BattleCode::NothingToCommand;
-    return unit->ExecuteCommand(m_turnManager->GetCurrentUnitEntry());
+    return m_turnManager->CarryOutCommand();
 }
 
-void CBattleSequenceOnServer::ShowResult(MessageCode code)
+void CBattleSequenceOnServer::ShowResult(MessageCode code, bool isCarriedOut)
 {
+    m_phase = TurnPhase::Reporting;
     if (code == BattleCode::TimeUp) {
         UpdateMap(BattleCode::TimeUp);
-        m_turnManager->Update(BattleCode::CommandSent);
-        ExecuteCommand();
+        // The side's time-out is recorded once: by its command when that
+        // found the time up, else here.
+        if (!isCarriedOut) {
+            m_turnManager->Update(BattleCode::CommandSent);
+            ExecuteCommand();
+        }
     }
     m_turnManager->Update(BattleCode::AfterAction);
     m_turnManager->Update(code);
@@ -129,11 +146,12 @@ void CBattleSequenceOnServer::ShowResult(MessageCode code)
 
 void CBattleSequenceOnServer::StartTurn()
 {
+    m_phase = TurnPhase::Commanding;
     m_turnManager->Update(BattleCode::TurnStarts);
     ShowTurnStart();
     CUnit* unit = m_turnManager->GetCurrentUnit();
     // A side out of play passes at once.
-    if (unit != nullptr && !unit->IsActive()) Update(ExecuteCommand());
+    if (unit != nullptr && !unit->IsActive()) Proceed(ExecuteCommand());
 }
 
 void CBattleSequenceOnServer::SendCommand()
@@ -142,7 +160,13 @@ void CBattleSequenceOnServer::SendCommand()
     if (m_report->IsRunning() || !m_isBattleStarted) return;
     UpdateMap(BattleCode::CommandSent);
     m_turnManager->Update(BattleCode::CommandSent);
-    Update(ExecuteCommand());
+    // A refusal leaves the turn to the side's next try or its clock.
+    const MessageCode result = ExecuteCommand();
+    if (result == BattleCode::TimeUp) {
+        ShowResult(result, true);
+        return;
+    }
+    Proceed(result);
 }
 
 void CBattleSequenceOnServer::FinishReport()
@@ -154,6 +178,7 @@ void CBattleSequenceOnServer::FinishReport()
         Leave(ScreenTiming::Leave);
         return;
     }
+    m_phase = TurnPhase::Ending;
     m_turnManager->Update(BattleCode::ReportFinished);
     UpdateMap(BattleCode::ShipsRefreshed);
     if (CMessageScene* messages = GetMessageScene()) messages->EnablePageControl();
@@ -190,7 +215,7 @@ void CBattleSequenceOnServer::WaitForBattleStart()
     m_isBattleStarted = true;
     // The battle sequence chose the music.
     StartBattleSound(false);
-    Update(BattleCode::TurnStarts);
+    Proceed(BattleCode::TurnStarts);
 }
 
 } // namespace Marevane

@@ -30,9 +30,10 @@ class CBattleSequenceOnServer : public CPlaySequence {
 
   private:
     void Dispatch(MessageCode code) override;
-    // A turn's code that a client sent outside its side's turn.
+    // What a client sent that is not its to send now.
     bool IsDropped(MessageCode code) const override;
-    void ShowResult(MessageCode code);
+    // A turn's result; a time-up not yet carried out is carried out first.
+    void ShowResult(MessageCode code, bool isCarriedOut);
     void StartTurn();
     void SendCommand();
     void FinishReport();
@@ -40,9 +41,14 @@ class CBattleSequenceOnServer : public CPlaySequence {
     // The result of the current side's command, carried out now.
     MessageCode ExecuteCommand();
 
+    // Where the current turn stands: waiting for the side's command, its
+    // result being shown, or waiting for the end of the turn.
+    enum class TurnPhase { Commanding, Reporting, Ending };
+
     // The clients that confirmed the start of this battle.
     std::set<const CUnit*> m_confirmed;
     bool m_isBattleStarted = false;
+    TurnPhase m_phase = TurnPhase::Ending;
 };
 
 } // namespace Marevane

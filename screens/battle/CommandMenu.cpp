@@ -3,6 +3,7 @@
 #include "gui/Fonts.h"
 #include "gui/ScreenTiming.h"
 #include "gui/SoundFeedback.h"
+#include "model/CommandOffer.h"
 #include "model/Ship.h"
 #include "model/Unit.h"
 #include "model/texts/NameTables.h"
@@ -164,21 +165,14 @@ void CCommandMenu::Open(QPoint pos, CShip* pShip)
     } else {
         m_separatorA->setVisible(true);
         const ShipConfigSet& config = pShip->GetConfig();
-        const ShipProfile& profile = pShip->GetProfile();
-        const bool isSinking = pShip->IsSinking();
-        const bool isShort =
-            profile.Status == ShipStatusFuelShortage || profile.Condition == ShipStatusFuelShortage;
-        m_attack->setEnabled(!isSinking && !(isShort && config.AttackFp != 0) &&
-                             pShip->CanExecuteCommand(CommandAttack));
-        m_move->setEnabled(!isSinking && !isShort && config.MoveFp != 0 &&
-                           !(config.Fp != 0 && profile.Fp < config.MoveFp) && pShip->GetMoveRange() != 0);
-        m_torpedo->setEnabled(!isSinking && !(isShort && config.TorpedoFp != 0) && pShip->CanFireTorpedo());
-        m_mine->setEnabled(!isSinking && pShip->CanLayMine());
+        m_attack->setEnabled(IsCommandOffered(*m_unit, *pShip, CommandAttack));
+        m_move->setEnabled(IsCommandOffered(*m_unit, *pShip, CommandMove));
+        m_torpedo->setEnabled(IsCommandOffered(*m_unit, *pShip, CommandTorpedo));
+        m_mine->setEnabled(IsCommandOffered(*m_unit, *pShip, CommandMine));
         m_auxiliaryMenu->setEnabled(config.WeaponStock != 0);
         const std::uint32_t shipId = pShip->GetShipId();
         m_changeFlagship->setVisible(hasFlagship && m_unit->IsFlagship(shipId));
-        m_changeFlagship->setEnabled(m_unit->HasShip(shipId) &&
-                                     m_unit->CanShipExecuteCommand(shipId, CommandChangeFlagship));
+        m_changeFlagship->setEnabled(IsCommandOffered(*m_unit, *pShip, CommandChangeFlagship));
     }
 
     int enabledCount = 0;

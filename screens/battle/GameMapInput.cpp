@@ -10,7 +10,7 @@
 #include "gui/SoundFeedback.h"
 #include "model/BattleCodes.h"
 #include "model/Board.h"
-#include "model/CommandableDirection.h"
+#include "model/CommandOffer.h"
 #include "model/Panel.h"
 #include "model/Ship.h"
 #include "model/Timer.h"
@@ -258,22 +258,13 @@ void CGameMapScene::ShowCommandableOrThrow(CommandCode code, CShip* pShip)
     if (side == nullptr) throw std::invalid_argument("Player ID Error.");
     if (side->CanAct() && code == CommandPass) code = CommandNone;
 
-    switch (code) {
-    case CommandAttack:
-    case CommandMove:
-    case CommandMine:
-    case CommandTorpedo:
-    case CommandReinforce:
-    case CommandChangeFlagship:
-        break;
-    case CommandResign:
-    case CommandPass: {
+    if (code == CommandResign || code == CommandPass) {
         m_input->Set(code);
         m_input->SetState(CCommandInputManager::StateCommandChosen);
         ConfirmInput(GetPanelIcon(m_commandMenu->GetPanel()));
         return;
     }
-    default:
+    if (!IsTargetedCommand(code)) {
         m_commandMenu->hide();
         m_input->SetState(CCommandInputManager::StateWaitingPanel);
         return;
@@ -286,11 +277,7 @@ void CGameMapScene::ShowCommandableOrThrow(CommandCode code, CShip* pShip)
     if (pShip == nullptr || pShip->GetCurrentPanel() == nullptr)
         throw std::runtime_error("CCommandInputManager::Set(): Ship data is not set yet.");
 
-    if (code == CommandAttack || code == CommandMove || code == CommandMine) {
-        MarkDirectionalPanels(code, pShip, side);
-    } else {
-        MarkWholeMapPanels(code, pShip, side);
-    }
+    MarkOfferedPanels(code, pShip, side);
     m_input->Set(code);
     m_input->Set(pShip);
     m_input->SetState(CCommandInputManager::StateCommandChosen);
@@ -310,60 +297,10 @@ void CGameMapScene::ShowCommandableOrThrow(CommandCode code, CShip* pShip)
     }
 }
 
-void CGameMapScene::MarkDirectionalPanels(CommandCode code, CShip* pShip, CUnit* pSide)
+void CGameMapScene::MarkOfferedPanels(CommandCode code, CShip* pShip, CUnit* pSide)
 {
-    const int reach = CCommandableDistance(pShip).Get(code);
-    const std::vector<Direction>& directions = CCommandableDirection::GetInstance().Get(code);
-    for (Direction direction : directions) {
-        const CPanel* panel = pShip->GetCurrentPanel();
-        for (std::uint32_t i = 1; reach < 0 || i <= static_cast<std::uint32_t>(reach); ++i) {
-            CPanel* next = panel->GetNeighbor(direction);
-            // The ring ends a walk; the centre is the ship's own panel, once.
-            if (next->GetType() == PanelBoundary) break;
-            const bool isStill = next == panel;
-            panel = next;
-            CPanelIcon* icon = GetPanelIcon(next);
-            if (code == CommandMove) {
-                const bool isSeen = (icon != nullptr && icon->IsKnown()) || next->IsRevealed();
-                if (isSeen && next->GetType() == PanelReef) break;
-                // Own ships are passed over, not stopped at.
-                if (pSide->IsPanelOccupied(next, pShip)) continue;
-            }
-            if (icon != nullptr) AddSelectablePanel(icon, pShip->GetCommandCost(code, i));
-            if (isStill) break;
-        }
-    }
-}
-
-void CGameMapScene::MarkWholeMapPanels(CommandCode code, CShip* pShip, CUnit* pSide)
-{
-    if (code == CommandChangeFlagship) {
-        const CShip* flagship = pSide->GetFlagship();
-        const uint cost =
-            flagship->GetCommandCost(CommandChangeFlagship, pSide->GetStatistics()[StatFlagshipChanges]);
-        for (const auto& entry : pSide->GetShips()) {
-            const CShip* ship = entry.second;
-            if (IsGone(ship) || ship == flagship) continue;
-            if (CPanelIcon* icon = GetPanelIcon(ship->GetCurrentPanel())) AddSelectablePanel(icon, cost);
-        }
-        return;
-    }
-    const uint cost = code == CommandTorpedo ? pShip->GetCommandCost(CommandTorpedo, 1)
-                                             : pSide->GetReinforceCost(pShip->GetShipId());
-    // Row by row, so the order is the map's.
-    for (CPanelIcon* icon : m_panelIcons) {
-        CPanel* panel = icon->GetPanel();
-        if (panel == nullptr || panel->GetType() == PanelBoundary) continue;
-        if (code == CommandTorpedo) {
-            if (panel != pShip->GetCurrentPanel()) AddSelectablePanel(icon, cost);
-            continue;
-        }
-        const PanelType known = panel->GetTypeKnownTo(pSide->GetId());
-        if (!(icon->IsKnown() || panel->IsRevealed()) || known == PanelUnknown || known == PanelReef ||
-            panel->GetType() == PanelReef || pSide->IsPanelOccupied(panel, nullptr))
-            continue;
-        AddSelectablePanel(icon, cost);
-    }
+    for (const OfferedTarget& target : ListOfferedTargets(*pSide, *pShip, code))
+        AddSelectablePanel(GetPanelIcon(target.Panel), target.Cost);
 }
 
 // --- highlighting ------------------------------------------------------------------

@@ -440,8 +440,8 @@ class CGameMapScene : public CGameScene {
     void DestroyInputObjects();
     void BuildInputItems();
     void ConnectPanelIconInput(CPanelIcon* pPanelIcon);
-    void MarkDirectionalPanels(CommandCode code, CShip* pShip, CUnit* pSide);
-    void MarkWholeMapPanels(CommandCode code, CShip* pShip, CUnit* pSide);
+    // The panels the side may pick for the command (the host allows no other).
+    void MarkOfferedPanels(CommandCode code, CShip* pShip, CUnit* pSide);
     void ClearSelectableAndSelected();
     bool IsPopupVisible() const;
     bool IsOverPopup(const QPointF& scenePos) const;

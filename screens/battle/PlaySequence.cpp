@@ -62,8 +62,14 @@ CPlaySequence::~CPlaySequence()
 
 void CPlaySequence::Update(MessageCode code)
 {
-    // Once the battle is left, nothing more of it is played.
     if (m_isLeaving || m_turnManager == nullptr || !IsInstalled() || IsDropped(code)) return;
+    Proceed(code);
+}
+
+void CPlaySequence::Proceed(MessageCode code)
+{
+    // Once the battle is left, nothing more of it is played.
+    if (m_isLeaving || m_turnManager == nullptr || !IsInstalled()) return;
     try {
         Dispatch(code);
     } catch (const std::exception& error) {

@@ -55,8 +55,13 @@ class CPlaySequence : public CGameSequence {
 
   protected:
     virtual void Dispatch(MessageCode code) = 0;
-    // A code this side does not take now; none by default.
+    // A code this side does not take now; none by default. Asked only of
+    // what arrives through Update, whoever sent it.
     virtual bool IsDropped(MessageCode code) const;
+    // A step the sequence takes itself while it handles another code: it is
+    // not asked whether to drop it, though the signal that led to it may
+    // have come from a client.
+    void Proceed(MessageCode code);
     // A new result report, and the map, the report, the monitor (when there
     // is one) and the side pane wired to Update and the status detail.
     void WireCodes();

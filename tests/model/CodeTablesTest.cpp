@@ -1,4 +1,5 @@
 #include "model/CodeTables.h"
+#include "model/BattleCodes.h"
 #include "model/Panel.h"
 #include "model/RefusalCodes.h"
 #include "model/ShipConfig.h"
@@ -164,5 +165,23 @@ TEST(CodeTables, ErrorCodesAreExactlyTheFailures)
     EXPECT_FALSE(IsErrorCode(0xFFFFFFFFu));
     for (MessageCode code : {1u, 4u, 20u, 23u, 42u, 74u, 82u, 87u, 89u, 90u, 94u, 119u, 123u}) {
         EXPECT_FALSE(IsErrorCode(code)) << code;
+    }
+}
+
+// Every answer a command can get closes its turn or is a failure the side
+// may retry: the refusals that are no failures keep their meaning as one.
+TEST(CodeTables, EveryCommandAnswerClosesTheTurnOrIsARetry)
+{
+    EXPECT_EQ(AsTurnOutcome(RefusalCode::NotTheFlagship), RefusalCode::InvalidShip);
+    EXPECT_EQ(AsTurnOutcome(RefusalCode::FlagshipCandidateSunk), RefusalCode::ShipSunk);
+    for (MessageCode code :
+         {RefusalCode::FlagshipNoFuel, RefusalCode::NothingToRefuel, RefusalCode::InputValid})
+        EXPECT_EQ(AsTurnOutcome(code), RefusalCode::CommandFailed) << code;
+    for (MessageCode code = 0; code <= 200; ++code) {
+        const MessageCode outcome = AsTurnOutcome(code);
+        EXPECT_TRUE(IsResultCode(outcome) || IsErrorCode(outcome)) << code;
+        if (IsResultCode(code) || IsErrorCode(code)) {
+            EXPECT_EQ(outcome, code);
+        }
     }
 }

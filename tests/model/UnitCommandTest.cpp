@@ -4,6 +4,7 @@
 
 #include "model/BattleCodes.h"
 #include "model/CodeTables.h"
+#include "model/CommandOffer.h"
 #include "model/RefusalCodes.h"
 #include "model/Timer.h"
 #include "model/Torpedo.h"
@@ -174,8 +175,8 @@ TEST_P(CommandTable, AnswersItsCode)
     case Act::Execute:
         A().SetCommandInput(c.input);
         result = A().ExecuteCommand(All());
-        // Refusals are never recorded; everything else is, 119 and 120 too.
-        EXPECT_EQ(A().GetActions().size() - recordedBefore, IsErrorCode(result) ? 0u : 1u);
+        // Only what ends the turn is recorded: no refusal, 119 and 120 neither.
+        EXPECT_EQ(A().GetActions().size() - recordedBefore, IsResultCode(result) ? 1u : 0u);
         break;
     case Act::Check:
         A().SetCommandInput(c.input);
@@ -190,6 +191,104 @@ TEST_P(CommandTable, AnswersItsCode)
 
 INSTANTIATE_TEST_SUITE_P(Codes, CommandTable, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<CommandCase>& info) { return info.param.name; });
+
+// The host's check of a command from a network client: what the menu and its
+// target panels offer the side passes (90); anything else is refused before a
+// ship is asked.
+class OfferTable;
+
+struct OfferCase {
+    const char* name;
+    CommandInput input;
+    MessageCode expected;
+    std::function<void(OfferTable&)> arrange = {};
+};
+
+void PrintTo(const OfferCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class OfferTable : public CommandWorld, public ::testing::WithParamInterface<OfferCase> {
+  public:
+    using CommandWorld::Command;
+    using CommandWorld::Sink;
+    CShip& ShipOf(std::uint32_t id) { return Ship(id); }
+    CPanel* Panel(std::uint32_t x, std::uint32_t y) { return At(x, y); }
+};
+
+using O = OfferTable;
+
+const std::vector<OfferCase> kOffers = {
+    {"Attack", O::Command(CommandAttack, 1, DirectionNorth, 1), RefusalCode::InputValid},
+    {"AttackDiagonally", O::Command(CommandAttack, 1, DirectionSouthWest, 2), RefusalCode::InputValid},
+    {"AttackWithoutDirection", O::Command(CommandAttack, 1, DirectionNone), RefusalCode::InvalidInput},
+    {"AttackDirection77", O::Command(CommandAttack, 1, 77), RefusalCode::InvalidInput},
+    {"AttackTheRing", O::Command(CommandAttack, 4, DirectionNorth, 1), RefusalCode::InvalidInput},
+    {"MoveOneSouth", O::Command(CommandMove, 1, DirectionSouth, 1), RefusalCode::InputValid},
+    {"MoveOntoOwnShip", O::Command(CommandMove, 1, DirectionEast, 1), RefusalCode::InvalidInput},
+    {"MoveOverOwnShip", O::Command(CommandMove, 1, DirectionEast, 2), RefusalCode::InputValid},
+    {"MoveIntoRing", O::Command(CommandMove, 1, DirectionNorth, 3), RefusalCode::InvalidInput},
+    {"MoveFarBeyondRange", O::Command(CommandMove, 1, DirectionSouth, 4000000000u),
+     RefusalCode::InvalidInput},
+    {"MoveBeyondAKnownReef", O::Command(CommandMove, 1, DirectionSouth, 2), RefusalCode::InvalidInput,
+     [](O& w) {
+         w.Panel(4, 3)->SetType(PanelReef);
+         w.Panel(4, 3)->AddKnownUnit(0);
+     }},
+    {"MoveWithoutFuel", O::Command(CommandMove, 1, DirectionSouth, 1), RefusalCode::InvalidInput,
+     [](O& w) { w.ShipOf(1).GetProfile().Fp = 10; }},
+    {"Torpedo", O::Command(CommandTorpedo, 3, 0, 0, MapPos(1, 5)), RefusalCode::InputValid},
+    {"TorpedoOwnPanel", O::Command(CommandTorpedo, 3, 0, 0, MapPos(4, 2)), RefusalCode::InvalidInput},
+    {"TorpedoOffTheMap", O::Command(CommandTorpedo, 3, 0, 0, MapPos(40, 2)), RefusalCode::InvalidInput},
+    {"TorpedoByBattleship", O::Command(CommandTorpedo, 1, 0, 0, MapPos(1, 5)), RefusalCode::InvalidInput},
+    {"Mine", O::Command(CommandMine, 2, DirectionNorth, 1), RefusalCode::InputValid},
+    {"MineByBattleship", O::Command(CommandMine, 1, DirectionNorth, 1), RefusalCode::InvalidInput},
+    {"FlagshipChange", O::Command(CommandChangeFlagship, 1, 0, 0, MapPos(3, 4)), RefusalCode::InputValid},
+    {"FlagshipFromOtherShip", O::Command(CommandChangeFlagship, 2, 0, 0, MapPos(4, 2)),
+     RefusalCode::InvalidInput},
+    {"FlagshipToSunkShip", O::Command(CommandChangeFlagship, 1, 0, 0, MapPos(4, 2)),
+     RefusalCode::InvalidInput, [](O& w) { O::Sink(w.ShipOf(3)); }},
+    {"FlagshipToOtherSide", O::Command(CommandChangeFlagship, 1, 0, 0, MapPos(1, 5)),
+     RefusalCode::InvalidInput},
+    {"FlagshipWithoutFuel", O::Command(CommandChangeFlagship, 1, 0, 0, MapPos(3, 4)),
+     RefusalCode::InvalidInput, [](O& w) { w.ShipOf(1).GetProfile().Fp = 0; }},
+    {"Reinforce", O::Command(CommandReinforce, 2, 0, 0, MapPos(5, 5)), RefusalCode::InputValid,
+     [](O& w) {
+         O::Sink(w.ShipOf(2));
+         w.Panel(5, 5)->AddKnownUnit(0);
+     }},
+    {"ReinforceUnknownPanel", O::Command(CommandReinforce, 2, 0, 0, MapPos(5, 5)), RefusalCode::InvalidInput,
+     [](O& w) { O::Sink(w.ShipOf(2)); }},
+    {"ReinforceAfloat", O::Command(CommandReinforce, 1, 0, 0, MapPos(5, 5)), RefusalCode::InvalidInput},
+    {"SunkShipAttacks", O::Command(CommandAttack, 2, DirectionNorth, 1), RefusalCode::ShipSunk,
+     [](O& w) { O::Sink(w.ShipOf(2)); }},
+    {"OtherSidesShip", O::Command(CommandAttack, 5, DirectionNorth, 1), RefusalCode::InvalidShip},
+    {"NothingLeftToDo", O::Command(CommandAttack, 1, DirectionNorth, 1), RefusalCode::InvalidInput,
+     [](O& w) {
+         for (std::uint32_t id = 1; id <= 4; ++id) w.ShipOf(id).GetProfile().Fp = 0;
+         w.ShipOf(2).GetProfile().WeaponStock = 0;
+     }},
+    {"Pass", O::Command(CommandPass, 1, DirectionNorth), RefusalCode::InputValid},
+    {"Resign", O::Command(CommandResign, 0), RefusalCode::InputValid},
+    {"NoCommand", O::Command(CommandNone, 1, DirectionNorth), RefusalCode::InvalidCommand},
+    {"Refuel", O::Command(CommandRefuel, 4, DirectionSouth), RefusalCode::InvalidInput},
+    {"CodeAboveNine", O::Command(4000000000u, 1, DirectionNorth), RefusalCode::InvalidInput},
+};
+
+TEST_P(OfferTable, AnswersWhatTheMenuOffers)
+{
+    const OfferCase& c = GetParam();
+    if (c.arrange) c.arrange(*this);
+    EXPECT_EQ(CheckOfferedCommand(A(), c.input), c.expected);
+    // What passes is carried out; the check alone changes nothing.
+    if (c.expected != RefusalCode::InputValid) return;
+    A().SetCommandInput(c.input);
+    EXPECT_TRUE(IsResultCode(A().ExecuteCommand(All())));
+}
+
+INSTANTIATE_TEST_SUITE_P(Offers, OfferTable, ::testing::ValuesIn(kOffers),
+                         [](const ::testing::TestParamInfo<OfferCase>& info) { return info.param.name; });
 
 // A refusal leaves the ships where they were.
 TEST_F(CommandWorld, RefusedMoveChangesNothing)

@@ -178,6 +178,8 @@ template <class Server, class Client> class BasicNetworkBattle {
     }
 
     Client& guestClient() { return client.client; }
+    // Called at each comparison point of the client (turn start, turn end).
+    void SetCheck(Check check) { m_check = std::move(check); }
 
     // Plays until the battle ends on both machines (or a step limit).
     void Run(const Check& check = Check(), std::size_t maxSteps = 20000)
@@ -260,7 +262,7 @@ template <class Server, class Client> class BasicNetworkBattle {
         case BattleCode::NothingToCommand:
             if (code == BattleCode::TimeUp) {
                 manager.Update(BattleCode::CommandSent);
-                unit->ExecuteCommand(manager.GetCurrentUnitEntry());
+                manager.CarryOutCommand();
             }
             manager.Update(BattleCode::AfterAction);
             manager.Update(code);
@@ -272,7 +274,7 @@ template <class Server, class Client> class BasicNetworkBattle {
             manager.Update(BattleCode::TurnStarts);
             unit = manager.GetCurrentUnit();
             if (!unit->IsActive()) {
-                m_hostPending.push_back(Carry(unit->ExecuteCommand(manager.GetCurrentUnitEntry())));
+                m_hostPending.push_back(manager.CarryOutCommand());
             } else if (IsLocal(*unit)) {
                 DecideOnHost(*unit);
             }
@@ -283,7 +285,7 @@ template <class Server, class Client> class BasicNetworkBattle {
             break;
         case BattleCode::CommandSent:
             manager.Update(BattleCode::CommandSent);
-            m_hostPending.push_back(Carry(unit->ExecuteCommand(manager.GetCurrentUnitEntry())));
+            m_hostPending.push_back(manager.CarryOutCommand());
             break;
         case BattleCode::ReportFinished:
             if (manager.IsGameDecided()) {
@@ -382,13 +384,6 @@ template <class Server, class Client> class BasicNetworkBattle {
         unit->DecideCommand();
         manager.Update(BattleCode::CommandSent);
         ++clientCommands;
-    }
-
-    // A result the play sequence has no step for goes on as a success.
-    static MessageCode Carry(MessageCode result)
-    {
-        if (!IsErrorCode(result) && !IsResultCode(result)) return BattleCode::CommandSuccess;
-        return result;
     }
 
     void Compare(const std::string& when)

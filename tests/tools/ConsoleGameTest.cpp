@@ -267,6 +267,17 @@ TEST(ConsoleGame, RefusedCommandsSayWhy)
     EXPECT_TRUE(Has(run.Out, L"\nReinforce: ")) << "no reason for the refused reinforcement";
 }
 
+// A change of flagship from a ship that is not the flagship is refused and
+// asked for again; the log does not tell of a change that was not made.
+TEST(ConsoleGame, AChangeOfFlagshipFromAnotherShipIsRefusedNotLoggedAsMade)
+{
+    QTemporaryDir folder;
+    const GameRun run = PlayGame(L"yes\nTester\ny\n11\n22\n33\nyes\nl 2 1 1\nr I give up\n", folder.path());
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_TRUE(Has(run.Out, L"\nInput of ship number is invalid.\nコマンドを再入力してください。\n"));
+    EXPECT_FALSE(Has(run.Out, L"changed the flagship"));
+}
+
 // The interruption is asked for before every decision; the battle begins
 // after the computer side's set-up asked once.
 TEST(ConsoleGame, AnInterruptionSavesTheLogOfABegunBattle)

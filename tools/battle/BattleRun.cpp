@@ -244,8 +244,6 @@ int CBattle::Run()
         for (const auto& [text, count] : m_stats.Failures)
             m_out << "fallback " << count << "x: " << text << "\n";
     }
-    if (m_options.Verbose && play.GetOtherResults())
-        m_out << play.GetOtherResults() << " results carried on as success\n";
     return status;
 }
 

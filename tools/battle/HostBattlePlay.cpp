@@ -66,10 +66,12 @@ void CHostBattlePlay::Step(MessageCode code)
     case BattleCode::TimeUp:
     case BattleCode::CommandSuccess:
     case BattleCode::NothingToCommand:
-        if (code == BattleCode::TimeUp) {
+        // A time-out found by the side's command was recorded by it.
+        if (code == BattleCode::TimeUp && !m_isCarriedOut) {
             m_manager.Update(BattleCode::CommandSent);
-            unit->ExecuteCommand(m_manager.GetCurrentUnitEntry());
+            m_manager.CarryOutCommand();
         }
+        m_isCarriedOut = false;
         m_manager.Update(BattleCode::AfterAction);
         m_manager.Update(code);
         ++m_turns;
@@ -81,7 +83,8 @@ void CHostBattlePlay::Step(MessageCode code)
         unit = m_manager.GetCurrentUnit();
         if (!unit->IsActive()) {
             // A side out of play passes at once.
-            m_pending.push_back(unit->ExecuteCommand(m_manager.GetCurrentUnitEntry()));
+            m_pending.push_back(m_manager.CarryOutCommand());
+            m_isCarriedOut = true;
         } else {
             Decide(*unit, BattleCode::TurnStarts);
         }
@@ -90,18 +93,12 @@ void CHostBattlePlay::Step(MessageCode code)
         m_manager.Update(BattleCode::TurnEnds);
         m_pending.push_back(BattleCode::TurnStarts);
         break;
-    case BattleCode::CommandSent: {
+    case BattleCode::CommandSent:
         m_manager.Update(BattleCode::CommandSent);
-        MessageCode result = unit->ExecuteCommand(m_manager.GetCurrentUnitEntry());
-        if (!IsErrorCode(result) && !IsResultCode(result)) {
-            // A result the play has no step for (a refused change of
-            // flagship is recorded like a success): carried on as one.
-            ++m_otherResults;
-            result = BattleCode::CommandSuccess;
-        }
-        m_pending.push_back(result);
+        // A result or a refusal: a refused command is given again.
+        m_pending.push_back(m_manager.CarryOutCommand());
+        m_isCarriedOut = true;
         break;
-    }
     case BattleCode::ReportFinished:
         if (m_manager.IsGameDecided() || (m_hooks.IsCapped && m_hooks.IsCapped())) {
             m_capped = !m_manager.IsGameDecided();

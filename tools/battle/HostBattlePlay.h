@@ -54,8 +54,6 @@ class CHostBattlePlay {
     bool HasEnded() const { return m_ended; }
     bool WasCapped() const { return m_capped; }
     std::uint32_t GetTurns() const { return m_turns; }
-    // Results the play has no step for, carried on as a success.
-    std::uint32_t GetOtherResults() const { return m_otherResults; }
 
     // The mission's verdict: the winner and its team mates, and how it won.
     std::wstring GetVerdictText(std::uint32_t roundCap = 0) const;
@@ -70,7 +68,8 @@ class CHostBattlePlay {
     Hooks m_hooks;
     std::deque<MessageCode> m_pending;
     std::uint32_t m_turns = 0;
-    std::uint32_t m_otherResults = 0;
+    // The command was carried out for the result that is next.
+    bool m_isCarriedOut = false;
     bool m_ended = false;
     bool m_capped = false;
 };

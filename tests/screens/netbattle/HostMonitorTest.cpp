@@ -14,6 +14,7 @@
 #include "model/LanCodes.h"
 #include "model/MessageBuilder.h"
 #include "model/NetCodes.h"
+#include "model/RefusalCodes.h"
 #include "model/ResultManager.h"
 #include "model/ScreenCodes.h"
 #include "model/TurnManager.h"
@@ -27,9 +28,15 @@
 #include "screens/battle/CommandResultReport.h"
 #include "screens/battle/GameMapScene.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
+#include <QTimer>
 
+#include <map>
+#include <random>
 #include <set>
+#include <string>
+#include <tuple>
 #include <vector>
 
 namespace Marevane::Testing {
@@ -54,13 +61,15 @@ class HostMonitorTest : public BattleFlowTest {
         computer->SetHostId(GuestHostId);
         guest = computer;
         port = ListenOnFreePort(*control->GetTcpServer());
-        ASSERT_TRUE(EnterAsGuest(*control->GetTcpServer(), client, port, info));
+        ASSERT_TRUE(EnterAsGuest(*control->GetTcpServer(), Connection(), port, info));
     }
     void TearDown() override
     {
-        client.Disconnect();
+        Connection().Disconnect();
         BattleFlowTest::TearDown();
     }
+    // The guest's connection to the host.
+    virtual CSocketTcpClient& Connection() { return client; }
 
     // The battle started on both machines: the host's player by Return, the
     // client by its code.
@@ -82,8 +91,16 @@ class HostMonitorTest : public BattleFlowTest {
         PressKey(*map, Qt::Key_Return);
         ASSERT_NE(play, nullptr) << "the battle broke off before it started";
         EXPECT_FALSE(play->IsBattleStarted());
-        ASSERT_TRUE(client.SendCode(BattleCode::StartConfirmed));
+        ASSERT_TRUE(Connection().SendCode(BattleCode::StartConfirmed));
         ASSERT_TRUE(WaitUntil([this] { return play->IsBattleStarted(); }));
+    }
+    // The host's own side is played by the computer on the host, so that
+    // a battle runs without input on this machine.
+    void LetTheComputerPlayTheHost()
+    {
+        UnitProfile profile = player->GetProfile();
+        profile.Type = UnitAuto;
+        player->SetProfile(profile);
     }
     CTurnManager* TurnManager() const
     {
@@ -157,6 +174,258 @@ TEST_F(HostMonitorTest, AClientLostInTheHostsTurnEndsTheBattleWithinTheLeaveTime
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(result->GetHeader()->toPlainText(), QStringLiteral("\nThis battle ended."));
     SaveScreenRender(*control->GetMainWindow(), QStringLiteral("netbattle/host-client-lost"));
+}
+
+// A modified client's change of flagship from a ship that is not the
+// flagship: the host refuses it to the client instead of carrying it out, the
+// side's clock runs on (the client's claim of more time does not count) and
+// the turn ends by it within the time limit, without a phantom change.
+TEST_F(HostMonitorTest, ARefusedChangeOfFlagshipLeavesTheTurnToTheClock)
+{
+    constexpr int Limit = 2500;
+    Rules()->GetInfo().TimeLimit = Limit;
+    LetTheComputerPlayTheHost();
+    guest->SetFlagship(1);
+    StartBattle();
+    ASSERT_TRUE(LoopUntil([this] { return IsGuestsTurn() && TurnManager()->IsTurnRunning(); }, 4 * Limit));
+    QElapsedTimer turn;
+    turn.start();
+
+    Message change = MakeMessage(BattleCode::CommandSent, *guest);
+    change.Command.Command = CommandChangeFlagship;
+    change.Command.ShipId = 2;
+    change.Command.Target = guest->GetShip(3)->GetCurrentPanel()->GetPos();
+    change.Time = 100u * Limit;
+    ASSERT_TRUE(client.SendMessage(change));
+    EXPECT_TRUE(ClientReceives(RefusalCode::InvalidInput));
+    ASSERT_TRUE(LoopUntil([this] { return play->GetReport()->IsRunning(); }, 2 * Limit))
+        << "the host stalled in the turn of the refused command";
+    EXPECT_LE(turn.elapsed(), Limit + 1000);
+    EXPECT_EQ(CResultManager::GetInstance().GetCurrentLog().Code, BattleCode::TimeUp);
+    EXPECT_TRUE(guest->IsTimedOut());
+    EXPECT_TRUE(guest->IsFlagship(1));
+    EXPECT_EQ(guest->GetStatistics()[StatFlagshipChanges], 0u);
+    for (const ActionInfo& action : CResultManager::GetInstance().GetCurrentLog().Actions)
+        EXPECT_NE(action.Command, static_cast<std::uint32_t>(CommandChangeFlagship));
+}
+
+// The host against a hostile client through the real TCP layer. The client's
+// program follows the battle as an honest one does (its turn manager applies
+// what the host sends), but on the wire it sends, in its turn, commands of
+// every code with ship ids, directions, distances, targets and times drawn
+// at random, and codes of every kind in and out of its turn. Its first turn
+// ends with an honest pass, its second is left to the clock.
+class HostileClientTest : public HostMonitorTest {
+  protected:
+    static constexpr int Limit = 2000;
+    using Mirror = BasicNetworkBattle<CInMemoryTcpServer, CSocketTcpClient>;
+
+    void SetUp() override
+    {
+        HostMonitorTest::SetUp();
+        if (HasFatalFailure()) return;
+        GameEditInfo& info = Rules()->GetInfo();
+        info.TimeLimit = Limit;
+        info.Mission = 0x50000010; // deadline: the battle ends by itself
+        info.DeadlineRounds = 3;
+        LetTheComputerPlayTheHost();
+        guest->SetFlagship(1);
+        mirror.client.rules.GetInfo() = info;
+        mirror.client.units.CreateLocalUnit(UnitManual, HostServer, L"Guest", L"")->SetHostId(GuestHostId);
+        mirror.client.Wire();
+    }
+    CSocketTcpClient& Connection() override { return mirror.guestClient(); }
+
+    std::uint32_t Draw(std::uint32_t below)
+    {
+        return std::uniform_int_distribution<std::uint32_t>(0, below - 1)(random);
+    }
+    template <std::size_t N> std::uint32_t DrawOf(const std::uint32_t (&values)[N])
+    {
+        return values[Draw(N)];
+    }
+
+    // A position on the map, in its ring, off it, or where a ship stands.
+    MapPos DrawTarget()
+    {
+        std::vector<MapPos> ships;
+        for (CUnit* unit : mirror.client.manager.GetUnits())
+            for (const auto& entry : unit->GetShips()) ships.push_back(entry.second->GetProfile().Pos);
+        switch (Draw(4)) {
+        case 0:
+            return ships.empty() ? MapPos() : ships[Draw(static_cast<std::uint32_t>(ships.size()))];
+        case 1:
+            return MapPos(0xFFFFFFFFu, Draw(9));
+        default:
+            return MapPos(Draw(9), Draw(9));
+        }
+    }
+
+    Message DrawCommand()
+    {
+        static const std::uint32_t codes[] = {0, 1, 2, 3, 4, 5, 6, 8, 9, 10, 12, 77, 0xFFFFFFFFu};
+        static const std::uint32_t ships[] = {0, 1, 2, 3, 4, 9, 0xFFFFFFFFu};
+        // Less time than the host's clock shows would only time the side out.
+        static const std::uint32_t times[] = {Limit, 100000, 0xFFFFFFFFu};
+        Message message = MakeMessage(BattleCode::CommandSent, *mirror.client.Local());
+        message.Command.Command = DrawOf(codes);
+        message.Command.ShipId = DrawOf(ships);
+        message.Command.Direction = Draw(5) == 0 ? 0xFFFFFFFFu : Draw(13);
+        message.Command.Distance = Draw(5) == 0 ? 0xFFFFFFFFu : Draw(10);
+        message.Command.Target = DrawTarget();
+        message.Time = DrawOf(times);
+        return message;
+    }
+
+    // A code no client may send now: a result, a turn's step, or its turn's
+    // end while it is still to move.
+    void SendStrayCode()
+    {
+        static const std::uint32_t codes[] = {10, 45, 47, 51, 52, 58, 67, 69, 71, 87, 89};
+        CUnit* me = mirror.client.Local();
+        const bool myTurn = me != nullptr && mirror.client.manager.GetCurrentUnit() == me;
+        // Its own time-up would end its own turn: that one only out of it.
+        const MessageCode code = DrawOf(codes);
+        if (myTurn && code == BattleCode::TimeUp) return;
+        if (Draw(3) == 0) {
+            // A command out of its turn.
+            if (!myTurn && me != nullptr) {
+                ASSERT_TRUE(Connection().SendMessage(DrawCommand()));
+            }
+            return;
+        }
+        ASSERT_TRUE(Connection().SendCode(code));
+        ++strays;
+    }
+
+    Mirror mirror;
+    std::mt19937 random{41};
+    int strays = 0;
+};
+
+TEST_F(HostileClientTest, TheHostPlaysToTheVerdictWhateverTheClientSends)
+{
+    // The client's side: asked at its turn's start and after each refusal.
+    PlayOrder turn;
+    int turnsOfMine = 0;
+    int sentThisTurn = 0;
+    int refusals = 0;
+    mirror.holdClient = [&] {
+        const PlayOrder& order = mirror.client.manager.GetPlayOrder();
+        if (order.Round != turn.Round || order.Position != turn.Position) {
+            turn = order;
+            ++turnsOfMine;
+            sentThisTurn = 0;
+        } else {
+            ++refusals;
+        }
+        if (Draw(2) == 0) SendStrayCode();
+        if (sentThisTurn < 6) {
+            ++sentThisTurn;
+            EXPECT_TRUE(Connection().SendMessage(DrawCommand()));
+        } else if (turnsOfMine == 1) {
+            Message pass = MakeMessage(BattleCode::CommandSent, *mirror.client.Local());
+            pass.Command.Command = CommandPass;
+            pass.Command.ShipId = 1;
+            pass.Command.Direction = DirectionNorth;
+            pass.Time = Limit;
+            EXPECT_TRUE(Connection().SendMessage(pass));
+        }
+        return true;
+    };
+    // At the start of its own turn the host waits for it: both agree.
+    int agreements = 0;
+    mirror.SetCheck([&](const std::string& when) {
+        if (when != "turn start" || mirror.client.manager.GetCurrentUnit() != mirror.client.Local()) return;
+        EXPECT_EQ(FleetsOf(mirror.client.manager.GetUnits()), FleetsOf(TurnManager()->GetUnits()));
+        ++agreements;
+    });
+
+    // The host's turns: each from its start to its result.
+    QElapsedTimer sinceTurnStart;
+    PlayOrder hostTurn;
+    std::vector<qint64> turnLengths;
+    bool resultShown = false;
+    std::map<std::uint32_t, std::set<MapPos>> hostKnown;
+    std::vector<ResultMessage> hostRecords;
+    bool hostEnded = false;
+    QElapsedTimer sinceStray;
+    sinceStray.start();
+    auto watch = [&] {
+        mirror.PumpClient();
+        if (sinceStray.elapsed() >= 250 && mirror.client.manager.IsTurnRunning()) {
+            sinceStray.restart();
+            SendStrayCode();
+        }
+        if (play.isNull() || hostEnded) return;
+        const PlayOrder& order = TurnManager()->GetPlayOrder();
+        if (order.Round != hostTurn.Round || order.Position != hostTurn.Position) {
+            hostTurn = order;
+            sinceTurnStart.start();
+            resultShown = false;
+        }
+        if (!resultShown && play->GetReport()->IsRunning()) {
+            resultShown = true;
+            turnLengths.push_back(sinceTurnStart.elapsed());
+        }
+        if (play->IsLeaving()) {
+            hostEnded = true;
+            hostKnown = KnownPanelsOf(*control->GetBoard());
+            const CResultManager& results = CResultManager::GetInstance();
+            for (unsigned k = 1; k <= results.GetLogCount(); ++k) hostRecords.push_back(results.GetLog(k));
+        }
+    };
+    QTimer pump;
+    QObject::connect(&pump, &QTimer::timeout, watch);
+    pump.start(5);
+
+    StartBattle();
+    ASSERT_TRUE(LoopUntil([&] { return hostEnded && mirror.clientEnded; }, 30 * Limit))
+        << "host ended " << hostEnded << ", client ended " << mirror.clientEnded << ", round "
+        << hostTurn.Round << ", position " << hostTurn.Position;
+    pump.stop();
+
+    EXPECT_FALSE(mirror.client.manager.IsDisconnected());
+    EXPECT_TRUE(mirror.client.manager.IsGameDecided());
+    EXPECT_GE(turnsOfMine, 2);
+    EXPECT_GT(refusals, 0);
+    EXPECT_GT(strays, 0);
+    EXPECT_GT(agreements, 0);
+    for (qint64 length : turnLengths) EXPECT_LE(length, Limit + 1000);
+    ASSERT_FALSE(turnLengths.empty());
+
+    // The client's board and records, with the ships after each action, are
+    // the host's.
+    EXPECT_EQ(KnownPanelsOf(mirror.client.board), hostKnown);
+    auto shipsOf = [](const ActionInfo& action) {
+        std::map<std::uint32_t, std::vector<decltype(ShipKey(ShipProfile()))>> ships;
+        for (const auto& entry : action.Ships)
+            for (const ShipProfile& profile : entry.second) ships[entry.first].push_back(ShipKey(profile));
+        return ships;
+    };
+    const CResultManager& clientResults = mirror.client.results;
+    ASSERT_EQ(clientResults.GetLogCount(), hostRecords.size());
+    for (unsigned k = 1; k <= clientResults.GetLogCount(); ++k) {
+        const ResultMessage& mine = clientResults.GetLog(k);
+        const ResultMessage& host = hostRecords[k - 1];
+        SCOPED_TRACE("record " + std::to_string(k));
+        EXPECT_EQ(mine.Code, host.Code);
+        EXPECT_EQ(mine.Sender.Id, host.Sender.Id);
+        ASSERT_EQ(mine.Actions.size(), host.Actions.size());
+        int commands = 0;
+        for (std::size_t i = 0; i < mine.Actions.size(); ++i) {
+            const ActionInfo& a = mine.Actions[i];
+            const ActionInfo& b = host.Actions[i];
+            EXPECT_EQ(std::tie(a.Kind, a.Command, a.UnitId, a.ShipId, a.Direction, a.Distance, a.Target.x,
+                               a.Target.y),
+                      std::tie(b.Kind, b.Command, b.UnitId, b.ShipId, b.Direction, b.Distance, b.Target.x,
+                               b.Target.y));
+            EXPECT_EQ(shipsOf(a), shipsOf(b));
+            if (a.Kind == 1) ++commands;
+        }
+        // One command per turn at most: a refused one left no action.
+        EXPECT_LE(commands, 1);
+    }
 }
 
 // An audience entered with the players: it watches, so it has no turn, and

@@ -188,7 +188,7 @@ class ScriptedHost {
             if (unit == nullptr) return;
             manager.Update(BattleCode::CommandSent);
             // A time-out still carries out what the side had put in.
-            MessageCode result = unit->ExecuteCommand(manager.GetCurrentUnitEntry());
+            MessageCode result = manager.CarryOutCommand();
             if (code == BattleCode::TimeUp) result = BattleCode::TimeUp;
             if (IsErrorCode(result)) {
                 manager.Update(result);
