@@ -335,6 +335,8 @@ TEST_F(ClientTest, TheClientsOwnSideKeepsTheLevelItsRulesGaveIt)
     EXPECT_EQ(battle.client.Local()->GetLevel(), ComputerAI::ModeExtreme);
     EXPECT_EQ(battle.host.Guest()->GetLevel(), 0);
     for (const CUnit* unit : client.GetUnits()) {
-        if (unit != battle.client.Local()) EXPECT_EQ(unit->GetLevel(), 0);
+        if (unit != battle.client.Local()) {
+            EXPECT_EQ(unit->GetLevel(), 0);
+        }
     }
 }
