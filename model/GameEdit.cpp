@@ -35,6 +35,12 @@ bool CGameEdit::HasMission(MissionType code) const
     return HasBits(m_info.Mission, code);
 }
 
+std::int32_t CGameEdit::GetComputerLevel() const
+{
+    return HasRule(VersusDeathMatch) ? static_cast<std::int32_t>(ComputerAI::ModeExtreme)
+                                     : m_info.ComputerLevel;
+}
+
 void CGameEdit::ResetPlayers()
 {
     m_info.PlayerTypes.clear();

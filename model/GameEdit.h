@@ -38,6 +38,10 @@ class CGameEdit {
     GameEditInfo& GetInfo() { return m_info; }
     const GameEditInfo& GetInfo() const { return m_info; }
 
+    // The strength the computer sides of this battle play at: the stored
+    // computerLevel, and EXTREME in a death match whatever a screen stored.
+    std::int32_t GetComputerLevel() const;
+
   private:
     GameEditInfo m_info;
 };

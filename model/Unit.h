@@ -68,6 +68,8 @@ class CUnit : public CShipOwner {
     std::uint32_t GetUnitType() const { return m_profile.Type; }
     void SetUnitType(std::uint32_t type);
     std::int32_t GetLevel() const { return static_cast<std::int32_t>(m_profile.Level); }
+    // The strength (a ComputerAI::Mode) its brain plays at.
+    void SetLevel(std::int32_t level) { m_profile.Level = static_cast<std::uint32_t>(level); }
     std::uint64_t GetHostId() const { return m_profile.HostId; }
     void SetHostId(std::uint64_t hostId) { m_profile.HostId = hostId; }
     void MakeHostId();

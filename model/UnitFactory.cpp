@@ -126,6 +126,15 @@ void CUnitFactory::CreateDefaultUnits(const std::vector<std::uint32_t>& types)
     if (m_localUnit != nullptr && m_localUnit->GetUnitType() == UnitWatching) Arrange();
 }
 
+void CUnitFactory::SetComputerLevel(std::int32_t level)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (const auto& unit : m_units) {
+        // A client's computer thinks on the client's machine, at its own level.
+        if (unit->GetUnitType() == UnitAuto && unit->GetProfile().OriginFlag == 0) unit->SetLevel(level);
+    }
+}
+
 namespace {
 constexpr std::uint32_t MaxReceivedUnitId = 0xFFFF;
 } // namespace

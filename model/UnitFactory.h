@@ -41,7 +41,12 @@ class CUnitFactory {
                            const std::wstring& password);
     CUnit* CreateComputerUnit(std::uint32_t flag, const std::wstring& name, std::int32_t level);
     CUnit* CreateNamedComputerUnit(std::int32_t level);
+    // Makes the sides of a new battle at level 0; the level they play at is
+    // set when the battle's sides are finalised (SetComputerLevel).
     void CreateDefaultUnits(const std::vector<std::uint32_t>& types);
+    // Every computer side that this machine plays (type 2, not entered from
+    // a network client) takes the level.
+    void SetComputerLevel(std::int32_t level);
     // Rebuilds the table from the host's list; answers the playing units.
     std::vector<CUnit*> CreateUnits(const std::vector<UnitProfile>& profiles);
     bool UpdateUnitProfile(const UnitProfile& profile);

@@ -454,9 +454,14 @@ bool CGUITurnManagerOnClient::ApplyReceivedState(bool withCommand)
         BreakConnection();
         return false;
     }
+    CUnit* local = GetLocalUnit();
     for (CUnit* unit : GetUnits()) {
         if (GetBoard()) GetBoard()->ApplyMapState(unit, state.Map);
+        // This machine's side on Auto thinks here, at the level its own
+        // rules gave it; the host's copy of its profile knows no level.
+        const std::int32_t level = unit->GetLevel();
         unit->SetProfile(state.Units[unit->GetId()]);
+        if (unit == local) unit->SetLevel(level);
         unit->UpdateShips(state.Ships.at(unit->GetId()));
     }
     if (withCommand && GetCurrentUnit()) GetCurrentUnit()->SetCommandInput(state.Command);
@@ -504,7 +509,11 @@ void CGUITurnManagerOnClient::Start()
         return;
     }
 
+    // The local side keeps its level through the host's list (as above).
+    CUnit* own = GetLocalUnit();
+    const std::int32_t ownLevel = own != nullptr ? own->GetLevel() : 0;
     std::vector<CUnit*> units = GetUnitFactory()->CreateUnits(state.Units);
+    if (own != nullptr && own == GetLocalUnit()) own->SetLevel(ownLevel);
     SetUnits(units);
     // The turn order must name exactly the sides that arrived.
     std::multiset<std::uint32_t> ids;

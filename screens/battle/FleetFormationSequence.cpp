@@ -174,11 +174,7 @@ void CFleetFormationSequence::Init()
         m_help = scenes->Get<CHelpScene>(SceneSlot::Help);
     }
     CUnit* me = GetMyUnit();
-    if (me != nullptr && HasModule(GameEditModule)) {
-        UnitProfile profile = me->GetProfile();
-        profile.Level = static_cast<std::uint32_t>(GetGameEdit()->GetInfo().ComputerLevel);
-        me->SetProfile(profile);
-    }
+    if (me != nullptr && HasModule(GameEditModule)) me->SetLevel(GetGameEdit()->GetComputerLevel());
     if (m_map != nullptr) {
         if (IsClient()) m_map->Init();
         if (HasModule(ShipFactoryModule)) m_map->SetShipFactory(GetShipFactory());
@@ -403,6 +399,11 @@ void CFleetFormationSequence::RunEditTaskAsServer()
         !HasModule(ShipFactoryModule))
         return;
     CTcpServer* server = HasModule(TcpServerModule) ? GetTcpServer() : nullptr;
+    // The sides are final now: every computer this machine plays goes into
+    // the battle at the strength the rules hold, whatever level the set-up
+    // made or left it at (default sides, a stage or a cancel before). The
+    // level is set before its task places the fleet, which reads it too.
+    factory->SetComputerLevel(GetGameEdit()->GetComputerLevel());
     const std::vector<CUnit*> units = factory->GetUnits();
     const CUnit* me = GetMyUnit();
     m_edits.clear();

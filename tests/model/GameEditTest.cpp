@@ -79,6 +79,24 @@ TEST(GameEdit, VersusDeathMatchForcesItsOwnMap)
     EXPECT_EQ(info.TimeLimit, 20000u);
 }
 
+TEST(GameEdit, TheComputersPlayTheStoredLevelAndExtremeInADeathMatch)
+{
+    CGameEdit edit;
+    edit.SetRule(GameModeVersus | GameModeSingle, MapPos(5, 5));
+    for (std::int32_t level : {-10, -6, 0, 10, 16, 30}) {
+        edit.GetInfo().ComputerLevel = level;
+        EXPECT_EQ(edit.GetComputerLevel(), level);
+    }
+    // A screen that stores another level in a death match (the computer
+    // level screen passed through) does not weaken its computers.
+    edit.SetRule(GameModeVersus | GameModeDeathMatch, MapPos(5, 5));
+    edit.GetInfo().ComputerLevel = ComputerAI::ModeVeryEasy;
+    EXPECT_EQ(edit.GetComputerLevel(), ComputerAI::ModeExtreme);
+    edit.SetRule(GameModeVersus | GameModeDeathMatch | GameModeTag, MapPos(5, 5));
+    edit.GetInfo().ComputerLevel = ComputerAI::ModeNormal;
+    EXPECT_EQ(edit.GetComputerLevel(), ComputerAI::ModeExtreme);
+}
+
 struct ArcadeCase {
     std::uint32_t Rule;
     std::int32_t Level;

@@ -163,6 +163,27 @@ TEST_F(Factory, DefaultUnitNames)
     EXPECT_EQ(Names(), (std::vector<std::wstring>{L"PL0", L"COM1", L"COM2", L"COM3"}));
 }
 
+TEST_F(Factory, TheComputerLevelReachesEveryComputerThisMachinePlaysOnly)
+{
+    CUnit* local = factory.CreateLocalUnit(UnitManual, 0, L"Ann", L"");
+    factory.CreateDefaultUnits({UnitManual, UnitAuto, UnitAuto, UnitManual});
+    // A client's side on Auto thinks on the client's machine.
+    UnitProfile remote(factory.GetNextUnitNumber(), UnitAuto, 1, L"Far", L"");
+    CUnit* far = factory.CreateUnit(remote);
+    for (CUnit* unit : factory.GetUnits()) EXPECT_EQ(unit->GetLevel(), 0);
+
+    factory.SetComputerLevel(ComputerAI::ModeExtreme);
+    for (CUnit* unit : factory.GetUnits()) {
+        const bool isOwnComputer = unit->GetUnitType() == UnitAuto && unit != far;
+        EXPECT_EQ(unit->GetLevel(), isOwnComputer ? ComputerAI::ModeExtreme : 0) << unit->GetId();
+    }
+    factory.SetComputerLevel(ComputerAI::ModeVeryEasy);
+    EXPECT_EQ(factory.GetUnits()[1]->GetLevel(), ComputerAI::ModeVeryEasy);
+    EXPECT_EQ(factory.GetUnits()[2]->GetLevel(), ComputerAI::ModeVeryEasy);
+    EXPECT_EQ(local->GetLevel(), 0);
+    EXPECT_EQ(far->GetLevel(), 0);
+}
+
 TEST_F(Factory, DefaultUnitsBesideTheLocalUnit)
 {
     CUnit* local = factory.CreateLocalUnit(UnitManual, 0, L"Ann", L"");

@@ -324,3 +324,19 @@ TEST(ClientStart, JoiningBeforeTheFirstTurnDoesNotApplyTheState)
         EXPECT_EQ(ship->GetProfile().Hp == 1, c.running) << "the received state is applied only in a turn";
     }
 }
+
+TEST_F(ClientTest, TheClientsOwnSideKeepsTheLevelItsRulesGaveIt)
+{
+    // The client's fleet formation gave its side on Auto the level of its
+    // own rules; the host's copy of that side knows none.
+    battle.client.Local()->SetLevel(ComputerAI::ModeExtreme);
+    ASSERT_NO_FATAL_FAILURE(RunToClientsTurn());
+    // The host's list and its turn states replaced the profile, not the level.
+    EXPECT_EQ(battle.client.Local()->GetLevel(), ComputerAI::ModeExtreme);
+    EXPECT_EQ(battle.host.Guest()->GetLevel(), 0);
+    for (const CUnit* unit : client.GetUnits()) {
+        if (unit != battle.client.Local()) {
+            EXPECT_EQ(unit->GetLevel(), 0);
+        }
+    }
+}

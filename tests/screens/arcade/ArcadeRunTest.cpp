@@ -36,11 +36,13 @@
 namespace Marevane::Testing {
 namespace {
 
-// Under this seed the local side loses the first stage once and wins the
-// rest (six battles), so the run meets a replay as well. A change in the
-// computer's play gives another run, with more replays maybe; one that
-// takes long calls for another seed.
-constexpr std::uint32_t ArcadeSeed = 66;
+// Under this seed the local side wins the first stage, loses the second
+// twice and wins the rest (seven battles), so the run meets replays as well.
+// Both sides play at the level chosen, so a lost fifth stage (which has no
+// replay) ends the run on the game over screen instead: a change in the
+// computer's play that gives such a run, or one that takes long, calls for
+// another seed.
+constexpr std::uint32_t ArcadeSeed = 6;
 // A stage is fought until one fleet is gone, forty rounds and more on the
 // larger maps: the run goes at 1/1000 of the screens' timing.
 constexpr double ArcadePace = 0.001;
@@ -141,14 +143,7 @@ class ArcadeRunTest : public PlayedBattleTest {
     void PlaceFleetByMouse()
     {
         ASSERT_NO_FATAL_FAILURE(WaitForFormation());
-        const CBoard* board = control->GetBoard();
-        std::vector<CPanel*> sea;
-        for (std::uint32_t row = 1; row <= board->GetRows(); ++row)
-            for (std::uint32_t column = 1; column <= board->GetColumns(); ++column) {
-                CPanel* panel = board->GetPanel(row, column);
-                if (panel != nullptr && panel->IsPassable() && panel->GetType() == PanelSea)
-                    sea.push_back(panel);
-            }
+        const std::vector<CPanel*> sea = OpenSeaPanels();
         const auto fleet = static_cast<std::size_t>(Rules()->GetInfo().FleetSize);
         ASSERT_GE(sea.size(), fleet);
         ASSERT_EQ(player->ShipCount(), 0u);
@@ -209,6 +204,9 @@ TEST_F(ArcadeRunTest, OnAutoTheRunGoesThroughTheFiveStagesBattlesToTheCredits)
         path.clear();
         ASSERT_NO_FATAL_FAILURE(PlayToTheVerdict(ArcadeVerdictTimeoutMs));
         ++battles;
+        // The rival as well as the player's side played at the level chosen.
+        for (const CUnit* unit : Units()->GetPlayingUnits())
+            EXPECT_EQ(unit->GetLevel(), ComputerAI::ModeVeryEasy);
         // A replay is fought on the same stage's map.
         EXPECT_EQ(control->GetBoard()->GetMap().Id, static_cast<std::uint32_t>(stage));
         auto* result = SceneOf<CBattleResultScene>(SceneSlot::BattleResult);

@@ -181,6 +181,20 @@ class PlayedBattleTest : public BattleFlowTest {
         ASSERT_NE(list, nullptr);
     }
 
+    // The map's open sea panels, row by row.
+    std::vector<CPanel*> OpenSeaPanels() const
+    {
+        const CBoard* board = control->GetBoard();
+        std::vector<CPanel*> sea;
+        for (std::uint32_t row = 1; row <= board->GetRows(); ++row)
+            for (std::uint32_t column = 1; column <= board->GetColumns(); ++column) {
+                CPanel* panel = board->GetPanel(row, column);
+                if (panel != nullptr && panel->IsPassable() && panel->GetType() == PanelSea)
+                    sea.push_back(panel);
+            }
+        return sea;
+    }
+
     static void Press(QGraphicsView* view, QWidget* button)
     {
         ASSERT_NE(view, nullptr);
