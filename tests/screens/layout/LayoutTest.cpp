@@ -1,6 +1,6 @@
 // Every screen in the window sizes the game takes: the size it starts
 // with, the wide one a screen needing more room used to leave behind
-// (1023 x 622), and a large one. Each screen fits the window it is shown
+// (1023 x 626), and a large one. Each screen fits the window it is shown
 // in, keeps its controls and texts inside the view and apart, and leaves
 // the window at the player's size. The pictures are kept under
 // renders/screens/layout for a person to look at.
@@ -37,7 +37,7 @@ class LayoutTest : public BattleFlowTest {
     {
         BattleFlowTest::SetUp();
         start = Window()->size();
-        sizes = {start, QSize(1023, start.height()), QSize(1280, 960)};
+        sizes = {start, QSize(1023, 626), QSize(1280, 960)};
     }
 
     CMainWindow* Window() const { return control->GetMainWindow(); }
@@ -51,13 +51,15 @@ class LayoutTest : public BattleFlowTest {
         return isResized;
     }
 
-    // The faults of every view the current screen shows.
+    // The faults of every view the current screen shows, and of every list
+    // of its boxes, opened.
     QStringList Faults() const
     {
         QStringList faults;
-        for (const CGameView* view : Current()->findChildren<CGameView*>()) {
+        for (CGameView* view : Current()->findChildren<CGameView*>()) {
             const QString scene = view->scene() != nullptr ? view->scene()->objectName() : QString();
-            for (const QString& fault : LayoutFaults(*view)) faults << scene + QStringLiteral(": ") + fault;
+            for (const QString& fault : LayoutFaults(*view) + OpenListFaults(*view))
+                faults << scene + QStringLiteral(": ") + fault;
         }
         return faults;
     }
@@ -103,37 +105,6 @@ class LayoutTest : public BattleFlowTest {
         return std::abs(rect.center().x() - view.viewport()->rect().center().x());
     }
 
-    // Opens the box's list and answers the faults of what is seen: the list
-    // cut by the view, or any item drawn over it.
-    static QStringList OpenListFaults(QComboBox* box)
-    {
-        QStringList faults;
-        box->showPopup();
-        Settle();
-        QGraphicsProxyWidget* list = box->view()->window()->graphicsProxyWidget();
-        if (list == nullptr || !list->isVisible()) return {QStringLiteral("the list did not open")};
-        const QGraphicsView* view = list->scene()->views().first();
-        const QRectF seen = view->mapToScene(view->viewport()->rect()).boundingRect();
-        const QRectF rect = list->sceneBoundingRect();
-        if (!seen.adjusted(-0.5, -0.5, 0.5, 0.5).contains(rect))
-            faults << QStringLiteral("the list %1 is cut by the view %2").arg(Describe(rect), Describe(seen));
-        for (qreal y = rect.top() + 4; y < rect.bottom(); y += 8) {
-            for (qreal x = rect.left() + 4; x < rect.right(); x += 16) {
-                const QList<QGraphicsItem*> under =
-                    list->scene()->items(QPointF(x, y), Qt::IntersectsItemShape, Qt::DescendingOrder);
-                if (!under.isEmpty() && under.first() != list && !list->isAncestorOf(under.first()))
-                    faults << QStringLiteral("%1 lies over the list at %2,%3")
-                                  .arg(Describe(under.first()))
-                                  .arg(x)
-                                  .arg(y);
-            }
-        }
-        box->hidePopup();
-        Settle();
-        faults.removeDuplicates();
-        return faults;
-    }
-
     // Back to the title from a screen pushed over it.
     bool BackToTitle()
     {
@@ -158,25 +129,12 @@ TEST_F(LayoutTest, TheVersusSetUpScreensFitEveryWindowSizeAndLeaveTheWindowAsThe
 
     ASSERT_TRUE(Enter<CPlayerSettingsSequence>()) << Window()->width();
     CheckEverySize(QStringLiteral("player-settings-versus"));
-    auto* player = SceneOf<CPlayerSettingsScene>(SceneSlot::PlayerSettings);
-    for (QComboBox* box :
-         {player->GetCommandModeBox(), player->GetNetworkModeBox(), player->GetRivalBox(0)}) {
-        const QStringList faults = OpenListFaults(box);
-        EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
-    }
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Tester"));
     Key(Qt::Key_Return);
 
     // The map and the settings pane share the starting width.
     ASSERT_TRUE(Enter<CRuleSettingsSequence>()) << Window()->width();
     CheckEverySize(QStringLiteral("rule-settings"));
-    {
-        CRuleSettingsCollection* basic = SceneOf<CRuleSettingsScene>(SceneSlot::RuleSettings)->GetBasic();
-        for (QComboBox* box : {basic->GetLevelBox(), basic->GetMissionBox()}) {
-            const QStringList faults = OpenListFaults(box);
-            EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
-        }
-    }
     SceneOf<CRuleSettingsScene>(SceneSlot::RuleSettings)->GetButtons()->GetNextButton()->click();
 
     ASSERT_TRUE(Enter<CFleetFormationSequence>()) << Window()->width();
@@ -246,12 +204,6 @@ TEST_F(LayoutTest, TheSystemConfigurationFitsEveryWindowSizeWithItsListsInSight)
     Manager()->Push(CSystemConfigSequence::GetInstance());
     ASSERT_TRUE(Enter<CSystemConfigSequence>()) << Window()->width();
     CheckEverySize(QStringLiteral("system-config"));
-    auto* config = SceneOf<CSystemConfigScene>(SceneSlot::SystemConfig);
-    for (QComboBox* box : {config->GetSoundBox(), config->GetOpenGLBox(), config->GetAnimationBox(),
-                           config->GetLanguageBox()}) {
-        const QStringList faults = OpenListFaults(box);
-        EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
-    }
     ASSERT_TRUE(BackToTitle()) << Window()->width();
 }
 
