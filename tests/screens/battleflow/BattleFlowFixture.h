@@ -94,11 +94,12 @@ class BattleFlowTest : public ScreenTest {
         return WaitUntil([] { return qobject_cast<Sequence*>(Current()) != nullptr; }, timeoutMs) && Idle();
     }
 
-    // A single match of the player against the computer on a 5 by 5 map,
-    // each side with a battleship, a destroyer and a submarine.
-    void PrepareBattle(std::uint32_t rule = GameModeVersus | GameModeSingle)
+    // A single match of the player against the computer on a 5 by 5 map
+    // (or the size given), each side with a battleship, a destroyer and a
+    // submarine.
+    void PrepareBattle(std::uint32_t rule = GameModeVersus | GameModeSingle, MapPos size = MapPos(5, 5))
     {
-        Rules()->SetRule(rule, MapPos(5, 5));
+        Rules()->SetRule(rule, size);
         control->GetBoard()->Build(Rules()->GetInfo().Map);
         player = Units()->CreateLocalUnit(UnitManual, HostServer, L"Alice", L"");
         computer = Units()->CreateComputerUnit(HostServer, L"Bob", 0);

@@ -11,6 +11,7 @@
 #include "net/UdpNetwork.h"
 #include "screens/battle/BattleSequenceOnServer.h"
 #include "screens/battle/FleetFormationSequence.h"
+#include "screens/battle/PanelIcon.h"
 #include "screens/setup/ArcadeStageScreen.h"
 #include "screens/setup/NetworkConnectionSequence.h"
 #include "screens/setup/PlayerCreationScreen.h"
@@ -196,6 +197,54 @@ TEST_F(LayoutTest, TheBattleMapFitsEveryWindowSize)
     PushBattle();
     ASSERT_TRUE(WaitFor<CBattleSequenceOnServer>());
     CheckEverySize(QStringLiteral("battle"));
+}
+
+// The questions before a battle on the largest map, where the ships often
+// stand on the first row: their notices leave the first row, the column
+// letters and the legend in sight.
+TEST_F(LayoutTest, TheQuestionsOfANineByNineMapCoverNeitherTheFirstRowNorTheLetters)
+{
+    PrepareBattle(GameModeVersus | GameModeSingle, MapPos(9, 9));
+    PushBattle();
+    ASSERT_TRUE(WaitFor<CBattleSequenceOnServer>());
+    auto* map = SceneOf<CGameMapScene>(SceneSlot::GameMap);
+    map->SetPlayer(player);
+    const struct {
+        const char* name;
+        void (CGameMapScene::*ask)();
+    } questions[] = {{"is-it-ok", &CGameMapScene::ConfirmRequest},
+                     {"start", &CGameMapScene::ConfirmBattleStart}};
+    for (const auto& question : questions) {
+        for (const QSize& size : sizes) {
+            const QString where =
+                QStringLiteral("%1-%2x%3").arg(question.name).arg(size.width()).arg(size.height());
+            SCOPED_TRACE(where.toStdString());
+            // The map of 9 columns may need a window wider than the player's.
+            Resize(size);
+            map->GetInputConfirmation()->hide();
+            map->GetActionConfirmation()->hide();
+            (map->*question.ask)();
+            Settle();
+            ASSERT_TRUE(map->GetNotificationBar()->isVisible());
+            const QRectF notice = map->GetNotificationBar()->sceneBoundingRect();
+            std::vector<std::pair<QString, QRectF>> kept = {
+                {QStringLiteral("the column letters"), map->GetLayer()->ColumnLabelArea()}};
+            for (std::uint32_t column = 1; column <= 9; ++column) {
+                const CPanelIcon* icon = map->GetPanelIcon(control->GetBoard()->GetPanel(1, column));
+                ASSERT_NE(icon, nullptr);
+                kept.emplace_back(QStringLiteral("R1C%1").arg(column), icon->sceneBoundingRect());
+            }
+            for (const QGraphicsItem* item : map->GetLegendItems())
+                if (item->isVisible())
+                    kept.emplace_back(QStringLiteral("the legend"), item->sceneBoundingRect());
+            for (const auto& [name, rect] : kept)
+                EXPECT_FALSE(notice.intersects(rect.adjusted(1, 1, -1, -1)))
+                    << "the notice " << Describe(notice).toStdString() << " covers " << name.toStdString()
+                    << " " << Describe(rect).toStdString();
+            EXPECT_TRUE(Faults().isEmpty()) << Faults().join(QLatin1Char('\n')).toStdString();
+            SaveScreenRender(*Window(), QStringLiteral("layout/question-9x9-") + where);
+        }
+    }
 }
 
 TEST_F(LayoutTest, TheSystemConfigurationFitsEveryWindowSizeWithItsListsInSight)
