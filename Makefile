@@ -4,6 +4,10 @@
 # and for the LAN layer's packet decoder:
 #   make fuzz  builds the packet fuzzer (clang, libFuzzer, ASan, UBSan) in
 #              FUZZ_DIR and runs it for FUZZ_SECONDS on FUZZ_JOBS workers
+# and the pictures of the README:
+#   make pictures      renders the title, a battle, the result screen and a
+#                      Japanese battle with the game's own screens into
+#                      docs/pictures
 # and the second run of the tests that CI makes:
 #   make test-asan     every test under AddressSanitizer and UBSan, built
 #                      in a folder of its own
@@ -18,7 +22,7 @@ ifeq ($(CI),true)
 CMAKE_FLAGS += -DMAREVANE_WERROR=ON -DMAREVANE_DEBUG_LINES=ON
 endif
 
-.PHONY: all deps configure build test test-asan run clean fuzz
+.PHONY: all deps configure build test test-asan run clean fuzz pictures
 
 all: build
 
@@ -47,6 +51,13 @@ test: build
 			--output-junit test-results/ctest.xml || status=$$?; \
 		$(CURDIR)/tools/test-report test-results || status=1; \
 		exit $$status
+
+# The README's pictures: a test of the battle flow drives the screens as a
+# player does and writes what they show.
+pictures: build
+	@MAREVANE_PICTURE_DIR=$(CURDIR)/docs/pictures QT_QPA_PLATFORM=offscreen \
+		$(BUILD_DIR)/tests/screens/battleflow/marevane_battleflow_tests \
+		--gtest_filter='Language/ReadmePicturesTest.*'
 
 # The options are set for the build too: it runs the test programs to list
 # their tests.

@@ -47,6 +47,7 @@ CGameControl::CGameControl(GameScreens screens, std::unique_ptr<CSoundControl> s
     m_audienceManager->SetRules(m_gameEdit.get());
     m_audienceManager->SetUnitFactory(m_unitFactory.get());
     m_audienceManager->SetServer(m_tcpServer.get());
+    QCoreApplication::instance()->installEventFilter(&m_openLists);
 }
 
 CGameControl::~CGameControl()

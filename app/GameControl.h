@@ -8,6 +8,7 @@
 
 #include "app/ScenePool.h"
 #include "app/SoundControl.h"
+#include "gui/OpenLists.h"
 #include "model/ComputerBrain.h"
 
 #include <QKeyEvent>
@@ -98,6 +99,8 @@ class CGameControl : public QObject {
     // them; how many depends on the machine's speed, so all are kept for it.
     bool m_isHoldingKeys = false;
     std::vector<std::unique_ptr<QKeyEvent>> m_heldKeys;
+    // The open lists of the screens' boxes stay above their neighbours and in sight.
+    COpenListKeeper m_openLists;
 };
 
 } // namespace Marevane

@@ -222,7 +222,10 @@ void CBattleResultScene::Build()
                      m_title->y() + (picture.height() / 5) * 2 - leadingBreaks * lineHeight);
     addItem(m_header);
 
-    const qreal top = m_header->y() + m_header->boundingRect().height() + 4;
+    // Below the header, and below the picture's plate that a short header
+    // leaves showing under it.
+    const qreal top =
+        std::max(m_header->y() + m_header->boundingRect().height(), m_title->y() + picture.height()) + 4;
     qreal rowTop = top;
     qreal rowBottom = top;
     for (std::size_t i = 0; i < m_players.size(); ++i) {

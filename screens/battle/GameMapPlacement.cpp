@@ -374,6 +374,7 @@ void CGameMapScene::ConfirmRequest(QString message)
             m_notificationBar->Hide();
             emit Notified(LanCode::Rejected);
         });
+    KeepNoticeOffColumnLetters();
 }
 
 void CGameMapScene::ConfirmBattleStart()
@@ -398,8 +399,8 @@ void CGameMapScene::ConfirmBattleStart()
     emit MessageSent(text);
     if (m_turnInfoBar != nullptr) m_turnInfoBar->Show(tr("Confirmation of Start"));
     m_notificationBar->Show(text, 0);
-    KeepNoticeOffColumnLetters();
     ShowBattleStartQuestion();
+    KeepNoticeOffColumnLetters();
 }
 
 void CGameMapScene::ShowBattleStartQuestion()

@@ -130,6 +130,14 @@ QRectF CGameMapLayer::ColumnLabelArea() const
     return mapRectToScene(QRectF(m_gridOrigin.x(), bottom - height, columns * panel.width(), height));
 }
 
+QRectF CGameMapLayer::GridArea() const
+{
+    const QSize panel = PanelSize();
+    return mapRectToScene(
+        QRectF(m_gridOrigin, QSizeF(static_cast<qreal>(m_map->GetColumns()) * panel.width(),
+                                    static_cast<qreal>(m_map->GetRows()) * panel.height())));
+}
+
 void CGameMapLayer::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
 {
     const QSize panel = PanelSize();
@@ -666,9 +674,34 @@ void CGameMapScene::KeepNoticeOffColumnLetters()
     const QRectF notice = m_notificationBar->sceneBoundingRect();
     if (!notice.intersects(letters)) return;
     qreal top = sceneRect().top();
-    if (CGameView* view = GetView()) top = std::max(top, view->mapToScene(QPoint(0, 0)).y());
+    qreal bottom = sceneRect().bottom();
+    if (CGameView* view = GetView()) {
+        const QRectF seen = view->mapToScene(view->viewport()->rect()).boundingRect();
+        top = std::max(top, seen.top());
+        bottom = std::min(bottom, seen.bottom());
+    }
     const qreal above = letters.top() - Gap - notice.height();
-    m_notificationBar->setY(above >= top ? above : letters.bottom() + Gap);
+    // Without room above the letters, under the last row: the first row is
+    // where the ships often stand.
+    const qreal below = m_layer->GridArea().bottom() + Gap;
+    if (above >= top) {
+        m_notificationBar->setY(above);
+    } else if (below + notice.height() <= bottom) {
+        m_notificationBar->setY(below);
+    } else {
+        // No room around the map: over the rows just above the question the
+        // notice belongs to, still clear of the first row when it can be.
+        qreal y = letters.bottom() + Gap;
+        const qreal firstRowBottom = m_layer->GridArea().top() + PanelSize().height();
+        for (const QGraphicsItem* question :
+             {static_cast<const QGraphicsItem*>(m_actionConfirmation.data()),
+              static_cast<const QGraphicsItem*>(m_inputConfirmation.data())}) {
+            if (question == nullptr || !question->isVisible()) continue;
+            const qreal over = question->sceneBoundingRect().top() - Gap - notice.height();
+            if (over >= firstRowBottom) y = std::max(y, over);
+        }
+        m_notificationBar->setY(y);
+    }
 }
 
 void CGameMapScene::InitShipData()

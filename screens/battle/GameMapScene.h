@@ -92,6 +92,8 @@ class CGameMapLayer : public QGraphicsItem {
     void SetGridOrigin(const QPoint& origin) { m_gridOrigin = origin; }
     // Where the column labels are drawn, above the first row.
     QRectF ColumnLabelArea() const;
+    // Where the inner cells are, in scene coordinates.
+    QRectF GridArea() const;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
   private:

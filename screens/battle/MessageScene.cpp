@@ -74,8 +74,15 @@ QStringList CMessageScene::GetShownTexts() const
 
 // --- adding -------------------------------------------------------------------
 
+void CMessageScene::DropPlaceholder()
+{
+    if (!m_isPlaceholder) return;
+    Clear();
+}
+
 void CMessageScene::Add(QString message, bool isAutoScroll)
 {
+    DropPlaceholder();
     if (message.contains(QLatin1Char('\n'))) {
         AddList(message.split(QLatin1Char('\n')).toVector(), isAutoScroll, SplitLineInterval);
         return;
@@ -140,6 +147,7 @@ void CMessageScene::Set(std::wstring message)
 
 void CMessageScene::AddList(const QVector<QString>& messageList, bool isAutoScroll, int interval)
 {
+    DropPlaceholder();
     m_isAutoScroll = isAutoScroll;
     for (const QString& text : messageList) {
         m_lines.push_back(MakeLine(text));
@@ -215,6 +223,7 @@ void CMessageScene::Clear()
         delete first;
     }
     m_lines.clear();
+    m_isPlaceholder = false;
     m_shownLines = 0;
     m_isAutoScroll = false;
     Layout();
@@ -366,6 +375,8 @@ void CMessageScene::ShowLog(int page)
         m_currentPage = page;
         Clear();
         Add(m_logger->GetLogText(static_cast<unsigned>(std::max(page, 0))), false);
+        // The logger's "no log" text gives way to the first line of the battle.
+        m_isPlaceholder = m_logger->GetLogCount() == 0;
     }
     EnablePageControl();
 }

@@ -96,6 +96,8 @@ class CMessageScene : public CGameScene {
 
   private:
     void AddList(const QVector<QString>& messageList, bool isAutoScroll, int interval);
+    // Clears a shown text that only says there is no log yet.
+    void DropPlaceholder();
     CTextItem* MakeLine(const QString& text);
     // Chains a line under the one before it (the first at 8, 12).
     void PlaceLine(CTextItem* line, int index);
@@ -127,6 +129,7 @@ class CMessageScene : public CGameScene {
     int m_pageLimit = 1;
     bool m_isLogging = false;
     bool m_isAutoScroll = false;
+    bool m_isPlaceholder = false;
 };
 
 } // namespace Marevane

@@ -9,6 +9,7 @@
 #include "screens/setup/SystemConfigScreen.h"
 
 #include <QCursor>
+#include <QGraphicsPathItem>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsSceneMouseEvent>
 #include <QImageReader>
@@ -22,6 +23,9 @@ namespace Marevane {
 namespace {
 
 constexpr QColor MenuHighlight{30, 30, 145, 105};
+// The frame of the highlighted button, warm against the blue sea.
+constexpr QColor MenuFrameLine{255, 210, 90, 255};
+constexpr QColor MenuFrameFill{255, 240, 200, 45};
 constexpr std::uint32_t SystemConfigMode = 0x100;
 
 } // namespace
@@ -48,6 +52,26 @@ void CTitleMenu::SetUp(const QString& picture)
     setAcceptHoverEvents(true);
     setAcceptedMouseButtons(Qt::LeftButton);
     setFlag(QGraphicsItem::ItemIsFocusable);
+    QPainterPath outline;
+    outline.addRoundedRect(rect().adjusted(1.5, 1.5, -1.5, -1.5), 6, 6);
+    m_frame = new QGraphicsPathItem(outline, this);
+    m_frame->setPen(QPen(MenuFrameLine, 3));
+    m_frame->setBrush(MenuFrameFill);
+    m_frame->hide();
+}
+
+void CTitleMenu::SetKeyed(bool isKeyed)
+{
+    if (isKeyed == m_isKeyed) return;
+    m_isKeyed = isKeyed;
+    if (isKeyed) PlaySoundEffect(Sound::SeDefaultPointed, true);
+    ShowHighlight();
+}
+
+void CTitleMenu::ShowHighlight()
+{
+    setBrush(IsHighlighted() ? MenuHighlight : QColor(Qt::transparent));
+    m_frame->setVisible(IsHighlighted());
 }
 
 void CTitleMenu::SetMode(std::uint32_t mode)
@@ -68,30 +92,19 @@ void CTitleMenu::paint(QPainter* painter, const QStyleOptionGraphicsItem* option
     QGraphicsRectItem::paint(painter, option, widget);
 }
 
-void CTitleMenu::focusInEvent(QFocusEvent* event)
-{
-    PlaySoundEffect(Sound::SeDefaultPointed, true);
-    setBrush(MenuHighlight);
-    QGraphicsRectItem::focusInEvent(event);
-}
-
-void CTitleMenu::focusOutEvent(QFocusEvent* event)
-{
-    setBrush(Qt::transparent);
-    QGraphicsRectItem::focusOutEvent(event);
-}
-
 void CTitleMenu::hoverEnterEvent(QGraphicsSceneHoverEvent* event)
 {
     PlaySoundEffect(Sound::SeDefaultPointed, true);
     setCursor(Qt::PointingHandCursor);
-    setBrush(MenuHighlight);
+    m_isHovered = true;
+    ShowHighlight();
     QGraphicsRectItem::hoverEnterEvent(event);
 }
 
 void CTitleMenu::hoverLeaveEvent(QGraphicsSceneHoverEvent* event)
 {
-    setBrush(Qt::transparent);
+    m_isHovered = false;
+    ShowHighlight();
     QGraphicsRectItem::hoverLeaveEvent(event);
 }
 
@@ -170,7 +183,26 @@ void CTitleMenuList::Arrange()
 
 void CTitleMenuList::FocusAt(int index)
 {
+    for (int i = 0; i < m_items.size(); ++i) m_items.at(i)->SetKeyed(i == index);
     m_items.at(index)->setFocus(Qt::OtherFocusReason);
+}
+
+CTitleMenu* CTitleMenuList::GetKeyedItem() const
+{
+    for (CTitleMenu* item : m_items)
+        if (item->IsKeyed()) return item;
+    return nullptr;
+}
+
+void CTitleMenuList::FocusCurrent()
+{
+    if (m_items.isEmpty()) return;
+    FocusAt(m_currentIndex < 0 || m_currentIndex >= m_items.size() ? 0 : m_currentIndex);
+}
+
+void CTitleMenuList::ClearKeys()
+{
+    for (CTitleMenu* item : m_items) item->SetKeyed(false);
 }
 
 void CTitleMenuList::FocusFirst()
@@ -211,6 +243,7 @@ void CTitleMenuList::FocusPrev()
         FocusAt(m_currentIndex);
         if (m_items.at(m_currentIndex)->isEnabled()) return;
     }
+    ClearKeys();
     if (QGraphicsScene* owner = scene()) owner->setFocusItem(nullptr);
 }
 
@@ -280,16 +313,15 @@ void CTitleScene::ChangeMenu(CTitleMenuList* pMenuList)
     m_current = parent;
     target->hide();
     parent->show();
-    FocusAtIndex(parent);
+    parent->FocusCurrent();
     PlaySoundEffect(Sound::SeDefaultCanceled, true);
 }
 
-void CTitleScene::FocusAtIndex(CTitleMenuList* pList)
+void CTitleScene::HideKeys()
 {
-    const auto& items = pList->GetItems();
-    int index = pList->GetCurrentIndex();
-    if (index < 0 || index >= items.size()) index = 0;
-    if (!items.isEmpty()) items.at(index)->setFocus(Qt::OtherFocusReason);
+    for (CTitleMenuList* list : {m_topList, m_modeList, m_versusList, m_deathMatchList, m_deathMatchModeList})
+        list->ClearKeys();
+    setFocusItem(nullptr);
 }
 
 void CTitleScene::SetGameMode(std::uint32_t mode)
@@ -357,16 +389,21 @@ void CTitleScene::keyPressEvent(QKeyEvent* event)
     } else if (key == Qt::Key_D && (event->modifiers() & chord) == chord) {
         event->accept();
         if (!m_deathMatchList->isVisible()) ChangeMenu(m_deathMatchList);
-    } else {
-        const bool isReturn = key == Qt::Key_Return || key == Qt::Key_Enter;
-        if (isReturn && m_current != m_topList && focusItem() == nullptr) {
-            // Back from a game no button has the focus: the first Return
-            // shows where the keys were left, and a stray one chooses nothing.
-            event->accept();
-            FocusAtIndex(m_current);
+    } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        // The button the keys stand on, not the scene's focus item: a scene
+        // whose window is not active has none, and still gets the keys.
+        event->accept();
+        if (m_current == m_topList) {
+            m_topList->FocusFirst();
+        } else if (m_current->GetKeyedItem() == nullptr) {
+            // Back from a game no button shows the keys: the first Return
+            // shows where they were left, and a stray one chooses nothing.
+            m_current->FocusCurrent();
             return;
         }
-        if (isReturn && m_current == m_topList) m_topList->FocusFirst();
+        CTitleMenu* item = m_current->GetKeyedItem();
+        if (item != nullptr && item->isEnabled()) item->Activate();
+    } else {
         CGameScene::keyPressEvent(event);
     }
 }
@@ -461,6 +498,7 @@ void CTitleSequence::Init()
 void CTitleSequence::Start()
 {
     ResetLeaving();
+    if (m_scene != nullptr) m_scene->HideKeys();
     Show();
     GetScreenSound()->PlayBgm(Sound::BgmTheme);
 }

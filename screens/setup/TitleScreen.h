@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QPixmap>
 
+class QGraphicsPathItem;
 class QGraphicsPixmapItem;
 
 namespace Marevane {
@@ -27,6 +28,12 @@ class CTitleMenu : public QObject, public QGraphicsRectItem {
 
     std::uint32_t GetMode() const { return m_mode; }
     CTitleMenuList* GetMenuList() const { return m_menuList; }
+    // The button the keys of its list stand on. It shows highlighted
+    // whether or not the scene has the window's focus: a window that the
+    // window system has not activated still gets the keys under the pointer.
+    void SetKeyed(bool isKeyed);
+    bool IsKeyed() const { return m_isKeyed; }
+    bool IsHighlighted() const { return m_isKeyed || m_isHovered; }
 
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
@@ -41,8 +48,6 @@ class CTitleMenu : public QObject, public QGraphicsRectItem {
     void Activate();
 
   protected:
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
     void hoverEnterEvent(QGraphicsSceneHoverEvent* event) override;
     void hoverLeaveEvent(QGraphicsSceneHoverEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -50,10 +55,16 @@ class CTitleMenu : public QObject, public QGraphicsRectItem {
 
   private:
     void SetUp(const QString& picture);
+    void ShowHighlight();
 
     CTitleMenuList* m_menuList = nullptr;
     std::uint32_t m_mode = 0;
     QGraphicsPixmapItem* m_picture = nullptr;
+    // Drawn over the picture: the brush alone, under a plate that is
+    // nearly opaque, hardly changes what the player sees.
+    QGraphicsPathItem* m_frame = nullptr;
+    bool m_isKeyed = false;
+    bool m_isHovered = false;
 };
 
 // One column of buttons.
@@ -70,10 +81,16 @@ class CTitleMenuList : public QObject, public QGraphicsRectItem {
     CTitleMenuList* GetParentList() const { return m_parentList; }
     void SetParentList(CTitleMenuList* pList) { m_parentList = pList; }
     int GetCurrentIndex() const { return m_currentIndex; }
+    // The button the keys stand on; null when none is shown.
+    CTitleMenu* GetKeyedItem() const;
 
     void FocusFirst();
     void FocusNext();
     void FocusPrev();
+    // The button at the current index (0 when outside) takes the keys.
+    void FocusCurrent();
+    // No button shows the keys; the index stays.
+    void ClearKeys();
 
   signals:
     void Clicked(std::uint32_t mode);
@@ -107,6 +124,9 @@ class CTitleScene : public CGameScene {
     void ChangeMenu(Marevane::CTitleMenuList* pMenuList);
     void AdjustPosition();
     void AdjustViewPosition(const QSize& size) override;
+    // Back on the title after a game: no button shows the keys until the
+    // first Return shows where they were left.
+    void HideKeys();
 
   public:
     using CGameScene::AdjustViewPosition;
@@ -121,8 +141,6 @@ class CTitleScene : public CGameScene {
   private:
     void BuildMenu();
     void Place(const QSize& size);
-    // The list's button at its current index (0 when outside) takes the focus.
-    static void FocusAtIndex(CTitleMenuList* pList);
 
     CGameEdit* m_gameEdit;
     QGraphicsPixmapItem* m_logo = nullptr;

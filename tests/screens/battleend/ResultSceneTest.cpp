@@ -469,6 +469,25 @@ TEST_F(ResultSceneTest, TheButtonsStayInSightInTheWindowSizesAndTheListsScrollAb
     SaveScreenRender(view, QStringLiteral("battleend/result-screen-1280x939-end"));
 }
 
+TEST_F(ResultSceneTest, TheListsStartBelowTheTitlePictureInEveryWindowSize)
+{
+    LogOneMove();
+    CBattleResultView view(&scene);
+    view.show();
+    scene.SetTurnManager(&turnManager);
+    scene.ShowStageButtons(true, false);
+    // A header of a line or two leaves the lower part of the picture's plate showing.
+    for (const QSize size : {QSize(720, 600), QSize(1023, 604), QSize(1280, 938)}) {
+        SCOPED_TRACE(size.width());
+        view.resize(size);
+        Settle();
+        const QRectF picture = scene.GetTitle()->sceneBoundingRect();
+        for (const CStatsListCollection* list : scene.GetStatsLists())
+            EXPECT_GE(list->sceneBoundingRect().top(), picture.bottom());
+    }
+    SaveScreenRender(view, QStringLiteral("battleend/result-screen-1280x938-top"));
+}
+
 TEST_F(ResultSceneTest, TheHeadersFirstWordsStandWhereALineBreakBeforeThemWouldPushThem)
 {
     CBrokenOffTurnManager broken;

@@ -95,8 +95,8 @@ class BattleFlowTest : public ScreenTest {
     }
 
     // A single match of the player against the computer on a 5 by 5 map
-    // (or one of that size), each side with a battleship, a destroyer and
-    // a submarine.
+    // (or the size given), each side with a battleship, a destroyer and a
+    // submarine.
     void PrepareBattle(std::uint32_t rule = GameModeVersus | GameModeSingle, MapPos size = MapPos(5, 5))
     {
         Rules()->SetRule(rule, size);

@@ -17,10 +17,12 @@
 #include "screens/battle/FleetFormationSequence.h"
 #include "screens/battle/GameMapScene.h"
 #include "screens/battle/MessageScene.h"
+#include "screens/battle/PanelIcon.h"
 #include "screens/battle/ShipIcon.h"
 #include "screens/battle/ShipProfileItems.h"
 #include "screens/battle/ShipSelectionScene.h"
 #include "screens/setup/RuleSettingsScreen.h"
+#include "screens/setup/TitleScreen.h"
 #include "tests/gui/ItemsTestSupport.h"
 
 #include <QDir>
@@ -29,6 +31,7 @@
 #include <QGraphicsSceneDragDropEvent>
 #include <QLoggingCategory>
 #include <QMimeData>
+#include <QPainter>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
@@ -50,7 +53,7 @@ class WholeBattleTest : public PlayedBattleTest {
     void OpenFormation(std::uint32_t localType)
     {
         SeedRandom(Seed);
-        Rules()->SetRule(GameModeVersus | GameModeSingle, MapPos(5, 5));
+        Rules()->SetRule(GameModeVersus | GameModeSingle, mapSize);
         GameEditInfo& info = Rules()->GetInfo();
         info.PlayerTypes = {localType, UnitAuto};
         player = Units()->CreateLocalUnit(localType, HostServer, L"Alice", L"");
@@ -60,8 +63,19 @@ class WholeBattleTest : public PlayedBattleTest {
         below = Current();
         auto* settings = SceneOf<CRuleSettingsScene>(SceneSlot::RuleSettings);
         ASSERT_NE(settings, nullptr);
+        // The size typed over the boxes' text, as a player enters it.
+        for (auto [box, value] : {std::pair{settings->GetBasic()->GetRowBox(), mapSize.x},
+                                  std::pair{settings->GetBasic()->GetColumnBox(), mapSize.y}}) {
+            if (static_cast<std::uint32_t>(box->value()) == value) continue;
+            box->setFocus(Qt::OtherFocusReason);
+            QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(box, QString::number(value));
+            QTest::keyClick(box, Qt::Key_Tab);
+        }
         settings->GetButtons()->GetNextButton()->click();
         ASSERT_NO_FATAL_FAILURE(WaitForFormation());
+        // The three ships the formation below places, on any map.
+        Rules()->GetInfo().FleetSize = 3;
         Activate(*map);
         Activate(*list);
     }
@@ -70,8 +84,8 @@ class WholeBattleTest : public PlayedBattleTest {
     CPanel* OpenPanel(std::size_t index) const
     {
         std::vector<CPanel*> open;
-        for (std::uint32_t row = 1; row <= 5; ++row)
-            for (std::uint32_t column = 1; column <= 5; ++column) {
+        for (std::uint32_t row = 1; row <= mapSize.x; ++row)
+            for (std::uint32_t column = 1; column <= mapSize.y; ++column) {
                 CPanel* panel = control->GetBoard()->GetPanel(row, column);
                 if (panel != nullptr && panel->IsPassable() && panel->GetType() == PanelSea)
                     open.push_back(panel);
@@ -155,6 +169,7 @@ class WholeBattleTest : public PlayedBattleTest {
 
     QPointer<CBattleSequence> battle;
     CBattleResultScene* result = nullptr;
+    MapPos mapSize{5, 5};
 };
 
 TEST_F(WholeBattleTest, ThePlayerResignsSavesTheLogAndReplays)
@@ -368,6 +383,91 @@ TEST_F(JapaneseBattleTest, ThePaneAndTheSavedLogSpeakJapanese)
     }
     EXPECT_TRUE(saved.contains(QStringLiteral("<<今回の戦闘の戦績>>")));
 }
+
+// The pictures of the README, made by the game itself: the title with the
+// keys on its first mode, a battle on a 9 by 9 map with a ship's command
+// menu open, the result screen, and the same battle in Japanese. Each is
+// kept under the renders, and written as a small PNG into the folder that
+// MAREVANE_PICTURE_DIR names (`make pictures` names docs/pictures).
+class ReadmePicturesTest : public JapaneseBattleTest, public ::testing::WithParamInterface<bool> {
+  protected:
+    void SetUp() override
+    {
+        if (GetParam()) {
+            JapaneseBattleTest::SetUp();
+        } else {
+            locale = QLocale();
+            WholeBattleTest::SetUp();
+        }
+    }
+    void TearDown() override
+    {
+        if (GetParam())
+            JapaneseBattleTest::TearDown();
+        else
+            WholeBattleTest::TearDown();
+    }
+
+    void Picture(const QString& name)
+    {
+        Settle();
+        QImage shown = RenderScreen(*control->GetMainWindow());
+        // An open menu is a window of its own, drawn where it stands.
+        if (QWidget* menu = QApplication::activePopupWidget()) {
+            QPainter painter(&shown);
+            painter.drawPixmap(menu->mapToGlobal(QPoint(0, 0)) -
+                                   control->GetMainWindow()->mapToGlobal(QPoint(0, 0)),
+                               menu->grab());
+        }
+        SaveScreenRender(shown, QStringLiteral("readme/") + name);
+        const QString folder = qEnvironmentVariable("MAREVANE_PICTURE_DIR");
+        if (folder.isEmpty()) return;
+        ASSERT_TRUE(QDir().mkpath(folder));
+        // Compressed as far as PNG goes: the pictures live in the repository.
+        EXPECT_TRUE(shown.convertToFormat(QImage::Format_RGB888)
+                        .save(QDir(folder).filePath(name + QStringLiteral(".png")), "PNG", 0));
+    }
+};
+
+TEST_P(ReadmePicturesTest, TheTitleABattleWithItsCommandMenuAndTheResult)
+{
+    const bool isJapanese = GetParam();
+    if (!isJapanese) {
+        ASSERT_TRUE(WaitFor<CTitleSequence>());
+        control->GetMainWindow()->resize(720, 626);
+        Settle();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        Picture(QStringLiteral("title"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        control->GetMainWindow()->resize(1024, 640);
+    }
+    mapSize = MapPos(9, 9);
+    OpenFormation(UnitManual);
+    FormFleetAndStart();
+    ASSERT_TRUE(WaitUntil(
+        [this] {
+            return TurnManager()->GetCurrentUnit() == player &&
+                   map->GetInputManager()->GetState() == CCommandInputManager::StateWaitingPanel;
+        },
+        20000));
+    // The first ship's menu, opened by a click on its panel.
+    const CPanelIcon* icon = map->GetPanelIcon(player->GetShip(1)->GetCurrentPanel());
+    ASSERT_NE(icon, nullptr);
+    ClickInView(map->GetView(), icon->mapToScene(QRectF(icon->GetRect()).center()));
+    ASSERT_TRUE(WaitUntil([this] { return map->GetCommandMenu()->isVisible(); }));
+    Picture(isJapanese ? QStringLiteral("battle-japanese") : QStringLiteral("battle-9x9"));
+    if (isJapanese) return;
+    map->GetCommandMenu()->GetResignAction()->trigger();
+    ASSERT_TRUE(map->GetInputConfirmation()->isVisible());
+    PressKey(*map, Qt::Key_Return);
+    WaitForResult();
+    Picture(QStringLiteral("result"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Language, ReadmePicturesTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("Japanese") : std::string("English");
+                         });
 
 } // namespace
 } // namespace Marevane::Testing

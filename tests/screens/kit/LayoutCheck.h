@@ -1,7 +1,14 @@
 // What a player would find wrong on a view: a control or a text outside
-// what the view can show, or two of them lying over each other.
+// what the view can show, two of them lying over each other, or an open
+// list of a box cut by the view or drawn over. Programs that use it link
+// Qt Test (the lists are opened by clicks on the view).
 #pragma once
 
+#include "tests/screens/kit/ScreenRender.h"
+#include "tests/screens/kit/ViewInput.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
@@ -130,6 +137,69 @@ inline QStringList LayoutFaults(const QGraphicsView& view)
                               .arg(Describe(a), Describe(InkRect(a)), Describe(b), Describe(InkRect(b)));
         }
     }
+    return faults;
+}
+
+// Opens the box's list as a player does, with a click on the box in the
+// view, and answers the faults of what is seen then: the list cut by the
+// view, or any item drawn over it. The list is closed again.
+inline QStringList OpenListFaults(QGraphicsView& view, QComboBox* box)
+{
+    const QString name = QStringLiteral("the list of %1").arg(Describe(box->graphicsProxyWidget()));
+    std::optional<QPointF> at = SceneCentre(box);
+    if (!at) return {name + QStringLiteral(" is not on the view")};
+    view.ensureVisible(QRectF(*at, QSizeF(1, 1)));
+    at = SceneCentre(box);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, ViewPoint(&view, *at));
+    QCoreApplication::processEvents();
+    QGraphicsProxyWidget* list = box->view()->window()->graphicsProxyWidget();
+    if (list == nullptr || !list->isVisible()) return {name + QStringLiteral(" did not open")};
+    QStringList faults;
+    const QRectF seen = view.mapToScene(view.viewport()->rect()).boundingRect();
+    const QRectF rect = list->sceneBoundingRect();
+    if (!seen.adjusted(-0.5, -0.5, 0.5, 0.5).contains(rect))
+        faults << QStringLiteral("%1 %2 is cut by the view %3").arg(name, Describe(rect), Describe(seen));
+    for (qreal y = rect.top() + 4; y < rect.bottom(); y += 8) {
+        for (qreal x = rect.left() + 4; x < rect.right(); x += 16) {
+            const QList<QGraphicsItem*> under =
+                list->scene()->items(QPointF(x, y), Qt::IntersectsItemShape, Qt::DescendingOrder);
+            if (!under.isEmpty() && under.first() != list && !list->isAncestorOf(under.first()))
+                faults << QStringLiteral("%1 lies over %2").arg(Describe(under.first()), name);
+        }
+    }
+    // What the player saw, kept beside the other renders.
+    if (!faults.isEmpty())
+        SaveScreenRender(*view.window(), QStringLiteral("open-lists/%1-%2-%3x%4")
+                                             .arg(view.scene()->objectName(), box->currentText())
+                                             .arg(view.window()->width())
+                                             .arg(view.window()->height()));
+    box->hidePopup();
+    QCoreApplication::processEvents();
+    faults.removeDuplicates();
+    return faults;
+}
+
+// The faults of every list of a box shown on the view, each opened in turn;
+// the keyboard focus is given back where it was.
+inline QStringList OpenListFaults(QGraphicsView& view)
+{
+    QStringList faults;
+    if (view.scene() == nullptr || !view.isVisible()) return faults;
+    QGraphicsItem* const focused = view.scene()->focusItem();
+    QWidget* const focusedWidget = QApplication::focusWidget();
+    std::vector<QComboBox*> boxes;
+    for (QGraphicsItem* item : view.scene()->items(Qt::AscendingOrder)) {
+        if (item->type() != QGraphicsProxyWidget::Type || !item->isVisible()) continue;
+        QWidget* widget = static_cast<QGraphicsProxyWidget*>(item)->widget();
+        if (widget == nullptr || !widget->isVisible()) continue;
+        if (auto* box = qobject_cast<QComboBox*>(widget)) boxes.push_back(box);
+        for (QComboBox* box : widget->findChildren<QComboBox*>())
+            if (box->isVisible()) boxes.push_back(box);
+    }
+    for (QComboBox* box : boxes)
+        if (box->isEnabled()) faults << OpenListFaults(view, box);
+    if (focused != nullptr) view.scene()->setFocusItem(focused, Qt::OtherFocusReason);
+    if (focusedWidget != nullptr) focusedWidget->setFocus(Qt::OtherFocusReason);
     return faults;
 }
 

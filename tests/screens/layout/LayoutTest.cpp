@@ -1,6 +1,6 @@
 // Every screen in the window sizes the game takes: the size it starts
 // with, the wide one a screen needing more room used to leave behind
-// (1023 x 622), and a large one. Each screen fits the window it is shown
+// (1023 x 626), and a large one. Each screen fits the window it is shown
 // in, keeps its controls and texts inside the view and apart, and leaves
 // the window at the player's size. The pictures are kept under
 // renders/screens/layout for a person to look at.
@@ -11,6 +11,7 @@
 #include "net/UdpNetwork.h"
 #include "screens/battle/BattleSequenceOnServer.h"
 #include "screens/battle/FleetFormationSequence.h"
+#include "screens/battle/PanelIcon.h"
 #include "screens/setup/ArcadeStageScreen.h"
 #include "screens/setup/NetworkConnectionSequence.h"
 #include "screens/setup/PlayerCreationScreen.h"
@@ -43,7 +44,7 @@ class LayoutTest : public BattleFlowTest {
     {
         BattleFlowTest::SetUp();
         start = Window()->size();
-        sizes = {start, QSize(1023, start.height()), QSize(1280, 960)};
+        sizes = {start, QSize(1023, 626), QSize(1280, 960)};
     }
 
     CMainWindow* Window() const { return control->GetMainWindow(); }
@@ -57,13 +58,15 @@ class LayoutTest : public BattleFlowTest {
         return isResized;
     }
 
-    // The faults of every view the current screen shows.
+    // The faults of every view the current screen shows, and of every list
+    // of its boxes, opened.
     QStringList Faults() const
     {
         QStringList faults;
-        for (const CGameView* view : Current()->findChildren<CGameView*>()) {
+        for (CGameView* view : Current()->findChildren<CGameView*>()) {
             const QString scene = view->scene() != nullptr ? view->scene()->objectName() : QString();
-            for (const QString& fault : LayoutFaults(*view)) faults << scene + QStringLiteral(": ") + fault;
+            for (const QString& fault : LayoutFaults(*view) + OpenListFaults(*view))
+                faults << scene + QStringLiteral(": ") + fault;
         }
         return faults;
     }
@@ -107,37 +110,6 @@ class LayoutTest : public BattleFlowTest {
     {
         const QRect rect = view.mapFromScene(item->sceneBoundingRect()).boundingRect();
         return std::abs(rect.center().x() - view.viewport()->rect().center().x());
-    }
-
-    // Opens the box's list and answers the faults of what is seen: the list
-    // cut by the view, or any item drawn over it.
-    static QStringList OpenListFaults(QComboBox* box)
-    {
-        QStringList faults;
-        box->showPopup();
-        Settle();
-        QGraphicsProxyWidget* list = box->view()->window()->graphicsProxyWidget();
-        if (list == nullptr || !list->isVisible()) return {QStringLiteral("the list did not open")};
-        const QGraphicsView* view = list->scene()->views().first();
-        const QRectF seen = view->mapToScene(view->viewport()->rect()).boundingRect();
-        const QRectF rect = list->sceneBoundingRect();
-        if (!seen.adjusted(-0.5, -0.5, 0.5, 0.5).contains(rect))
-            faults << QStringLiteral("the list %1 is cut by the view %2").arg(Describe(rect), Describe(seen));
-        for (qreal y = rect.top() + 4; y < rect.bottom(); y += 8) {
-            for (qreal x = rect.left() + 4; x < rect.right(); x += 16) {
-                const QList<QGraphicsItem*> under =
-                    list->scene()->items(QPointF(x, y), Qt::IntersectsItemShape, Qt::DescendingOrder);
-                if (!under.isEmpty() && under.first() != list && !list->isAncestorOf(under.first()))
-                    faults << QStringLiteral("%1 lies over the list at %2,%3")
-                                  .arg(Describe(under.first()))
-                                  .arg(x)
-                                  .arg(y);
-            }
-        }
-        box->hidePopup();
-        Settle();
-        faults.removeDuplicates();
-        return faults;
     }
 
     // The up arrow of a spin box shown in a scene, in the window's
@@ -198,25 +170,12 @@ TEST_F(LayoutTest, TheVersusSetUpScreensFitEveryWindowSizeAndLeaveTheWindowAsThe
 
     ASSERT_TRUE(Enter<CPlayerSettingsSequence>()) << Window()->width();
     CheckEverySize(QStringLiteral("player-settings-versus"));
-    auto* player = SceneOf<CPlayerSettingsScene>(SceneSlot::PlayerSettings);
-    for (QComboBox* box :
-         {player->GetCommandModeBox(), player->GetNetworkModeBox(), player->GetRivalBox(0)}) {
-        const QStringList faults = OpenListFaults(box);
-        EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
-    }
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Tester"));
     Key(Qt::Key_Return);
 
     // The map and the settings pane share the starting width.
     ASSERT_TRUE(Enter<CRuleSettingsSequence>()) << Window()->width();
     CheckEverySize(QStringLiteral("rule-settings"));
-    {
-        CRuleSettingsCollection* basic = SceneOf<CRuleSettingsScene>(SceneSlot::RuleSettings)->GetBasic();
-        for (QComboBox* box : {basic->GetLevelBox(), basic->GetMissionBox()}) {
-            const QStringList faults = OpenListFaults(box);
-            EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
-        }
-    }
     SceneOf<CRuleSettingsScene>(SceneSlot::RuleSettings)->GetButtons()->GetNextButton()->click();
 
     ASSERT_TRUE(Enter<CFleetFormationSequence>()) << Window()->width();
@@ -373,18 +332,59 @@ TEST_F(LayoutTest, TheColumnArrowStaysUnderThePointerFromSevenToNine)
     SaveScreenRender(*Window(), QStringLiteral("layout/rule-settings-col-9-by-mouse"));
 }
 
+// The questions before a battle on the largest map, where the ships often
+// stand on the first row: their notices leave the first row, the column
+// letters and the legend in sight.
+TEST_F(LayoutTest, TheQuestionsOfANineByNineMapCoverNeitherTheFirstRowNorTheLetters)
+{
+    PrepareBattle(GameModeVersus | GameModeSingle, MapPos(9, 9));
+    PushBattle();
+    ASSERT_TRUE(WaitFor<CBattleSequenceOnServer>());
+    auto* map = SceneOf<CGameMapScene>(SceneSlot::GameMap);
+    map->SetPlayer(player);
+    const struct {
+        const char* name;
+        void (CGameMapScene::*ask)();
+    } questions[] = {{"is-it-ok", &CGameMapScene::ConfirmRequest},
+                     {"start", &CGameMapScene::ConfirmBattleStart}};
+    for (const auto& question : questions) {
+        for (const QSize& size : sizes) {
+            const QString where =
+                QStringLiteral("%1-%2x%3").arg(question.name).arg(size.width()).arg(size.height());
+            SCOPED_TRACE(where.toStdString());
+            Resize(size);
+            map->GetInputConfirmation()->hide();
+            map->GetActionConfirmation()->hide();
+            (map->*question.ask)();
+            Settle();
+            ASSERT_TRUE(map->GetNotificationBar()->isVisible());
+            const QRectF notice = map->GetNotificationBar()->sceneBoundingRect();
+            std::vector<std::pair<QString, QRectF>> kept = {
+                {QStringLiteral("the column letters"), map->GetLayer()->ColumnLabelArea()}};
+            for (std::uint32_t column = 1; column <= 9; ++column) {
+                const CPanelIcon* icon = map->GetPanelIcon(control->GetBoard()->GetPanel(1, column));
+                ASSERT_NE(icon, nullptr);
+                kept.emplace_back(QStringLiteral("R1C%1").arg(column), icon->sceneBoundingRect());
+            }
+            for (const QGraphicsItem* item : map->GetLegendItems())
+                if (item->isVisible())
+                    kept.emplace_back(QStringLiteral("the legend"), item->sceneBoundingRect());
+            for (const auto& [name, rect] : kept)
+                EXPECT_FALSE(notice.intersects(rect.adjusted(1, 1, -1, -1)))
+                    << "the notice " << Describe(notice).toStdString() << " covers " << name.toStdString()
+                    << " " << Describe(rect).toStdString();
+            EXPECT_TRUE(Faults().isEmpty()) << Faults().join(QLatin1Char('\n')).toStdString();
+            SaveScreenRender(*Window(), QStringLiteral("layout/question-9x9-") + where);
+        }
+    }
+}
+
 TEST_F(LayoutTest, TheSystemConfigurationFitsEveryWindowSizeWithItsListsInSight)
 {
     ASSERT_TRUE(WaitFor<CTitleSequence>());
     Manager()->Push(CSystemConfigSequence::GetInstance());
     ASSERT_TRUE(Enter<CSystemConfigSequence>()) << Window()->width();
     CheckEverySize(QStringLiteral("system-config"));
-    auto* config = SceneOf<CSystemConfigScene>(SceneSlot::SystemConfig);
-    for (QComboBox* box : {config->GetSoundBox(), config->GetOpenGLBox(), config->GetAnimationBox(),
-                           config->GetLanguageBox()}) {
-        const QStringList faults = OpenListFaults(box);
-        EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
-    }
     ASSERT_TRUE(BackToTitle()) << Window()->width();
 }
 

@@ -107,6 +107,39 @@ TEST_F(MessageSceneTest, PageControlBrowsesTheBattleLog)
     EXPECT_FALSE(scene.GetLatestButton()->isEnabled());
 }
 
+TEST_F(MessageSceneTest, TheFirstLinesOfTheBattleTakeThePlaceOfTheNoLogText)
+{
+    StartBattle(2);
+    ASSERT_EQ(logger->GetLogCount(), 0u);
+    scene.SetLogger(&logger.GetImpl());
+    const QString none = logger->GetLogText(1);
+    const struct {
+        const char* name;
+        QString added;
+        QStringList shown;
+    } cases[] = {{"one line", QStringLiteral("Round 1"), {QStringLiteral("Round 1")}},
+                 {"two lines",
+                  QStringLiteral("Round 1\nBob's turn"),
+                  {QStringLiteral("Round 1"), QStringLiteral("Bob's turn")}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The first turn starts on the latest log, which is none yet.
+        scene.ShowLatestLog();
+        EXPECT_EQ(scene.GetShownTexts(), QStringList{none});
+        scene.Add(c.added, true);
+        ASSERT_TRUE(WaitUntil([&] { return !scene.IsAdding(); }));
+        EXPECT_EQ(scene.GetShownTexts(), c.shown);
+    }
+    // A log of the battle stays above the lines that follow it.
+    Move(0, true);
+    ASSERT_EQ(logger->GetLogCount(), 1u);
+    scene.ShowLatestLog();
+    ASSERT_TRUE(WaitUntil([&] { return !scene.IsAdding(); }));
+    const QStringList logged = scene.GetShownTexts();
+    scene.Add(QStringLiteral("Round 2"), true);
+    EXPECT_EQ(scene.GetShownTexts(), logged + QStringList{QStringLiteral("Round 2")});
+}
+
 TEST_F(MessageSceneTest, ReadingModeShowsOnePieceAtATime)
 {
     scene.Read(QVector<QString>{QStringLiteral("A"), QStringLiteral("B")});
