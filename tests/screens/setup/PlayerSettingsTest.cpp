@@ -1,4 +1,5 @@
 #include "gui/Popups.h"
+#include "gui/Translations.h"
 #include "gui/Widgets.h"
 #include "model/Unit.h"
 #include "model/UnitFactory.h"
@@ -6,6 +7,7 @@
 #include "tests/screens/setup/ScreensTestSupport.h"
 
 #include <QComboBox>
+#include <QTranslator>
 
 using namespace Marevane;
 
@@ -65,6 +67,58 @@ TEST_F(PlayerSettingsTest, EachModeShowsItsRowsAndLocksAndNothingLeaksIntoTheNex
         // The name box takes the keys first.
         EXPECT_TRUE(scene->GetNameBox()->hasFocus());
         Exit(scene);
+    }
+}
+
+// Watch mode chosen by keyboard on the title: the name takes the typing at
+// once and Tab goes on from it, and the locked boxes show their whole
+// entries, in each window size and language.
+TEST_F(PlayerSettingsTest, WatchModeByKeyboardTakesTheNameAndShowsWholeEntries)
+{
+    const struct {
+        QSize window;
+        bool isJapanese;
+        const char* client;
+    } table[] = {{{720, 622}, false, "Client"},  {{720, 622}, true, "クライアント"},
+                 {{1023, 626}, false, "Client"}, {{1023, 626}, true, "クライアント"},
+                 {{1280, 960}, false, "Client"}, {{1280, 960}, true, "クライアント"}};
+    for (const auto& row : table) {
+        const QString name = QStringLiteral("player-settings-watch-%1x%2-%3")
+                                 .arg(row.window.width())
+                                 .arg(row.window.height())
+                                 .arg(row.isJapanese ? QStringLiteral("ja") : QStringLiteral("en"));
+        SCOPED_TRACE(name.toStdString());
+        QTranslator japanese;
+        if (row.isJapanese) {
+            ASSERT_TRUE(LoadProgramTranslation(japanese, QLocale(QLocale::Japanese)));
+            QCoreApplication::installTranslator(&japanese);
+        }
+        control->GetMainWindow()->resize(row.window);
+        ASSERT_TRUE(WaitForType(SequenceType::Title));
+        for (int key : {Qt::Key_Return, Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}) Key(key);
+        ASSERT_TRUE(WaitForType(SequenceType::PlayerSettings));
+        auto* scene = SceneOf<CPlayerSettingsScene>(SceneSlot::PlayerSettings);
+        ASSERT_EQ(Rules()->GetInfo().Rule, GameModeVersus | GameModeWatch);
+        Type(QStringLiteral("Watcher"));
+        EXPECT_EQ(scene->GetNameBox()->text(), QStringLiteral("Watcher"));
+        Key(Qt::Key_Tab);
+        EXPECT_TRUE(scene->GetExitButton()->hasFocus());
+
+        // Each locked box shows its entry uncut: as wide as a box of its
+        // style wants to be for its entries.
+        EXPECT_EQ(scene->GetNetworkModeBox()->currentText(), QString::fromUtf8(row.client));
+        for (const QComboBox* box : {scene->GetCommandModeBox(), scene->GetNetworkModeBox()}) {
+            QComboBox probe;
+            probe.setStyleSheet(box->styleSheet());
+            probe.setFont(box->font());
+            for (int i = 0; i < box->count(); ++i) probe.addItem(box->itemText(i));
+            EXPECT_GE(box->width(), probe.sizeHint().width()) << box->currentText().toStdString();
+        }
+        ShootWindow(name);
+        if (row.isJapanese) QCoreApplication::removeTranslator(&japanese);
+        // The next row starts the game afresh, on the title as it opens.
+        TearDown();
+        SetUp();
     }
 }
 
