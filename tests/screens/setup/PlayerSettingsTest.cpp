@@ -1,13 +1,12 @@
 #include "gui/Popups.h"
-#include "gui/Translations.h"
 #include "gui/Widgets.h"
 #include "model/Unit.h"
 #include "model/UnitFactory.h"
 #include "screens/setup/PlayerSettingsScreen.h"
+#include "tests/screens/kit/WindowsAndLanguages.h"
 #include "tests/screens/setup/ScreensTestSupport.h"
 
 #include <QComboBox>
-#include <QTranslator>
 
 using namespace Marevane;
 
@@ -75,24 +74,11 @@ TEST_F(PlayerSettingsTest, EachModeShowsItsRowsAndLocksAndNothingLeaksIntoTheNex
 // entries, in each window size and language.
 TEST_F(PlayerSettingsTest, WatchModeByKeyboardTakesTheNameAndShowsWholeEntries)
 {
-    const struct {
-        QSize window;
-        bool isJapanese;
-        const char* client;
-    } table[] = {{{720, 622}, false, "Client"},  {{720, 622}, true, "クライアント"},
-                 {{1023, 626}, false, "Client"}, {{1023, 626}, true, "クライアント"},
-                 {{1280, 960}, false, "Client"}, {{1280, 960}, true, "クライアント"}};
-    for (const auto& row : table) {
-        const QString name = QStringLiteral("player-settings-watch-%1x%2-%3")
-                                 .arg(row.window.width())
-                                 .arg(row.window.height())
-                                 .arg(row.isJapanese ? QStringLiteral("ja") : QStringLiteral("en"));
+    for (const Testing::WindowAndLanguage& row : Testing::EveryWindowAndLanguage()) {
+        const QString name = row.Name(QStringLiteral("player-settings-watch"));
         SCOPED_TRACE(name.toStdString());
-        QTranslator japanese;
-        if (row.isJapanese) {
-            ASSERT_TRUE(LoadProgramTranslation(japanese, QLocale(QLocale::Japanese)));
-            QCoreApplication::installTranslator(&japanese);
-        }
+        const Testing::ScopedLanguage language(row.isJapanese);
+        ASSERT_EQ(language.IsInstalled(), row.isJapanese);
         control->GetMainWindow()->resize(row.window);
         ASSERT_TRUE(WaitForType(SequenceType::Title));
         for (int key : {Qt::Key_Return, Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}) Key(key);
@@ -106,7 +92,8 @@ TEST_F(PlayerSettingsTest, WatchModeByKeyboardTakesTheNameAndShowsWholeEntries)
 
         // Each locked box shows its entry uncut: as wide as a box of its
         // style wants to be for its entries.
-        EXPECT_EQ(scene->GetNetworkModeBox()->currentText(), QString::fromUtf8(row.client));
+        EXPECT_EQ(scene->GetNetworkModeBox()->currentText(),
+                  row.isJapanese ? QStringLiteral("クライアント") : QStringLiteral("Client"));
         for (const QComboBox* box : {scene->GetCommandModeBox(), scene->GetNetworkModeBox()}) {
             QComboBox probe;
             probe.setStyleSheet(box->styleSheet());
@@ -115,7 +102,6 @@ TEST_F(PlayerSettingsTest, WatchModeByKeyboardTakesTheNameAndShowsWholeEntries)
             EXPECT_GE(box->width(), probe.sizeHint().width()) << box->currentText().toStdString();
         }
         ShootWindow(name);
-        if (row.isJapanese) QCoreApplication::removeTranslator(&japanese);
         // The next row starts the game afresh, on the title as it opens.
         TearDown();
         SetUp();

@@ -1,7 +1,6 @@
 #include "gui/Popups.h"
 #include "gui/ScreenTiming.h"
 #include "gui/TextItems.h"
-#include "gui/Translations.h"
 #include "gui/Widgets.h"
 #include "model/LanCodes.h"
 #include "model/NetCodes.h"
@@ -17,10 +16,10 @@
 #include "tests/screens/kit/ScreenRender.h"
 #include "tests/screens/kit/ScreenTest.h"
 #include "tests/screens/kit/ViewInput.h"
+#include "tests/screens/kit/WindowsAndLanguages.h"
 #include "tests/screens/setup/ScreensTestSupport.h"
 #include <QPointer>
 #include <QSignalSpy>
-#include <QTranslator>
 
 #include <unistd.h>
 
@@ -225,22 +224,11 @@ TEST_F(TagTeamTest, TheTeamsNoticeStandsClearOfThePlayerRowsInEveryWindowAndLang
 {
     // The notice stays while the test looks; leaving cancels the move on.
     const ScopedTimeScale slower(0.2);
-    const struct {
-        QSize window;
-        bool isJapanese;
-    } table[] = {{{720, 622}, false}, {{720, 622}, true},   {{1023, 626}, false},
-                 {{1023, 626}, true}, {{1280, 960}, false}, {{1280, 960}, true}};
-    for (const auto& row : table) {
-        const QString name = QStringLiteral("tagteam/teams-notice-%1x%2-%3")
-                                 .arg(row.window.width())
-                                 .arg(row.window.height())
-                                 .arg(row.isJapanese ? QStringLiteral("ja") : QStringLiteral("en"));
+    for (const WindowAndLanguage& row : EveryWindowAndLanguage()) {
+        const QString name = row.Name(QStringLiteral("tagteam/teams-notice"));
         SCOPED_TRACE(name.toStdString());
-        QTranslator japanese;
-        if (row.isJapanese) {
-            ASSERT_TRUE(LoadProgramTranslation(japanese, QLocale(QLocale::Japanese)));
-            QCoreApplication::installTranslator(&japanese);
-        }
+        const ScopedLanguage language(row.isJapanese);
+        ASSERT_EQ(language.IsInstalled(), row.isJapanese);
         control->GetMainWindow()->resize(row.window);
         TagMatch(0);
         Local(L"Player-Seventeen1", HostServer);
@@ -275,7 +263,6 @@ TEST_F(TagTeamTest, TheTeamsNoticeStandsClearOfThePlayerRowsInEveryWindowAndLang
         Manager()->ReturnTo(0);
         ASSERT_TRUE(WaitForType(SequenceType::Title));
         Units()->Clear();
-        if (row.isJapanese) QCoreApplication::removeTranslator(&japanese);
     }
 }
 
