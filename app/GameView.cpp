@@ -4,6 +4,7 @@
 #include "gui/Style.h"
 #include "model/settings/SystemConfig.h"
 
+#include <QApplication>
 #include <QGLWidget>
 #include <QGuiApplication>
 #include <QOpenGLContext>
@@ -27,6 +28,28 @@ OpenGLState g_openGL = OpenGLState::Unknown;
 class CViewport : public QGLWidget {
   public:
     using QGLWidget::QGLWidget;
+
+    // The viewport is a window of its own to the window system, which may
+    // hand it the keys while the pointer rests on it (no window manager, or
+    // one whose focus follows the mouse). They belong to the focused field,
+    // wherever it is: typing and Tab on another view would be lost.
+    bool event(QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride) {
+            QWidget* top = window();
+            // Without a window manager nothing made the window active: the
+            // one typed into is.
+            if (QApplication::activeWindow() == nullptr && top->isVisible()) {
+                QApplication::setActiveWindow(top);
+                top->activateWindow();
+            }
+            QWidget* focus = QApplication::focusWidget();
+            if (focus != nullptr && focus != this && focus->window() == top)
+                return QCoreApplication::sendEvent(focus, event);
+        }
+        return QGLWidget::event(event);
+    }
 
     // Draws once, while hidden, what the screens draw most (pictures at full
     // and part opacity, text, plain fills), and waits for it: the software

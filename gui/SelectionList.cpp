@@ -230,8 +230,16 @@ void CSelectionListItem::Layout()
     update();
 }
 
+void CSelectionListItem::RefreshTexts()
+{
+    if (!m_isCancelOwnText) return;
+    m_cancel->SetText(QCoreApplication::translate("CSelectionListItem", "Cancel"));
+    Layout();
+}
+
 void CSelectionListItem::Show(QPointF pos)
 {
+    RefreshTexts();
     setPos(pos.toPoint());
     show();
     m_cancel->ClearFocus();
@@ -288,6 +296,7 @@ void CSelectionListItem::AddItem(QString text, Callback callback)
 
 void CSelectionListItem::SetCancelText(QString text)
 {
+    m_isCancelOwnText = false;
     m_cancel->SetText(text);
     m_cancel->setVisible(!text.isEmpty());
     Layout();
@@ -418,6 +427,16 @@ CConfirmationItem::CConfirmationItem()
     : CConfirmationItem(QCoreApplication::translate("CConfirmationItem", "Yes"),
                         QCoreApplication::translate("CConfirmationItem", "No"))
 {
+    m_isOwnText = true;
+}
+
+void CConfirmationItem::RefreshTexts()
+{
+    if (!m_isOwnText) return;
+    m_okText = QCoreApplication::translate("CConfirmationItem", "Yes");
+    SetCancelText(QCoreApplication::translate("CConfirmationItem", "No"));
+    if (!GetRows().isEmpty()) GetRows().front()->SetText(m_okText);
+    Layout();
 }
 
 CConfirmationItem::CConfirmationItem(const QString& okText, const QString& cancelText) : m_okText(okText)
@@ -439,6 +458,7 @@ void CConfirmationItem::Show(QPointF pos, Callback okCallback)
 
 void CConfirmationItem::Show(QPointF pos, Callback okCallback, Callback cancelCallback)
 {
+    RefreshTexts();
     Clear();
     SetUp({{m_okText, std::move(okCallback)}}, cancelCallback);
     CSelectionListItem::Show(pos);
@@ -451,6 +471,7 @@ void CConfirmationItem::SelectOk()
 
 void CConfirmationItem::SetText(QString okText, QString cancelText)
 {
+    m_isOwnText = false;
     m_okText = okText;
     SetCancelText(cancelText);
 }
@@ -462,6 +483,7 @@ void CConfirmationItem::SetText(QString okText)
 
 void CConfirmationItem::SetOkText(QString text)
 {
+    m_isOwnText = false;
     m_okText = text;
 }
 

@@ -103,6 +103,9 @@ class CSelectionListItem : public QObject, public QGraphicsRectItem {
   protected:
     void SetUp(const CallbackSets& callbacks, const Callback& cancelCallback);
     void Layout();
+    // The list's own texts in the language installed now (the language may
+    // have changed since the list was made); called as it is shown.
+    virtual void RefreshTexts();
 
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
@@ -120,6 +123,8 @@ class CSelectionListItem : public QObject, public QGraphicsRectItem {
     CConfirmationText* m_cancel;
     Callback m_cancelCallback;
     int m_currentIndex = 0;
+    // The cancel row says "Cancel", in the language shown.
+    bool m_isCancelOwnText = true;
     // Rows cleared but not deleted yet; the list deletes what is left.
     QList<QPointer<CConfirmationText>> m_retired;
 };
@@ -148,8 +153,13 @@ class CConfirmationItem : public CSelectionListItem {
     void SetText(QString okText);
     void SetOkText(QString text);
 
+  protected:
+    void RefreshTexts() override;
+
   private:
     QString m_okText;
+    // "Yes" and "No", in the language shown.
+    bool m_isOwnText = false;
 };
 
 } // namespace Marevane

@@ -884,14 +884,6 @@ Please check that versions of softwares are correct.</source>
         <translation> 秒後に自動で終わります）</translation>
     </message>
     <message>
-        <source>Yes</source>
-        <translation>はい</translation>
-    </message>
-    <message>
-        <source>No</source>
-        <translation>いいえ</translation>
-    </message>
-    <message>
         <source>Please select a panel on which the ship is placed.</source>
         <translation>艦を配置するパネルを選んでください。</translation>
     </message>

@@ -5,11 +5,13 @@
 #include "model/LanCodes.h"
 #include "model/NetCodes.h"
 #include "model/RefusalCodes.h"
+#include "model/texts/TextLanguage.h"
 
 #include <QCoreApplication>
 
 #include <map>
 #include <mutex>
+#include <utility>
 
 namespace Marevane {
 
@@ -17,8 +19,8 @@ namespace {
 
 const char* const Context = "Marevane::CGUICore";
 
-// Source texts, each translated on its first request and kept from then on,
-// so a later change of language leaves texts already shown as they were.
+// Source texts, each translated on its first request in the language then
+// installed; a text handed out stays valid after a change of language.
 class CTextTable {
   public:
     explicit CTextTable(std::map<MessageCode, const char*> sources) : m_sources(std::move(sources)) {}
@@ -27,17 +29,18 @@ class CTextTable {
     {
         const auto source = m_sources.find(code);
         if (source == m_sources.end()) return nullptr;
+        const std::pair<unsigned, MessageCode> key(TextLanguage::Generation(), code);
         std::lock_guard<std::mutex> lock(m_mutex);
-        auto text = m_texts.find(code);
+        auto text = m_texts.find(key);
         if (text == m_texts.end())
-            text = m_texts.emplace(code, QCoreApplication::translate(Context, source->second)).first;
+            text = m_texts.emplace(key, QCoreApplication::translate(Context, source->second)).first;
         return &text->second; // map nodes never move
     }
 
   private:
     const std::map<MessageCode, const char*> m_sources;
     mutable std::mutex m_mutex;
-    mutable std::map<MessageCode, QString> m_texts;
+    mutable std::map<std::pair<unsigned, MessageCode>, QString> m_texts;
 };
 
 const CTextTable& Messages()
@@ -230,7 +233,7 @@ const CTextTable& RefusalMeanings()
 // until their next request.
 const QString& Undefined(MessageCode code)
 {
-    static const QString suffix = QCoreApplication::translate(
+    const QString suffix = QCoreApplication::translate(
         Context, QT_TRANSLATE_NOOP("Marevane::CGUICore", ": Undefined Message Code"));
     thread_local QString text;
     text = QStringLiteral("ID") + QString::number(code) + suffix;

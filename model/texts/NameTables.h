@@ -1,9 +1,11 @@
-// Display names of the enumerations the user sees. Each table is built once,
-// on first use, in the language installed at that moment.
+// Display names of the enumerations the user sees. Each table is built on
+// its first use in the language installed at that moment, and built anew at
+// its first use after a change of language.
 #pragma once
 
 #include "model/MappingObject.h"
 #include "model/Types.h"
+#include "model/texts/TextLanguage.h"
 
 #include <QString>
 
@@ -13,14 +15,14 @@
 
 namespace Marevane {
 
-// The one instance the game uses of each table, built on first use.
+// The instance of each table for the language installed now.
 template <typename Table, typename K, typename V = QString>
 class CGUINameTable : public CMappingObject<K, V> {
   public:
     static const Table& GetInstance()
     {
-        static const Table table;
-        return table;
+        static TextLanguage::CPerLanguage<Table> tables;
+        return tables.Get();
     }
 };
 

@@ -87,7 +87,7 @@ CConfirmationItem* CGameMapScene::GetInputConfirmation()
 CConfirmationItem* CGameMapScene::GetActionConfirmation()
 {
     if (m_actionConfirmation == nullptr) {
-        m_actionConfirmation = new CConfirmationItem(tr("Yes"), tr("No"));
+        m_actionConfirmation = new CConfirmationItem;
         m_actionConfirmation->setZValue(PopupZ);
         m_actionConfirmation->hide();
         addItem(m_actionConfirmation);

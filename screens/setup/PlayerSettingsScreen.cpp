@@ -105,6 +105,11 @@ void CPlayerSettingsScene::Build(bool isKeepingChoices)
         m_nameRow = MakeRow(m_nameBox, tr("Player Name"),
                             tr("Input your player name. The length of the name is up to 17 characters."));
         m_nameRow.item->setMinimumWidth(m_nameRow.item->size().width() * 4 / 3);
+        // Every entry a box may hold is in it when its row is made, so the
+        // row is wide enough for the longest ("Client" is far wider in
+        // Japanese); each visit fills the boxes anew below.
+        for (const char* mode : {"Manual", "Auto", "Audience"}) m_commandModeBox->addItem(tr(mode));
+        for (const char* host : {"Server", "Client"}) m_networkModeBox->addItem(tr(host));
         m_commandRow = MakeRow(m_commandModeBox, tr("Command Mode"),
                                tr("Select the command mode.\nManual: you input command by yourself.\nAuto: "
                                   "commands are automatically inputted.\nAudience: you watch the battle."));

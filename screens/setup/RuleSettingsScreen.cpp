@@ -26,6 +26,8 @@ constexpr std::uint32_t TagMatch = GameModeVersus | GameModeTag;
 constexpr std::uint32_t DeathMatch = GameModeVersus | GameModeDeathMatch;
 constexpr MissionType RescueKinds = 0x50000008;
 constexpr int Gap = 11;
+// The time limit box's start value, in minutes.
+constexpr int StartMinutes = 20;
 constexpr int Inset = 16;
 
 bool HasBits(std::uint32_t value, std::uint32_t bits)
@@ -142,14 +144,23 @@ CRuleSettingsCollection::CRuleSettingsCollection(CGameEdit* pGameEdit, QGraphics
         m_missionBox->addItem(MissionName(mission), static_cast<uint>(mission));
     }
     m_missionBox->setMaxVisibleItems(16);
-    m_missionBox->setCurrentIndex(std::max(0, m_missionBox->findData(static_cast<uint>(info.Mission))));
 
-    m_rowBox->setValue(static_cast<int>(info.Map.Size.x));
-    m_columnBox->setValue(static_cast<int>(info.Map.Size.y));
+    // The start values of the rows, whatever the rules last stored
+    // (a death match shows its fixed level and the time box its 20, disabled):
+    // the level of the rules, the first mission, the map size of the rules,
+    // 20 minutes, the size's default round limit, the audience by network.
+    m_missionBox->setCurrentIndex(0);
+    const int rows = static_cast<int>(info.Map.Size.x);
+    const int columns = static_cast<int>(info.Map.Size.y);
+    m_rowBox->setValue(rows);
+    m_columnBox->setValue(columns);
     m_timeLimitBox->setSpecialValueText(tr("Unlimited"));
-    m_timeLimitBox->setValue(static_cast<int>(info.TimeLimit / 60000));
-    m_roundLimitBox->setValue(static_cast<int>(info.DeadlineRounds));
-    m_roundLimitBox->setEnabled(HasBits(info.Mission, MissionDeadline));
+    m_timeLimitBox->setValue(StartMinutes);
+    m_roundLimitBox->setValue(
+        static_cast<int>(m_gameEdit != nullptr ? DefaultRoundLimit(rows, columns) : 15));
+    // Enabled for a deadline mission: the one shown, so the box and the
+    // mission list agree even when the rules still hold an earlier choice.
+    m_roundLimitBox->setEnabled(HasBits(m_missionBox->currentData().toUInt(), MissionDeadline));
     m_audienceBox->setCurrentIndex(info.TeamCount != 0 ? 0 : 1);
     Build();
     m_timeLimitBox->setStyleSheet(SpinBoxStyleSheet());
@@ -349,8 +360,8 @@ void CAdvancedRuleSettingsCollection::ChangeToCurrentValue()
 {
     if (m_gameEdit == nullptr) return;
     const GameEditInfo& info = m_gameEdit->GetInfo();
-    m_panelEffectBox->setCurrentIndex(info.IsPanelEffectEnabled ? 0 : 1);
-    m_stealthModeBox->setCurrentIndex(info.IsStealthEnabled ? 0 : 1);
+    // The two ON/OFF boxes start at ON and keep what the user chose: only
+    // Apply reads them.
     m_surfacingCycleBox->setValue(static_cast<int>(info.SurfacingCycle));
     RestrictSizeRange();
     ShowSizeDefaults(static_cast<int>(info.Map.Size.x), static_cast<int>(info.Map.Size.y));
@@ -364,7 +375,7 @@ void CAdvancedRuleSettingsCollection::ChangeToDefaultValue()
 {
     if (m_gameEdit == nullptr) return;
     ResetAdvancedSettings(*m_gameEdit);
-    ChangeToCurrentValue();
+    // The widgets show the defaults when the panel is opened again.
 }
 
 void CAdvancedRuleSettingsCollection::RestrictSizeRange()
@@ -376,9 +387,9 @@ void CAdvancedRuleSettingsCollection::RestrictSizeRange()
 
 void CAdvancedRuleSettingsCollection::ValidateSizeRange(int row, int col)
 {
+    // Only the limit follows a new size; the values shown stay the user's
+    // (a value above the new limit comes down to it).
     m_fleetSizeBox->setMaximum(std::min(20, row * col));
-    // While the panel is open its size-bound values follow the new size.
-    if (isVisible()) ShowSizeDefaults(row, col);
 }
 
 void CAdvancedRuleSettingsCollection::ShowSizeDefaults(int row, int col)

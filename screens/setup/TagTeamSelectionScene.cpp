@@ -240,12 +240,33 @@ void CTagTeamSelectionScene::ShowMessage(QString text, int millisec)
         m_bar = new CNotificationBar;
         addItem(m_bar);
     }
-    const QRectF area = sceneRect();
-    m_bar->SetWidth(static_cast<int>(area.width()) * 2 / 3);
+    m_bar->SetWidth(static_cast<int>(sceneRect().width()) * 2 / 3);
     m_bar->Show(QPoint(0, 0), text, millisec);
-    // Centred once the text has sized the bar.
-    m_bar->setPos(static_cast<int>(area.width() - m_bar->rect().width()) / 2 + area.left(),
-                  static_cast<int>(area.height() - m_bar->rect().height()) / 2 + area.top());
+    PlaceBar();
+}
+
+qreal CTagTeamSelectionScene::ContentBottom() const
+{
+    qreal bottom = 0;
+    for (QGraphicsItem* item : items()) {
+        if (item->parentItem() == nullptr && item != m_bar && item->isVisible())
+            bottom = std::max(bottom, item->sceneBoundingRect().bottom());
+    }
+    return bottom;
+}
+
+void CTagTeamSelectionScene::PlaceBar()
+{
+    if (m_bar == nullptr || !m_bar->isVisible()) return;
+    // Placed once the text has sized the bar; never over a player's row.
+    const QRectF area = sceneRect();
+    const qreal height = m_bar->rect().height();
+    const qreal middle = static_cast<int>(area.height() - height) / 2 + area.top();
+    const qreal top = std::max(middle, ContentBottom() + RowGap);
+    m_bar->setPos(static_cast<int>(area.width() - m_bar->rect().width()) / 2 + area.left(), top);
+    if (top + height + Margin > area.bottom())
+        setSceneRect(area.left(), area.top(), area.width(), top + height + Margin - area.top());
+    if (CGameView* view = GetView()) view->ensureVisible(m_bar, 0, 0);
 }
 
 void CTagTeamSelectionScene::ShowMessage(QString text)
@@ -258,15 +279,11 @@ void CTagTeamSelectionScene::AdjustViewPosition(const QSize& size)
     if (size.width() <= 0) return;
     int scrollBar = 0;
     if (CGameView* view = GetView()) scrollBar = view->verticalScrollBar()->sizeHint().width();
-    qreal bottom = 0;
-    for (QGraphicsItem* item : items()) {
-        if (item->parentItem() == nullptr && item != m_bar && item->isVisible())
-            bottom = std::max(bottom, item->sceneBoundingRect().bottom());
-    }
     const QRectF area = sceneRect();
     const int width = std::max(0, size.width() - scrollBar - 10);
-    setSceneRect(area.left(), area.top(), width, std::max<qreal>(bottom + Margin, MinimumHeight));
+    setSceneRect(area.left(), area.top(), width, std::max<qreal>(ContentBottom() + Margin, MinimumHeight));
     if (m_bar != nullptr) m_bar->SetWidth(width * 2 / 3);
+    PlaceBar();
     update();
 }
 

@@ -67,6 +67,11 @@ class CTagTeamSelectionScene : public CGameScene {
     // Sends a client's choice; false (after closing the connection) when it failed.
     bool SendChoice(const EntryMessage& message);
     void SetTabOrder();
+    // The bottom of the local line and the rows.
+    qreal ContentBottom() const;
+    // The message bar centred across, in the middle of the scene unless the
+    // rows reach there: then under them, the scene grown to hold it.
+    void PlaceBar();
 
     CUnitFactory* m_unitFactory = nullptr;
     CGameEdit* m_gameEdit = nullptr;

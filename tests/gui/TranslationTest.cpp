@@ -187,6 +187,29 @@ TEST_F(TranslationTest, ItemsAndTablesBuiltInJapanese)
     EXPECT_EQ(CShipHelp().Get(ShipTypeOiler).section(QLatin1Char('\n'), 0, 0), QStringLiteral("補給艦"));
 }
 
+// Prompts made before a change of language show their own rows in the
+// language of the moment they are shown; rows given by the caller stay.
+TEST_F(TranslationTest, PromptsMadeInEnglishAnswerInJapaneseAfterASwitch)
+{
+    CConfirmationItem question;
+    CConfirmationItem given(QStringLiteral("Resign"), QStringLiteral("Keep on"));
+    CSelectionListItem list;
+    ASSERT_TRUE(LoadProgramTranslation(translator, QLocale(QLocale::Japanese)));
+    QCoreApplication::installTranslator(&translator);
+    question.Show(QPointF(0, 0), [] {});
+    EXPECT_EQ(question.GetRows().front()->text(), QStringLiteral("はい"));
+    EXPECT_EQ(question.GetCancelRow()->text(), QStringLiteral("いいえ"));
+    given.Show(QPointF(0, 0), [] {});
+    EXPECT_EQ(given.GetRows().front()->text(), QStringLiteral("Resign"));
+    EXPECT_EQ(given.GetCancelRow()->text(), QStringLiteral("Keep on"));
+    list.Show(QPointF(0, 0));
+    EXPECT_EQ(list.GetCancelRow()->text(), QStringLiteral("キャンセル"));
+    QCoreApplication::removeTranslator(&translator);
+    question.Show(QPointF(0, 0));
+    EXPECT_EQ(question.GetRows().front()->text(), QStringLiteral("Yes"));
+    EXPECT_EQ(question.GetCancelRow()->text(), QStringLiteral("No"));
+}
+
 // A record of Ann (0) against Bob (1) in round 2, turn 1, 90 s left,
 // whose command is Ann's with her destroyer No.1.
 ResultMessage LogRecord(std::uint32_t command, MessageCode code = BattleCode::CommandSuccess)

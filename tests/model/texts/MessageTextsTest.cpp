@@ -1,4 +1,5 @@
 #include "model/texts/MessageTexts.h"
+#include "model/texts/NameTables.h"
 
 #include "model/BattleCodes.h"
 #include "model/CodeTables.h"
@@ -8,6 +9,8 @@
 #include <QTranslator>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <thread>
 #include <vector>
@@ -122,22 +125,37 @@ class CShoutingTranslator : public QTranslator {
     bool isEmpty() const override { return false; }
     QString translate(const char* context, const char* source, const char*, int) const override
     {
-        return QString::fromLatin1(context) == "Marevane::CGUICore" ? QString::fromLatin1(source).toUpper()
-                                                                    : QString();
+        const QString name = QString::fromLatin1(context);
+        return name == "Marevane::CGUICore" || name == "QObject" ? QString::fromLatin1(source).toUpper()
+                                                                 : QString();
     }
 };
 } // namespace
 
-// No other test may ask for code 90, so that its text is first built here.
-TEST(MessageTexts, TextIsTranslatedOnceAtItsFirstRequest)
+// A switch of language reaches every text asked for after it: messages,
+// names and help. A text handed out before stays as it was.
+TEST(MessageTexts, TextsFollowAChangeOfLanguage)
 {
     int argc = 1;
     char name[] = "texts-test";
     char* argv[] = {name, nullptr};
     QCoreApplication app(argc, argv);
+    const struct {
+        const char* what;
+        std::function<QString()> text;
+        const char* english;
+    } table[] = {
+        {"message", [] { return CGUICore::GetMessage(RefusalCode::InputValid); }, "Input is valid."},
+        {"ship", [] { return CGUIShipNames::GetInstance().Get(ShipTypeBattleship); }, "Battleship"},
+        {"direction", [] { return CGUIDirectionNames::GetInstance().Get(DirectionSouth); }, "South"},
+        {"mission", [] { return CGUIMissionNames::GetInstance().GetName(0x10000001); }, "Get Sea Control"},
+        {"host", [] { return CGUIHostTypeNames::GetInstance().Get(HostClient); }, "Client"},
+    };
+    const QString& before = CGUICore::GetMessage(RefusalCode::InputValid);
     CShoutingTranslator translator;
     ASSERT_TRUE(QCoreApplication::installTranslator(&translator));
-    EXPECT_EQ(CGUICore::GetMessage(RefusalCode::InputValid), QString("INPUT IS VALID."));
+    for (const auto& row : table) EXPECT_EQ(row.text(), QString(row.english).toUpper()) << row.what;
+    EXPECT_EQ(before, QString("Input is valid."));
     QCoreApplication::removeTranslator(&translator);
-    EXPECT_EQ(CGUICore::GetMessage(RefusalCode::InputValid), QString("INPUT IS VALID."));
+    for (const auto& row : table) EXPECT_EQ(row.text(), QString(row.english)) << row.what;
 }

@@ -3,6 +3,7 @@
 #include "model/Unit.h"
 #include "model/UnitFactory.h"
 #include "screens/setup/PlayerSettingsScreen.h"
+#include "tests/screens/kit/WindowsAndLanguages.h"
 #include "tests/screens/setup/ScreensTestSupport.h"
 
 #include <QComboBox>
@@ -65,6 +66,45 @@ TEST_F(PlayerSettingsTest, EachModeShowsItsRowsAndLocksAndNothingLeaksIntoTheNex
         // The name box takes the keys first.
         EXPECT_TRUE(scene->GetNameBox()->hasFocus());
         Exit(scene);
+    }
+}
+
+// Watch mode chosen by keyboard on the title: the name takes the typing at
+// once and Tab goes on from it, and the locked boxes show their whole
+// entries, in each window size and language.
+TEST_F(PlayerSettingsTest, WatchModeByKeyboardTakesTheNameAndShowsWholeEntries)
+{
+    for (const Testing::WindowAndLanguage& row : Testing::EveryWindowAndLanguage()) {
+        const QString name = row.Name(QStringLiteral("player-settings-watch"));
+        SCOPED_TRACE(name.toStdString());
+        const Testing::ScopedLanguage language(row.isJapanese);
+        ASSERT_EQ(language.IsInstalled(), row.isJapanese);
+        control->GetMainWindow()->resize(row.window);
+        ASSERT_TRUE(WaitForType(SequenceType::Title));
+        for (int key : {Qt::Key_Return, Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}) Key(key);
+        ASSERT_TRUE(WaitForType(SequenceType::PlayerSettings));
+        auto* scene = SceneOf<CPlayerSettingsScene>(SceneSlot::PlayerSettings);
+        ASSERT_EQ(Rules()->GetInfo().Rule, GameModeVersus | GameModeWatch);
+        Type(QStringLiteral("Watcher"));
+        EXPECT_EQ(scene->GetNameBox()->text(), QStringLiteral("Watcher"));
+        Key(Qt::Key_Tab);
+        EXPECT_TRUE(scene->GetExitButton()->hasFocus());
+
+        // Each locked box shows its entry uncut: as wide as a box of its
+        // style wants to be for its entries.
+        EXPECT_EQ(scene->GetNetworkModeBox()->currentText(),
+                  row.isJapanese ? QStringLiteral("クライアント") : QStringLiteral("Client"));
+        for (const QComboBox* box : {scene->GetCommandModeBox(), scene->GetNetworkModeBox()}) {
+            QComboBox probe;
+            probe.setStyleSheet(box->styleSheet());
+            probe.setFont(box->font());
+            for (int i = 0; i < box->count(); ++i) probe.addItem(box->itemText(i));
+            EXPECT_GE(box->width(), probe.sizeHint().width()) << box->currentText().toStdString();
+        }
+        ShootWindow(name);
+        // The next row starts the game afresh, on the title as it opens.
+        TearDown();
+        SetUp();
     }
 }
 

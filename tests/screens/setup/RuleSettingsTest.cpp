@@ -155,21 +155,28 @@ TEST_F(RuleSettingsTest, TheAdvancedRulesShowWhatTheRulesHoldAndWriteWhatTheUser
     emit advanced->GetFuelPointBox()->editingFinished();
     EXPECT_EQ(advanced->GetFuelPointBox()->value(), 30);
 
-    // Default brings the defaults back, the ON/OFF boxes too, and closes the panel.
+    // Default brings the default rules back and closes the panel; opened
+    // again, the boxes show them, while the ON/OFF boxes keep what the user
+    // last chose: they are never loaded from the rules.
     buttons->GetDefaultButton()->click();
     EXPECT_FALSE(advanced->isVisible());
     EXPECT_TRUE(buttons->GetAdvancedButton()->graphicsProxyWidget()->isVisible());
     EXPECT_TRUE(Rules()->GetInfo().IsPanelEffectEnabled);
     EXPECT_EQ(Rules()->GetInfo().ReserveFleetSize, 1u);
     buttons->GetAdvancedButton()->click();
-    EXPECT_EQ(advanced->GetPanelEffectBox()->currentData().toBool(), true);
+    EXPECT_EQ(advanced->GetPanelEffectBox()->currentData().toBool(), false);
+    EXPECT_EQ(advanced->GetStealthModeBox()->currentData().toBool(), true);
     EXPECT_EQ(advanced->GetLogPageBox()->value(), 1);
     EXPECT_EQ(advanced->GetFuelPointBox()->value(), static_cast<int>(Rules()->GetInfo().FpPercentage));
+    // What the boxes show is what Next writes.
+    scene->UpdateAll();
+    EXPECT_FALSE(Rules()->GetInfo().IsPanelEffectEnabled);
 }
 
 // The fleet size and fuel points of the advanced panel come from the map
-// size: each time the panel opens, and while the size changes under it;
-// Next writes what it shows. The buttons are pressed with the mouse.
+// size each time the panel opens; while it is open, a new size changes only
+// the fleet size's limit, and Next writes what the panel shows.
+// The buttons are pressed with the mouse.
 TEST_F(RuleSettingsTest, TheAdvancedPanelComputesFleetAndFuelFromTheMapSize)
 {
     const struct {
@@ -195,18 +202,107 @@ TEST_F(RuleSettingsTest, TheAdvancedPanelComputesFleetAndFuelFromTheMapSize)
         press(scene->GetButtons()->GetDefaultButton());
         ASSERT_FALSE(advanced->isVisible());
     }
-    // Open, the panel follows the size boxes.
+    // Open at 5 by 5, the panel keeps its values while the size changes
+    // under it: only the fleet size's limit follows (a value above a smaller
+    // limit comes down to it).
     press(scene->GetButtons()->GetAdvancedButton());
     ASSERT_TRUE(advanced->isVisible());
+    advanced->GetFuelPointBox()->setValue(150);
     scene->GetBasic()->GetRowBox()->setValue(9);
     scene->GetBasic()->GetColumnBox()->setValue(9);
-    EXPECT_EQ(advanced->GetFleetSizeBox()->value(), 5);
-    EXPECT_EQ(advanced->GetFuelPointBox()->value(), 120);
+    EXPECT_EQ(advanced->GetFleetSizeBox()->maximum(), 20);
+    EXPECT_EQ(advanced->GetFleetSizeBox()->value(), 3);
+    EXPECT_EQ(advanced->GetFuelPointBox()->value(), 150);
+    advanced->GetFleetSizeBox()->setValue(12);
+    scene->GetBasic()->GetRowBox()->setValue(3);
+    scene->GetBasic()->GetColumnBox()->setValue(3);
+    EXPECT_EQ(advanced->GetFleetSizeBox()->maximum(), 9);
+    EXPECT_EQ(advanced->GetFleetSizeBox()->value(), 9);
+    EXPECT_EQ(advanced->GetFuelPointBox()->value(), 150);
+    scene->GetBasic()->GetRowBox()->setValue(9);
+    scene->GetBasic()->GetColumnBox()->setValue(9);
+    EXPECT_EQ(advanced->GetFleetSizeBox()->value(), 9);
     press(scene->GetButtons()->GetNextButton());
     ASSERT_TRUE(WaitForType(SequenceType::FleetFormation));
     EXPECT_EQ(Rules()->GetInfo().Map.Size, MapPos(9, 9));
-    EXPECT_EQ(Rules()->GetInfo().FleetSize, 5u);
-    EXPECT_EQ(Rules()->GetInfo().FpPercentage, 120u);
+    EXPECT_EQ(Rules()->GetInfo().FleetSize, 9u);
+    EXPECT_EQ(Rules()->GetInfo().FpPercentage, 150u);
+}
+
+// The boxes start from the start values of their rows, not from the rules last
+// stored: a death match shows its EXTREME level and, disabled, the time
+// limit's 20 and the 3 by 3 map's 11 rounds; back from the fleet formation,
+// the mission, time and round limit start over while the map size and the
+// level stay the rules'. The player works the boxes with the mouse and keys.
+TEST_F(RuleSettingsTest, TheBoxesStartFromThePartsTableNotFromTheRulesLastStored)
+{
+    const struct {
+        std::uint32_t mode;
+        int level;
+        bool isLevelEnabled;
+        int rows;
+        int rounds;
+    } table[] = {{0x4C, 5, false, 3, 11}, {0x0C, 2, true, 5, 15}};
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.mode);
+        Rules()->GetInfo().ComputerLevel = ComputerAI::ModeNormal; // as the title leaves it
+        CRuleSettingsScene* scene = Open(row.mode);
+        CRuleSettingsCollection* basic = scene->GetBasic();
+        EXPECT_EQ(basic->GetLevelBox()->currentIndex(), row.level);
+        EXPECT_EQ(basic->GetLevelBox()->isEnabled(), row.isLevelEnabled);
+        EXPECT_EQ(basic->GetTimeLimitBox()->value(), 20);
+        EXPECT_EQ(basic->GetTimeLimitBox()->text(), QStringLiteral("20"));
+        EXPECT_EQ(basic->GetTimeLimitBox()->isEnabled(), row.isLevelEnabled);
+        EXPECT_EQ(basic->GetRowBox()->value(), row.rows);
+        EXPECT_EQ(basic->GetColumnBox()->value(), row.rows);
+        EXPECT_EQ(basic->GetRoundLimitBox()->value(), row.rounds);
+        EXPECT_EQ(basic->GetMissionBox()->currentIndex(), 0);
+        EXPECT_FALSE(basic->GetRoundLimitBox()->isEnabled());
+        ShootWindow(QStringLiteral("rule-settings-start-%1").arg(row.mode, 0, 16));
+
+        // Other choices reach the rules on Next.
+        CGameView* view = scene->GetView();
+        ASSERT_NE(view, nullptr);
+        QComboBox* missions = basic->GetMissionBox();
+        Testing::ClickInView(view, missions->graphicsProxyWidget());
+        Testing::Settle();
+        missions->hidePopup();
+        missions->setFocus(Qt::OtherFocusReason);
+        while (missions->currentData().toUInt() != 0x50000011u &&
+               missions->currentIndex() + 1 < missions->count())
+            Key(Qt::Key_Down);
+        ASSERT_EQ(missions->currentData().toUInt(), 0x50000011u);
+        EXPECT_TRUE(basic->GetRoundLimitBox()->isEnabled());
+        basic->GetRowBox()->setValue(row.rows + 1);
+        basic->GetRoundLimitBox()->setValue(40);
+        if (row.isLevelEnabled) {
+            basic->GetLevelBox()->setCurrentIndex(3);
+            basic->GetTimeLimitBox()->setValue(5);
+        }
+        view->ensureVisible(scene->GetButtons()->GetNextButton()->graphicsProxyWidget());
+        Testing::ClickInView(view, scene->GetButtons()->GetNextButton()->graphicsProxyWidget());
+        ASSERT_TRUE(WaitForType(SequenceType::FleetFormation));
+        const GameEditInfo stored = Rules()->GetInfo();
+        EXPECT_EQ(stored.Mission, 0x50000011u);
+        EXPECT_EQ(stored.DeadlineRounds, 40u);
+        EXPECT_EQ(stored.TimeLimit, row.isLevelEnabled ? 300000u : 20000u);
+        EXPECT_EQ(stored.ComputerLevel, row.isLevelEnabled ? ComputerAI::ModeHard : ComputerAI::ModeExtreme);
+
+        // Back from the fleet formation: the table's start values again.
+        Key(Qt::Key_Escape);
+        ASSERT_TRUE(WaitForType(SequenceType::RuleSettings));
+        basic = SceneOf<CRuleSettingsScene>(SceneSlot::RuleSettings)->GetBasic();
+        EXPECT_EQ(basic->GetMissionBox()->currentIndex(), 0);
+        EXPECT_FALSE(basic->GetRoundLimitBox()->isEnabled());
+        EXPECT_EQ(basic->GetTimeLimitBox()->value(), 20);
+        EXPECT_EQ(basic->GetRowBox()->value(), row.rows + 1);
+        EXPECT_EQ(basic->GetRoundLimitBox()->value(),
+                  static_cast<int>(DefaultRoundLimit(row.rows + 1, row.rows)));
+        EXPECT_EQ(basic->GetLevelBox()->currentIndex(), row.isLevelEnabled ? 3 : 5);
+        SceneOf<CRuleSettingsScene>(SceneSlot::RuleSettings)->GetButtons()->GetPrevButton()->click();
+        ASSERT_TRUE(WaitForType(SequenceType::Title));
+        control->GetUnitFactory()->Clear();
+    }
 }
 
 TEST_F(RuleSettingsTest, NextGoesToTheFleetFormationOncePrevResetsTheRules)

@@ -10,9 +10,13 @@
 #include "net/PacketConverter.h"
 #include "net/SocketTcpClient.h"
 #include "net/SocketTcpServer.h"
+#include "screens/setup/RuleSettingsScreen.h"
 #include "screens/setup/TagTeamSelectionSequence.h"
+#include "tests/screens/kit/LayoutCheck.h"
 #include "tests/screens/kit/ScreenRender.h"
 #include "tests/screens/kit/ScreenTest.h"
+#include "tests/screens/kit/ViewInput.h"
+#include "tests/screens/kit/WindowsAndLanguages.h"
 #include "tests/screens/setup/ScreensTestSupport.h"
 #include <QPointer>
 #include <QSignalSpy>
@@ -207,6 +211,55 @@ TEST_F(TagTeamTest, OfflineTheTeamsAreFormedAtOnceAndAnnouncedBeforeFleetFormati
         EXPECT_TRUE(Bar().contains("Team 1:\n        Player    CPU-2    ")) << Bar().toStdString();
         EXPECT_TRUE(sequence->IsLeaveTimerActive());
         ASSERT_TRUE(WaitForType(SequenceType::FleetFormation));
+        Manager()->ReturnTo(0);
+        ASSERT_TRUE(WaitForType(SequenceType::Title));
+        Units()->Clear();
+    }
+}
+
+// Offline, the teams are announced as soon as the player leaves the rule
+// settings with the mouse: the notice stands clear of the player rows and
+// inside what the view shows, in each window size and language.
+TEST_F(TagTeamTest, TheTeamsNoticeStandsClearOfThePlayerRowsInEveryWindowAndLanguage)
+{
+    // The notice stays while the test looks; leaving cancels the move on.
+    const ScopedTimeScale slower(0.2);
+    for (const WindowAndLanguage& row : EveryWindowAndLanguage()) {
+        const QString name = row.Name(QStringLiteral("tagteam/teams-notice"));
+        SCOPED_TRACE(name.toStdString());
+        const ScopedLanguage language(row.isJapanese);
+        ASSERT_EQ(language.IsInstalled(), row.isJapanese);
+        control->GetMainWindow()->resize(row.window);
+        TagMatch(0);
+        Local(L"Player-Seventeen1", HostServer);
+        for (const wchar_t* side : {L"CPU-1", L"CPU-2", L"CPU-3"}) Side(side, UnitAuto, HostServer, 0);
+        Manager()->Push(CreateSequence(SequenceType::RuleSettings));
+        ASSERT_TRUE(WaitForType(SequenceType::RuleSettings));
+        auto* rules = SceneOf<CRuleSettingsScene>(SceneSlot::RuleSettings);
+        QWidget* next = rules->GetButtons()->GetNextButton();
+        rules->GetView()->ensureVisible(next->graphicsProxyWidget());
+        ClickInView(rules->GetView(), next->graphicsProxyWidget());
+        ASSERT_TRUE(WaitForType(SequenceType::TagTeamSelection));
+        auto* sequence = qobject_cast<CTagTeamSelectionSequence*>(Current());
+        ASSERT_EQ(sequence->GetState(), State::Announced);
+        Settle();
+
+        const CNotificationBar* bar = Scene()->GetMessageBar();
+        ASSERT_TRUE(bar->isVisible());
+        const QRectF notice = bar->sceneBoundingRect();
+        EXPECT_FALSE(notice.intersects(Scene()->GetLocalBlock()->sceneBoundingRect()));
+        for (const CConnectionListItem* mate : Scene()->GetRows())
+            EXPECT_FALSE(notice.intersects(mate->sceneBoundingRect()))
+                << Describe(notice).toStdString() << " over "
+                << Describe(mate->sceneBoundingRect()).toStdString();
+        const QGraphicsView* view = Scene()->GetView();
+        const QRectF seen = view->mapToScene(view->viewport()->rect()).boundingRect();
+        EXPECT_TRUE(seen.adjusted(-1, -1, 1, 1).contains(notice))
+            << Describe(notice).toStdString() << " outside " << Describe(seen).toStdString();
+        const QStringList faults = LayoutFaults(*view);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+        SaveScreenRender(*control->GetMainWindow(), name);
+
         Manager()->ReturnTo(0);
         ASSERT_TRUE(WaitForType(SequenceType::Title));
         Units()->Clear();
