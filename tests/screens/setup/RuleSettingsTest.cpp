@@ -234,7 +234,7 @@ TEST_F(RuleSettingsTest, TheAdvancedPanelComputesFleetAndFuelFromTheMapSize)
 // limit's 20 and the 3 by 3 map's 11 rounds; back from the fleet formation,
 // the mission, time and round limit start over while the map size and the
 // level stay the rules'. The player works the boxes with the mouse and keys.
-TEST_F(RuleSettingsTest, TheBoxesStartFromThePartsTableNotFromTheRulesLastStored)
+TEST_F(RuleSettingsTest, TheBoxesStartFromTheirOwnStartValuesNotFromTheRulesLastStored)
 {
     const struct {
         std::uint32_t mode;
