@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include <exception>
+#include <utility>
 
 namespace Marevane {
 
@@ -34,6 +35,7 @@ void CComputerTurnRunner::Start(CUnit* pUnit)
     // The worker's loop ends as soon as the decision is made.
     connect(controller, &CAIController::Completed, thread, &QThread::quit, Qt::DirectConnection);
     m_thread = thread;
+    m_result = controller->GetDecision();
     m_decision = decision;
     thread->start(QThread::InheritPriority);
 }
@@ -41,14 +43,18 @@ void CComputerTurnRunner::Start(CUnit* pUnit)
 void CComputerTurnRunner::Stop()
 {
     m_decision = 0;
-    if (m_thread == nullptr) return;
-    m_thread->requestInterruption();
-    m_thread->quit();
-    // The brain looks for the request between its engines: the wait is at
-    // most the rest of one engine's work. The controller went with the
-    // thread's end; the thread object goes on its own a little later.
-    m_thread->wait();
-    m_thread = nullptr;
+    if (m_thread != nullptr) {
+        m_thread->requestInterruption();
+        m_thread->quit();
+        // The brain looks for the request between its engines: the wait is at
+        // most the rest of one engine's work. The controller went with the
+        // thread's end; the thread object goes on its own a little later.
+        m_thread->wait();
+        m_thread = nullptr;
+    }
+    // Whatever the ended decision chose never reaches the side.
+    if (m_result != nullptr) m_result->Drop();
+    m_result.reset();
 }
 
 QThread* CComputerTurnRunner::GetThread() const
@@ -65,8 +71,11 @@ void CComputerTurnRunner::Finish(std::uint64_t decision, MessageCode code)
 {
     if (decision != m_decision) return;
     m_decision = 0;
+    const std::shared_ptr<CComputerDecision> result = std::move(m_result);
+    m_result.reset();
     // Runs from the event loop: whatever the receivers throw ends here.
     try {
+        if (result == nullptr || !result->HandOver()) return;
         emit Completed(code);
     } catch (const std::exception& error) {
         qWarning() << "The computer's command could not be handed on:" << error.what();
