@@ -112,7 +112,8 @@ CommandInput CComputerPlayer::RunEngines()
     }
     decision.Run();
     const auto* engine = dynamic_cast<const CDecisionEngine*>(&decision);
-    if (engine == nullptr || !engine->HasWritten()) throw std::logic_error("the decision engine chose no command");
+    if (engine == nullptr || !engine->HasWritten())
+        throw std::logic_error("the decision engine chose no command");
     return engine->GetChoice();
 }
 

@@ -48,13 +48,15 @@ class CComputerTurnRunner : public QObject {
     // become the side's command input.
     void Completed(Marevane::MessageCode code);
 
-  private:
-    void Finish(std::uint64_t decision, MessageCode code);
+  private slots:
+    // The running decision's Completed, queued from its worker.
+    void OnCompleted(Marevane::MessageCode code);
 
+  private:
     QPointer<QThread> m_thread;
     // Where the running decision leaves its command.
     std::shared_ptr<CComputerDecision> m_result;
-    // The number of the running decision (0: none); any other's result is stale.
+    // The number of the running decision (0: none).
     std::uint64_t m_decision = 0;
     std::uint64_t m_decisionCount = 0;
 };

@@ -81,7 +81,8 @@ TEST_F(AIControllerTest, RunOnItsThreadCompletesWith53OnTheGuiThread)
     // The worker's last word, in an order ThreadSanitizer sees (Qt's own
     // locks, which end the thread, it does not): the controller may go then.
     std::atomic<bool> isOver{false};
-    QObject::connect(thread, &QThread::finished, thread, [&isOver] { isOver = true; }, Qt::DirectConnection);
+    QObject::connect(
+        thread, &QThread::finished, thread, [&isOver] { isOver = true; }, Qt::DirectConnection);
     thread->start();
 
     QElapsedTimer clock;
