@@ -11,10 +11,13 @@
 # and the second run of the tests that CI makes:
 #   make test-asan     every test under AddressSanitizer and UBSan, built
 #                      in a folder of its own
+# and one that CI does not make (see the README for its time):
+#   make test-tsan     every test under ThreadSanitizer, in a folder of its own
 # Each test program runs whole with its tests shuffled (tools/run-test-program);
 # the run ends with the counts and the ten slowest tests (tools/test-report).
 BUILD_DIR ?= build
 ASAN_DIR ?= build-asan
+TSAN_DIR ?= build-tsan
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
@@ -22,7 +25,7 @@ ifeq ($(CI),true)
 CMAKE_FLAGS += -DMAREVANE_WERROR=ON -DMAREVANE_DEBUG_LINES=ON
 endif
 
-.PHONY: all deps configure build test test-asan run clean fuzz pictures
+.PHONY: all deps configure build test test-asan test-tsan run clean fuzz pictures
 
 all: build
 
@@ -68,6 +71,14 @@ test-asan: deps
 	echo "sanitizer options: $$ASAN_OPTIONS" && \
 	$(MAKE) --no-print-directory test BUILD_DIR=$(ASAN_DIR) CMAKE_FLAGS="$(CMAKE_FLAGS) -DMAREVANE_ASAN=ON"
 
+# The suppressions name only libraries we do not build (tools/tsan.supp); the
+# options are set for the build too, whose picture generator draws with Qt's
+# pooled threads. A report fails the program that made it (exit code 66).
+test-tsan: deps
+	@export TSAN_OPTIONS="suppressions=$(CURDIR)/tools/tsan.supp:second_deadlock_stack=1" && \
+	echo "sanitizer options: $$TSAN_OPTIONS" && \
+	$(MAKE) --no-print-directory test BUILD_DIR=$(TSAN_DIR) CMAKE_FLAGS="$(CMAKE_FLAGS) -DMAREVANE_TSAN=ON"
+
 run: build
 	@tools/run-game $(BUILD_DIR)
 
@@ -89,4 +100,4 @@ fuzz:
 		$(if $(filter-out 1,$(FUZZ_JOBS)),-jobs=$(FUZZ_JOBS) -workers=$(FUZZ_JOBS)) corpus $(CURDIR)/tests/fuzz/corpus
 
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(TSAN_DIR)

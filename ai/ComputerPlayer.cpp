@@ -2,6 +2,7 @@
 
 #include "ai/AIEngine.h"
 #include "ai/AISharedData.h"
+#include "ai/DecisionEngine.h"
 #include "ai/VirtualGame.h"
 #include "model/BattleCodes.h"
 #include "model/Board.h"
@@ -78,47 +79,52 @@ CAIEngine& CComputerPlayer::GetEngine(const std::wstring& name) const
     return *it->second;
 }
 
-void CComputerPlayer::Think()
+CommandInput CComputerPlayer::Think()
 {
     // The failure, if any, of this decision alone.
     m_lastFailure.clear();
     try {
-        RunEngines();
+        return RunEngines();
     } catch (const std::exception& error) {
-        FallBack(error.what());
+        return FallBack(error.what());
     } catch (...) {
-        FallBack("unknown error");
+        return FallBack("unknown error");
     }
 }
 
-void CComputerPlayer::RunEngines()
+CommandInput CComputerPlayer::RunEngines()
 {
     CAIEngine& inference = GetEngine(EngineNames[0]);
     CAIEngine& assessment = GetEngine(EngineNames[1]);
     CAIEngine& decision = GetEngine(EngineNames[2]);
-    // A turn that is called off stops between two engines.
+    // A turn that is called off stops between two engines; its answer,
+    // no command, is dropped.
     const auto isCalledOff = [] { return QThread::currentThread()->isInterruptionRequested(); };
     if (m_owner.CanAct()) {
         if (m_shared->RetryCount == 0) {
             m_game->Refresh();
             m_shared->ArchiveDecision();
             inference.Run();
-            if (isCalledOff()) return;
+            if (isCalledOff()) return CommandInput();
         }
         assessment.Run();
-        if (isCalledOff()) return;
+        if (isCalledOff()) return CommandInput();
     }
     decision.Run();
+    const auto* engine = dynamic_cast<const CDecisionEngine*>(&decision);
+    if (engine == nullptr || !engine->HasWritten())
+        throw std::logic_error("the decision engine chose no command");
+    return engine->GetChoice();
 }
 
-void CComputerPlayer::FallBack(const std::string& reason)
+CommandInput CComputerPlayer::FallBack(const std::string& reason)
 {
     // An engine that fails must not stall the battle: the plain brain's
     // command, which the unit's check accepts, stands in for this decision.
     m_lastFailure = reason;
     std::fprintf(stderr, "Computer side %u falls back to a plain command: %s\n", m_owner.GetId(),
                  reason.c_str());
-    m_fallback.Think();
+    return m_fallback.Think();
 }
 
 void CComputerPlayer::ChooseFlagship()

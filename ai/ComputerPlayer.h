@@ -5,8 +5,9 @@
 // InstallComputerAI makes every new computer unit get this brain; without it
 // units keep the plain brain of the model.
 //
-// Threads: Think runs on the computer turn's worker thread; Update and Reset
-// run on the GUI thread between computer turns. No lock of its own.
+// Threads: Think runs on the computer turn's worker thread and answers its
+// command without storing it in the side; Update and Reset run on the GUI
+// thread between computer turns. No lock of its own.
 #pragma once
 
 #include "model/ComputerBrain.h"
@@ -50,7 +51,7 @@ class CComputerPlayer : public CComputerAI {
     CComputerPlayer(const CComputerPlayer&) = delete;
     CComputerPlayer& operator=(const CComputerPlayer&) = delete;
 
-    void Think() override;
+    CommandInput Think() override;
     void ChooseFlagship() override;
     MapPos ChooseShipPosition(ShipType type) override;
     MapPos ChooseRandomShipPosition() override;
@@ -73,8 +74,8 @@ class CComputerPlayer : public CComputerAI {
 
   private:
     void StartBattle();
-    void RunEngines();
-    void FallBack(const std::string& reason);
+    CommandInput RunEngines();
+    CommandInput FallBack(const std::string& reason);
 
     CUnit& m_owner;
     CBoard* m_board;

@@ -194,8 +194,9 @@ bool CDecisionEngine::CommandRefuel(const CShip& oiler, const CShip& ship)
     input.Direction = ship.GetShipId();
     // The unit may refuse a refuel order (its oilers refuel their neighbours
     // by themselves after every action). A refused order is not given again
-    // in the same turn, so the search moves on to another plan.
-    const CommandInput& last = GetUnit()->GetCommandInput();
+    // in the same turn, so the search moves on to another plan. The last
+    // order is this run's choice so far, else the one the unit was refused.
+    const CommandInput& last = m_written ? m_choice : GetUnit()->GetCommandInput();
     if (GetSharedData()->RetryCount > 0 && last.Command == input.Command && last.ShipId == input.ShipId &&
         last.Direction == input.Direction)
         return false;

@@ -28,6 +28,7 @@ CDecisionEngine::~CDecisionEngine() = default;
 void CDecisionEngine::Run()
 {
     m_written = false;
+    m_choice = CommandInput();
     if (CheckSpecialSituations()) {
         Decide();
         if (GetSharedData()->RetryCount > RetryLimit) {

@@ -14,6 +14,7 @@
 
 #include "ai/AIEngine.h"
 #include "ai/AISharedData.h"
+#include "model/Records.h"
 #include "model/Types.h"
 
 #include <array>
@@ -201,8 +202,11 @@ class CDecisionEngine : public CAIEngine {
     // The strategies run in this decision, in order, and the trace points.
     const std::vector<std::string>& GetTrace() const { return m_trace; }
     void ClearTrace() { m_trace.clear(); }
-    // Whether the last Run wrote a command.
+    // Whether the last Run wrote a command, and the command it wrote last.
+    // The unit does not hold it yet: the brain answers it (Think), and the
+    // GUI thread stores it in the unit once the decision is over.
     bool HasWritten() const { return m_written; }
+    const CommandInput& GetChoice() const { return m_choice; }
 
   protected:
     // An own attacker as the pursuit weighs it against one enemy ship.
@@ -229,7 +233,7 @@ class CDecisionEngine : public CAIEngine {
     bool PrefersPursuit(const PursuitChoice& n, const PursuitChoice& c) const;
 
     void Trace(const char* name) { m_trace.emplace_back(name); }
-    // Stores the command in the unit and notes it for this run.
+    // Makes the command this run's choice (GetChoice); a later one replaces it.
     void Write(const CommandInput& input, const char* name);
     // A pass that names a ship afloat, so that the unit's check accepts it.
     void WritePass();
@@ -246,6 +250,7 @@ class CDecisionEngine : public CAIEngine {
   private:
     std::vector<std::string> m_trace;
     bool m_written = false;
+    CommandInput m_choice;
 };
 
 } // namespace Marevane::ComputerAI

@@ -38,7 +38,7 @@ bool CannotPay(const CShip& ship)
 
 void CDecisionEngine::Write(const CommandInput& input, const char* name)
 {
-    GetUnit()->SetCommandInput(input);
+    m_choice = input;
     m_written = true;
     Trace(name);
 }

@@ -13,7 +13,8 @@ endif()
 
 option(MAREVANE_TSAN "Build with ThreadSanitizer" OFF)
 if(MAREVANE_TSAN)
-  add_compile_options(-fsanitize=thread -g)
+  # The same trade as AddressSanitizer's below: its reports keep their lines.
+  add_compile_options(-fsanitize=thread -O1 -g1)
   add_link_options(-fsanitize=thread)
 endif()
 option(MAREVANE_ASAN "Build with AddressSanitizer and UBSan" OFF)

@@ -152,7 +152,7 @@ std::vector<CommandInput> CPlainComputerAI::CollectCandidates() const
     return PickOne(choices);
 }
 
-void CPlainComputerAI::StorePass()
+CommandInput CPlainComputerAI::MakePass() const
 {
     CommandInput pass;
     pass.Command = CommandPass;
@@ -162,21 +162,15 @@ void CPlainComputerAI::StorePass()
         if (pass.ShipId == 0 || !ship->IsSinking()) pass.ShipId = id;
         if (!ship->IsSinking()) break;
     }
-    m_owner.SetCommandInput(pass);
+    return pass;
 }
 
-void CPlainComputerAI::Think()
+CommandInput CPlainComputerAI::Think()
 {
-    if (m_refusals.load() > MaxRefusals || !m_owner.CanAct()) {
-        StorePass();
-        return;
-    }
+    if (m_refusals.load() > MaxRefusals || !m_owner.CanAct()) return MakePass();
     const std::vector<CommandInput> aims = CollectCandidates();
-    if (aims.empty()) {
-        StorePass();
-        return;
-    }
-    m_owner.SetCommandInput(PickOne(aims));
+    if (aims.empty()) return MakePass();
+    return PickOne(aims);
 }
 
 void CPlainComputerAI::ChooseFlagship()

@@ -23,9 +23,12 @@ class CComputerAI {
   public:
     virtual ~CComputerAI() = default;
 
-    // Decides one command and stores it in the owner (CUnit::SetCommandInput).
-    // Runs on the computer turn's worker thread.
-    virtual void Think() = 0;
+    // Decides one command and answers it; the owner does not hold it yet.
+    // Runs on the computer turn's worker thread while the screens go on
+    // reading the side, so it reads the owner and writes nothing of it: the
+    // turn hands the answer to the GUI thread, which stores it in the owner
+    // (CUnit::SetCommandInput), as CUnit::DecideCommand does at once.
+    virtual CommandInput Think() = 0;
     // Chooses the owner's flagship among its placed ships.
     virtual void ChooseFlagship() = 0;
     // The panel (row, column inside the ring) for the owner's next ship.
@@ -54,7 +57,7 @@ class CPlainComputerAI : public CComputerAI {
 
     explicit CPlainComputerAI(CUnit& owner);
 
-    void Think() override;
+    CommandInput Think() override;
     void ChooseFlagship() override;
     MapPos ChooseShipPosition(ShipType type) override;
     MapPos ChooseRandomShipPosition() override;
@@ -66,7 +69,7 @@ class CPlainComputerAI : public CComputerAI {
   private:
     // Every command the owner's ships could give now, each already aimed.
     std::vector<CommandInput> CollectCandidates() const;
-    void StorePass();
+    CommandInput MakePass() const;
 
     CUnit& m_owner;
     std::atomic<std::uint32_t> m_refusals{0};

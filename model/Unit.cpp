@@ -484,7 +484,7 @@ void CUnit::Reset()
 void CUnit::DecideCommand()
 {
     if (m_brain) {
-        m_brain->Think();
+        SetCommandInput(m_brain->Think());
     } else if (m_commandReader) {
         m_commandReader(*this);
     }

@@ -155,6 +155,10 @@ class CUnit : public CShipOwner {
     const std::vector<ActionInfo>& GetActions() const { return m_actions; }
 
     // Decisions.
+    // The brain's command (or, without one, the command reader's) becomes
+    // the command input, all on the calling thread. The computer's turn on
+    // the battle screen asks the brain itself on a worker thread instead and
+    // stores its answer back on the GUI thread.
     void DecideCommand();
     void ChooseFlagship();
     MapPos ChooseShipPosition(ShipType type);

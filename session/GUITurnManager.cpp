@@ -18,6 +18,8 @@
 #include "net/TcpClient.h"
 #include "net/TcpServer.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QMetaObject>
 #include <QObject>
 
@@ -25,6 +27,7 @@
 #include <limits>
 #include <mutex>
 #include <set>
+#include <vector>
 
 namespace Marevane {
 
@@ -333,22 +336,56 @@ void CGUITurnManagerOnServer::Update(MessageCode code)
 
 // Hands work from other threads to the thread that owns the manager. The
 // receiver lives on that thread; once the manager is gone it is null and
-// nothing more is posted.
+// nothing more is posted. The work itself waits in the box and is taken
+// under its mutex, so the owning thread sees all that the posting thread
+// wrote before; the event only wakes the receiver, which reads nothing of
+// it. (A posted functor would be read first: its order comes from Qt's own
+// locks alone, which ThreadSanitizer does not see.)
 struct CGUITurnManagerOnClient::PostBox {
     std::mutex Mutex;
     QObject* Receiver = nullptr;
+    std::vector<std::function<void()>> Actions;
 
     void Post(std::function<void()> action)
     {
         std::lock_guard<std::mutex> lock(Mutex);
-        if (Receiver) QMetaObject::invokeMethod(Receiver, std::move(action), Qt::QueuedConnection);
+        if (Receiver == nullptr) return;
+        Actions.push_back(std::move(action));
+        QCoreApplication::postEvent(Receiver, new QEvent(QEvent::User));
+    }
+    // On the receiver's thread: runs what was posted, in order.
+    void RunPosted()
+    {
+        std::vector<std::function<void()>> actions;
+        {
+            std::lock_guard<std::mutex> lock(Mutex);
+            actions.swap(Actions);
+        }
+        for (const std::function<void()>& action : actions) action();
     }
 };
+
+namespace {
+
+class CPostReceiver : public QObject {
+  public:
+    explicit CPostReceiver(std::function<void()> run) : m_run(std::move(run)) {}
+
+  protected:
+    void customEvent(QEvent*) override { m_run(); }
+
+  private:
+    std::function<void()> m_run;
+};
+
+} // namespace
 
 CGUITurnManagerOnClient::CGUITurnManagerOnClient(CTcpClient* client)
     : m_client(client), m_box(std::make_shared<PostBox>())
 {
-    m_box->Receiver = new QObject();
+    // The receiver goes before the box: the manager deletes it first.
+    PostBox* box = m_box.get();
+    m_box->Receiver = new CPostReceiver([box] { box->RunPosted(); });
 }
 
 CGUITurnManagerOnClient::~CGUITurnManagerOnClient()

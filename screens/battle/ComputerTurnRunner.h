@@ -3,8 +3,10 @@
 // time: starting one calls off the one before and waits for it, since both
 // would work on the side and draw from the shared random engine. Only the
 // decision that runs now reports; one called off never does. Every thread
-// the runner started has ended before the runner is gone, and once a
-// decision is stopped nothing more writes the side's command.
+// the runner started has ended before the runner is gone. The worker never
+// writes the side: the decision's command reaches the side on the runner's
+// thread, just before Completed (CComputerDecision::HandOver), so the screens
+// may read the side's command input while the computer thinks.
 #pragma once
 
 #include "model/Types.h"
@@ -13,11 +15,13 @@
 #include <QPointer>
 
 #include <cstdint>
+#include <memory>
 
 class QThread;
 
 namespace Marevane {
 
+class CComputerDecision;
 class CUnit;
 
 class CComputerTurnRunner : public QObject {
@@ -40,14 +44,19 @@ class CComputerTurnRunner : public QObject {
     bool IsRunning() const;
 
   signals:
-    // The running decision's code, once per decision.
+    // The running decision's code, once per decision, when its command has
+    // become the side's command input.
     void Completed(Marevane::MessageCode code);
 
-  private:
-    void Finish(std::uint64_t decision, MessageCode code);
+  private slots:
+    // The running decision's Completed, queued from its worker.
+    void OnCompleted(Marevane::MessageCode code);
 
+  private:
     QPointer<QThread> m_thread;
-    // The number of the running decision (0: none); any other's result is stale.
+    // Where the running decision leaves its command.
+    std::shared_ptr<CComputerDecision> m_result;
+    // The number of the running decision (0: none).
     std::uint64_t m_decision = 0;
     std::uint64_t m_decisionCount = 0;
 };

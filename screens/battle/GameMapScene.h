@@ -10,6 +10,7 @@
 #include "app/GameScene.h"
 #include "app/GameView.h"
 #include "model/BattleCodes.h"
+#include "model/Records.h"
 #include "model/Types.h"
 #include "screens/battle/ComputerTurnRunner.h"
 #include "screens/battle/MapSize.h"
@@ -268,6 +269,10 @@ class CGameMapScene : public CGameScene {
     CTimerBar* m_timerBar = nullptr;
     // Run once by the next follow-up step (57); per battle.
     std::function<void()> m_pendingStep;
+    // The command whose result ShowSuccess showed (its UnitId names the
+    // side), for the follow-up after its animation, once: by then the next
+    // side's turn may have begun and its computer be thinking on its command.
+    CommandInput m_followedCommand;
     bool m_isSurpriseShown = false;
     // The computer's decisions; its result goes out as Notified.
     CComputerTurnRunner m_computer;

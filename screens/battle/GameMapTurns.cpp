@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace Marevane {
 
@@ -155,6 +156,7 @@ void CGameMapScene::ShowBattleStart(MessageCode code)
     m_computer.Stop();
     StopAnimations();
     m_pendingStep = nullptr;
+    m_followedCommand = CommandInput();
     m_isSurpriseShown = false;
     m_computerFailures = 0;
     m_torpedoMoves = 0;
@@ -261,6 +263,8 @@ void CGameMapScene::ShowSuccess(const ShipProfile* pShipProfile)
     const CommandInput& input = current->GetCommandInput();
     CShip* ship = GetShip(current, input.ShipId);
     CShipIcon* shipIcon = ship != nullptr ? GetShipIcon(ship) : nullptr;
+    m_followedCommand = input;
+    m_followedCommand.UnitId = current->GetId();
 
     switch (input.Command) {
     case CommandAttack: {
@@ -332,8 +336,9 @@ void CGameMapScene::ShowSuccess(const ShipProfile* pShipProfile)
 
 void CGameMapScene::ShowFollowUp()
 {
-    CUnit* current = m_turnManager != nullptr ? m_turnManager->GetCurrentUnit() : nullptr;
-    const CommandInput input = current != nullptr ? current->GetCommandInput() : CommandInput();
+    // The result shown last, not the command of the side whose turn it is now.
+    const CommandInput input = std::exchange(m_followedCommand, CommandInput());
+    CUnit* current = input.Command != CommandNone ? GetUnit(input.UnitId) : nullptr;
     CShip* ship = GetShip(current, input.ShipId);
 
     if (input.Command == CommandMine && ship != nullptr && IsShownToThisMachine(current)) {

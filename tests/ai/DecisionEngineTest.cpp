@@ -165,7 +165,7 @@ TEST_F(DecisionDispatchTest, UnitThatCannotActResignsOrPassesWithoutSearching)
     SinkAll(com);
     engine->Run();
     EXPECT_EQ(engine->ran, std::vector<std::string>{"ResignOrPass"});
-    EXPECT_EQ(com->GetCommandInput().Command, static_cast<std::uint32_t>(CommandPass));
+    EXPECT_EQ(Choice().Command, static_cast<std::uint32_t>(CommandPass));
     ExpectAccepted();
 }
 
@@ -195,7 +195,7 @@ TEST_F(DecisionStrategyTest, MainEvaluationAttacksALocatedEnemyNextToIt)
     Locate(ann, 1, 2, 2);
     shared.DecisionKind = 2;
     engine->Run();
-    const CommandInput& input = com->GetCommandInput();
+    const CommandInput& input = Choice();
     EXPECT_EQ(input.Command, static_cast<std::uint32_t>(CommandAttack));
     EXPECT_EQ(input.Target, MapPos(2, 2));
     EXPECT_EQ(shared.DecisionKind, 2u);
@@ -227,7 +227,7 @@ TEST_P(TwoAttackersTest, TheOneKeepingMoreFuelAttacksAnEnemyNextToBoth)
     }
     shared.DecisionKind = 2;
     engine->Run();
-    const CommandInput& input = com->GetCommandInput();
+    const CommandInput& input = Choice();
     ASSERT_EQ(input.Command, static_cast<std::uint32_t>(CommandAttack));
     EXPECT_EQ(input.ShipId, row.Attacker);
     EXPECT_EQ(input.Target, MapPos(2, 2));
@@ -248,7 +248,7 @@ TEST_F(DecisionStrategyTest, AShipOneHitSinksIsAttackedBeforeTheBestScoringPair)
     EstimateHp(cid, 2, 1);
     shared.DecisionKind = 2;
     engine->Run();
-    const CommandInput& input = com->GetCommandInput();
+    const CommandInput& input = Choice();
     ASSERT_EQ(input.Command, static_cast<std::uint32_t>(CommandAttack));
     EXPECT_EQ(input.ShipId, 2u);
     EXPECT_EQ(input.Target, MapPos(2, 3));
@@ -293,7 +293,7 @@ TEST_P(PursuitTest, SendsTheShipKeepingMoreFuelUnlessAnotherIsReadyToStrike)
     shared.DecisionKind = 1;
     engine->Run();
     EXPECT_EQ(shared.DecisionKind, 1u);
-    const CommandInput& input = com->GetCommandInput();
+    const CommandInput& input = Choice();
     ASSERT_EQ(input.Command, static_cast<std::uint32_t>(CommandAttack));
     EXPECT_EQ(input.ShipId, row.Attacker);
     ExpectAccepted();
@@ -321,8 +321,9 @@ TEST_P(PursuitSeedTest, DoesNotStrikeTheSamePanelTwiceRunning)
     LocateAmong(ann, 1, around);
     shared.DecisionKind = 1;
     engine->Run();
-    const CommandInput first = com->GetCommandInput();
+    const CommandInput first = Choice();
     ASSERT_EQ(first.Command, static_cast<std::uint32_t>(CommandAttack));
+    com->SetCommandInput(first);
     const MessageCode code = com->ExecuteCommand(All());
     ASSERT_FALSE(IsErrorCode(code));
     results.Record(code, com, All());
@@ -331,7 +332,7 @@ TEST_P(PursuitSeedTest, DoesNotStrikeTheSamePanelTwiceRunning)
     com->OnMessage(BattleCode::TurnStarts);
     shared.DecisionKind = 1;
     engine->Run();
-    const CommandInput second = com->GetCommandInput();
+    const CommandInput second = Choice();
     ASSERT_EQ(second.Command, static_cast<std::uint32_t>(CommandAttack));
     EXPECT_NE(second.Target, first.Target);
     EXPECT_NE(std::find(around.begin(), around.end(), second.Target), around.end());
@@ -370,7 +371,7 @@ TEST_P(EscapeTest, NeverMovesIntoTheReachOfAnEnemyThatIsNearlyFound)
     plan.Kind = 5;
     shared.DecisionKind = 5;
     engine->Run();
-    const CommandInput input = com->GetCommandInput();
+    const CommandInput input = Choice();
     EXPECT_EQ(input.Command == CommandMove, row.Moves) << "command " << input.Command;
     ExpectAccepted();
     if (input.Command != CommandMove) return;
@@ -394,9 +395,9 @@ TEST_F(DecisionStrategyTest, RangeChoiceWithoutAnEnemyInRangeAimsAtOneTheGamePla
     shared.DecisionKind = 12;
     engine->Run();
     EXPECT_EQ(shared.DecisionKind, 12u);
-    EXPECT_EQ(com->GetCommandInput().Command, static_cast<std::uint32_t>(CommandTorpedo));
-    EXPECT_EQ(com->GetCommandInput().ShipId, 2u) << "only the destroyer carries torpedoes";
-    EXPECT_EQ(com->GetCommandInput().Target, MapPos(5, 5));
+    EXPECT_EQ(Choice().Command, static_cast<std::uint32_t>(CommandTorpedo));
+    EXPECT_EQ(Choice().ShipId, 2u) << "only the destroyer carries torpedoes";
+    EXPECT_EQ(Choice().Target, MapPos(5, 5));
     ExpectAccepted();
 }
 
@@ -408,8 +409,8 @@ TEST_F(DecisionStrategyTest, RangeChoiceWithAnEnemyInRangeAttacksItWhenNextToThe
     shared.DecisionKind = 13;
     engine->Run();
     EXPECT_EQ(shared.DecisionKind, 13u);
-    EXPECT_EQ(com->GetCommandInput().Command, static_cast<std::uint32_t>(CommandAttack));
-    EXPECT_EQ(com->GetCommandInput().Target, MapPos(2, 2));
+    EXPECT_EQ(Choice().Command, static_cast<std::uint32_t>(CommandAttack));
+    EXPECT_EQ(Choice().Target, MapPos(2, 2));
     ExpectAccepted();
 }
 
@@ -419,7 +420,7 @@ TEST_F(DecisionStrategyTest, ApproachHeadsForALocatedEnemy)
     for (auto& [shipId, plan] : game->GetPlayer(ann->GetId())->GetAssessments()) plan.Kind = 4;
     shared.DecisionKind = 4;
     engine->Run();
-    const CommandInput& input = com->GetCommandInput();
+    const CommandInput& input = Choice();
     ASSERT_EQ(input.Command, static_cast<std::uint32_t>(CommandMove));
     EXPECT_EQ(input.Direction, static_cast<std::uint32_t>(DirectionSouth));
     ExpectAccepted();
@@ -430,7 +431,7 @@ TEST_F(DecisionStrategyTest, FlagshipHandsTheFlagToAnotherShip)
     com->SetFlagship(1);
     shared.DecisionKind = 24;
     engine->Run();
-    const CommandInput& input = com->GetCommandInput();
+    const CommandInput& input = Choice();
     ASSERT_EQ(input.Command, static_cast<std::uint32_t>(CommandChangeFlagship));
     EXPECT_EQ(input.Target, MapPos(1, 2));
     ExpectAccepted();
@@ -449,7 +450,7 @@ TEST_F(DecisionStrategyTest, EmptySinkingListEndsInResignOrPassWithoutSearching)
         const auto& trace = engine->GetTrace();
         EXPECT_NE(std::find(trace.begin(), trace.end(), "ResignOrPass"), trace.end());
         EXPECT_EQ(std::count(trace.begin(), trace.end(), "Reconsider"), 0);
-        EXPECT_EQ(com->GetCommandInput().Command, static_cast<std::uint32_t>(CommandPass));
+        EXPECT_EQ(Choice().Command, static_cast<std::uint32_t>(CommandPass));
         ExpectAccepted();
     }
 }
@@ -471,7 +472,7 @@ TEST_F(DecisionStrategyTest, SunkShipIsBroughtBackNextToAGuard)
     }
     CDecisionEngine::ShipList sunk{destroyer};
     engine->RescueSinkingShip(sunk);
-    const CommandInput& input = com->GetCommandInput();
+    const CommandInput& input = Choice();
     ASSERT_EQ(input.Command, static_cast<std::uint32_t>(CommandReinforce));
     EXPECT_EQ(board.GetPanel(input.Target)->GetDistance(*battleship->GetCurrentPanel()) <= 2, true);
     ExpectAccepted();
@@ -483,7 +484,7 @@ TEST_P(MineKindTest, LaysAMine)
 {
     shared.DecisionKind = GetParam();
     engine->Run();
-    EXPECT_EQ(com->GetCommandInput().Command, static_cast<std::uint32_t>(CommandMine));
+    EXPECT_EQ(Choice().Command, static_cast<std::uint32_t>(CommandMine));
     ExpectAccepted();
 }
 
@@ -540,7 +541,7 @@ TEST_P(ResignOrPassTest, ResignsOnlyWithNothingLeftToFightFor)
     ASSERT_EQ(com->CanAct(), row.canAct);
     engine->ResignOrPass();
     EXPECT_TRUE(engine->HasWritten());
-    EXPECT_EQ(com->GetCommandInput().Command, row.command);
+    EXPECT_EQ(Choice().Command, row.command);
     ExpectAccepted();
 }
 
@@ -562,8 +563,8 @@ TEST_F(DecisionStrategyTest, MoveWriterRefusesTheShipsOwnPanelAndStopsShortOfOwn
     // The destroyer stands at (1,2): a move east from (1,1) cannot land there.
     EXPECT_FALSE(engine->CommandMove(*battleship, board.GetPanel(1, 2)));
     ASSERT_TRUE(engine->CommandMove(*battleship, board.GetPanel(4, 1)));
-    EXPECT_EQ(com->GetCommandInput().Direction, static_cast<std::uint32_t>(DirectionSouth));
-    EXPECT_EQ(com->GetCommandInput().Distance, 3u);
+    EXPECT_EQ(Choice().Direction, static_cast<std::uint32_t>(DirectionSouth));
+    EXPECT_EQ(Choice().Distance, 3u);
     ExpectAccepted();
 }
 
@@ -574,7 +575,7 @@ TEST_F(DecisionStrategyTest, MoveWriterDrawsTheAxisWhenBothNeedTheSameMoves)
     std::map<std::uint32_t, int> seen;
     for (int i = 0; i < 40; ++i) {
         ASSERT_TRUE(engine->CommandMove(*battleship, board.GetPanel(3, 3)));
-        seen[com->GetCommandInput().Direction] += 1;
+        seen[Choice().Direction] += 1;
     }
     EXPECT_GT(seen[DirectionSouth], 0);
     EXPECT_GT(seen[DirectionEast], 0);

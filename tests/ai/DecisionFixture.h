@@ -89,10 +89,15 @@ template <typename Engine> class DecisionTestBase : public BattleFixture {
         }
     }
 
+    // The command the engine chose last; the unit holds it only once
+    // ExpectAccepted (or, in play, the computer's turn) hands it over.
+    const CommandInput& Choice() const { return engine->GetChoice(); }
+
     // The unit's own check and execution take the written command.
     void ExpectAccepted()
     {
-        const CommandInput written = com->GetCommandInput();
+        const CommandInput written = Choice();
+        com->SetCommandInput(written);
         const MessageCode code = com->ExecuteCommand(All());
         EXPECT_FALSE(IsErrorCode(code))
             << "command " << written.Command << " ship " << written.ShipId << " direction "

@@ -98,13 +98,14 @@ using RefuelTest = RefuelTestBase;
 TEST_F(RefuelTest, CommandRefuelWritesARefuelNamingTheShipAndGivesARefusedOneOnce)
 {
     ASSERT_TRUE(engine->CommandRefuel(*Oiler(), *Submarine()));
-    const CommandInput written = com->GetCommandInput();
+    const CommandInput written = Choice();
     EXPECT_EQ(written.Command, static_cast<std::uint32_t>(CommandRefuel));
     EXPECT_EQ(written.ShipId, 4u);
     EXPECT_EQ(written.ShipType, static_cast<std::uint32_t>(ShipTypeOiler));
     EXPECT_EQ(written.Direction, 3u) << "the target word names the ship to refuel";
     EXPECT_EQ(written.Distance, 0u);
     // Oilers refuel by themselves; the order itself is refused.
+    com->SetCommandInput(written);
     const MessageCode code = com->ExecuteCommand(All());
     EXPECT_EQ(code, RefusalCode::InvalidInput);
     com->OnMessage(code);
@@ -126,7 +127,7 @@ TEST_F(RefuelTest, AnOilerWithNobodyToRefuelIsMarkedAndRefuelsForDefenceLater)
     CDecisionEngine::ShipList oiler{Oiler()};
     engine->RefuelPartner(oiler);
     EXPECT_TRUE(game->IsRefuelReady(4));
-    EXPECT_NE(com->GetCommandInput().Command, static_cast<std::uint32_t>(CommandRefuel));
+    EXPECT_NE(Choice().Command, static_cast<std::uint32_t>(CommandRefuel));
 
     // Now the submarine, surfaced, can take fuel, and only the mark names
     // the oiler.
@@ -137,8 +138,8 @@ TEST_F(RefuelTest, AnOilerWithNobodyToRefuelIsMarkedAndRefuelsForDefenceLater)
     CDecisionEngine::ShipList again{Oiler()};
     engine->RefuelForDefence(again);
     EXPECT_EQ(shared.DecisionKind, 20u);
-    EXPECT_EQ(com->GetCommandInput().Command, static_cast<std::uint32_t>(CommandRefuel));
-    EXPECT_EQ(com->GetCommandInput().Direction, 3u);
+    EXPECT_EQ(Choice().Command, static_cast<std::uint32_t>(CommandRefuel));
+    EXPECT_EQ(Choice().Direction, 3u);
 }
 
 TEST_F(RefuelTest, RefuelForDefencePrefersMoreHitPointsThenCheaperAttackThenReachThenFewerReachEntries)
@@ -151,19 +152,19 @@ TEST_F(RefuelTest, RefuelForDefencePrefersMoreHitPointsThenCheaperAttackThenReac
     game->MarkRefuelReady(4);
     CDecisionEngine::ShipList list{Oiler()};
     engine->RefuelForDefence(list);
-    EXPECT_EQ(com->GetCommandInput().Direction, 1u) << "three hit points against two";
+    EXPECT_EQ(Choice().Direction, 1u) << "three hit points against two";
 
     Battleship()->GetProfile().Hp = 2;
     Battleship()->GetProfile().Fp = 40;
     engine->RefuelForDefence(list);
-    EXPECT_EQ(com->GetCommandInput().Direction, 1u) << "attack 10 against 12";
+    EXPECT_EQ(Choice().Direction, 1u) << "attack 10 against 12";
 
     // Equal hit points and attack costs: the larger reach value.
     Battleship()->GetProfile().Config.AttackFp = 12;
     Plan(ann->GetId(), 2).BestScoreNear = 7;
     Plan(ann->GetId(), 1).BestScoreNear = 3;
     engine->RefuelForDefence(list);
-    EXPECT_EQ(com->GetCommandInput().Direction, 2u) << "reach 7 against 3";
+    EXPECT_EQ(Choice().Direction, 2u) << "reach 7 against 3";
 }
 
 struct ClassCase {
@@ -269,7 +270,7 @@ TEST_P(CovererTest, NobodyNearlyFoundAndHiddenOrStrongest)
     Submarine()->SetStatus(row.SubmarineHidden ? ShipStatusStealth : ShipStatusNormal);
     CDecisionEngine::ShipList ships = engine->GetActiveShipsRanked();
     engine->Cover(ships);
-    const CommandInput& input = com->GetCommandInput();
+    const CommandInput& input = Choice();
     ASSERT_EQ(input.Command, static_cast<std::uint32_t>(CommandMove));
     EXPECT_EQ(input.ShipId, row.Coverer);
     ExpectAccepted();

@@ -496,7 +496,14 @@ TEST_F(UnitFixture, BrainComesAndGoesWithTheType)
 class RecordingBrain : public ComputerAI::CComputerAI {
   public:
     explicit RecordingBrain(std::vector<MessageCode>& codes) : m_codes(codes) {}
-    void Think() override { m_codes.push_back(1000); }
+    CommandInput Think() override
+    {
+        m_codes.push_back(1000);
+        CommandInput attack;
+        attack.Command = CommandAttack;
+        attack.ShipId = 7;
+        return attack;
+    }
     void ChooseFlagship() override {}
     MapPos ChooseShipPosition(ShipType) override { return MapPos(2, 2); }
     MapPos ChooseRandomShipPosition() override { return MapPos(4, 4); }
@@ -520,6 +527,10 @@ TEST_F(UnitFixture, InstalledBrainIsCalledByItsUnit)
 
     normal.OnMessage(BattleCode::TurnStarts);
     normal.DecideCommand();
+    // The brain's answer is the command; the unit marks it as its own.
+    EXPECT_EQ(normal.GetCommandInput().Command, static_cast<std::uint32_t>(CommandAttack));
+    EXPECT_EQ(normal.GetCommandInput().ShipId, 7u);
+    EXPECT_EQ(normal.GetCommandInput().UnitId, normal.GetId());
     normal.Reset();
     EXPECT_EQ(codes, (std::vector<MessageCode>{51, 1000, 2000}));
     EXPECT_EQ(normal.ChooseShipPosition(ShipTypeBattleship), MapPos(2, 2));

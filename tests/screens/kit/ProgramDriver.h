@@ -151,6 +151,13 @@ class ProgramDriver {
             environment.insert(QStringLiteral("ASAN_OPTIONS"),
                                environment.value(QStringLiteral("ASAN_OPTIONS")) +
                                    QStringLiteral(":detect_leaks=0"));
+        // Under ThreadSanitizer the OpenGL driver's compiler (Mesa's LLVM)
+        // holds more locks at once than the lock-order checker can follow,
+        // which stops the program; races are still checked.
+        if (environment.contains(QStringLiteral("TSAN_OPTIONS")))
+            environment.insert(QStringLiteral("TSAN_OPTIONS"),
+                               environment.value(QStringLiteral("TSAN_OPTIONS")) +
+                                   QStringLiteral(":detect_deadlocks=0"));
         for (const auto& [name, value] : m_environment) {
             if (value.isEmpty())
                 environment.remove(name);

@@ -1,13 +1,15 @@
 // The computer's turn when it is called off while its brain is deep in an
 // engine and does not look at the request: a new turn, a pass after
 // refusals and the end of the battle wait for it, and its decision is never
-// reported.
+// reported. And the side that the computer thinks for, which the screens go
+// on reading meanwhile: the worker leaves it alone.
 #include "model/BattleCodes.h"
 #include "model/RefusalCodes.h"
 #include "model/Unit.h"
 #include "tests/screens/turns/TurnsFixture.h"
 
 #include <QCoreApplication>
+#include <QThread>
 
 #include <atomic>
 #include <chrono>
@@ -30,7 +32,7 @@ class CDeafBrain : public CTestBrain {
     static inline std::atomic<int> MostThinking{0};
     static inline std::atomic<int> Decisions{0};
 
-    void Think() override
+    CommandInput Think() override
     {
         const int now = ++Thinking;
         int most = MostThinking.load();
@@ -40,9 +42,9 @@ class CDeafBrain : public CTestBrain {
         std::this_thread::sleep_for(std::chrono::milliseconds(ThinkMs.load()));
         CommandInput choice;
         choice.Command = Choice.load();
-        m_owner.SetCommandInput(choice);
         ++Decisions;
         --Thinking;
+        return choice;
     }
 };
 
@@ -111,6 +113,47 @@ TEST_F(DeafComputerTest, ASideThatPassesAfterRefusalsKeepsItsPass)
     ASSERT_TRUE(WaitUntil([&] { return !IsThinking() && scene->GetComputerThread() == nullptr; }, 3000));
     // The pass is what the battle carries out: the called-off choice came before it.
     EXPECT_EQ(Ann()->GetCommandInput().Command, static_cast<std::uint32_t>(CommandPass));
+    EXPECT_EQ(Reported(), std::vector<MessageCode>{BattleCode::CommandSent});
+}
+
+// The follow-up of an animation reads the command of the side whose turn it
+// is, and may run while that side's computer thinks (it did in the arcade
+// run). The computer's worker once stored its choice in the side itself, and
+// ThreadSanitizer reported that write against the follow-up's read: this
+// test failed under it. No event is handled until the follow-up has run, so
+// nothing orders the two threads but what the turn does itself; the real
+// plain brain decides.
+TEST_F(TurnsTest, TheSideKeepsItsCommandUntilTheComputersDecisionIsHandedOver)
+{
+    ComputerAI::SetComputerAIFactory({});
+    MakeComputer(Ann());
+    // The side's last command: a move no brain would choose (too far).
+    CommandInput last;
+    last.Command = CommandMove;
+    last.ShipId = battleship->GetShipId();
+    last.Direction = DirectionNorth;
+    last.Distance = 99;
+    Ann()->SetCommandInput(last);
+
+    scene->Update(BattleCode::TurnStarts);
+    QThread* thread = scene->GetComputerThread();
+    ASSERT_NE(thread, nullptr);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // The decision takes its time under ThreadSanitizer; nothing else runs here meanwhile.
+    while (!thread->isFinished() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(thread->isFinished());
+
+    scene->Update(BattleCode::FollowUp);
+    EXPECT_EQ(Ann()->GetCommandInput().Distance, 99u) << "the decision is not the side's yet";
+    EXPECT_TRUE(Reported().empty());
+
+    ASSERT_TRUE(WaitUntil([&] { return CountReported(BattleCode::CommandSent) == 1; }, 3000));
+    // Handed over on this thread, just before the report.
+    EXPECT_NE(Ann()->GetCommandInput().Distance, 99u);
+    EXPECT_NE(Ann()->GetCommandInput().Command, static_cast<std::uint32_t>(CommandNone));
+    EXPECT_EQ(Ann()->GetCommandInput().UnitId, Ann()->GetId());
+    ASSERT_TRUE(WaitUntilQuiet());
     EXPECT_EQ(Reported(), std::vector<MessageCode>{BattleCode::CommandSent});
 }
 

@@ -277,6 +277,27 @@ TEST_F(ResultDisplayTest, ASurpriseIsShownOnceForTheLinesOfOneReefStop)
     EXPECT_FALSE(scene->IsSurpriseShown());
 }
 
+// The follow-up after a mine's animation shows the mine that was laid even
+// when the next side's turn began meanwhile (its computer may be thinking on
+// that side's command by then): it is about the result shown, not about the
+// side whose turn it is now.
+TEST_F(ResultDisplayTest, AMineLaidBeforeTheTurnPassedIsShownWhenItsAnimationEnds)
+{
+    CShip* layer = world.PutShip(0, ShipTypeDestroyer, 4, 2);
+    MineProfile* mine = world.LayMine(layer, world.Panel(5, 2));
+    ASSERT_NE(mine, nullptr);
+    scene->BuildShipIcons();
+    Command(Ann(), CommandMine, layer, DirectionSouth, MapPos(5, 2));
+    scene->Update(BattleCode::CommandSuccess, &layer->GetProfile());
+    ASSERT_EQ(Effects<CMineAnimation>().size(), 1);
+
+    turns.SetCurrent(Bea()->GetId());
+    Command(Bea(), CommandMove, destroyer, DirectionNorth);
+    EXPECT_TRUE(Settle());
+    ASSERT_EQ(scene->GetMineIcons().size(), 1);
+    EXPECT_EQ(scene->GetMineIcons().front()->GetMine(), mine);
+}
+
 TEST_F(ResultDisplayTest, MinesGoOffOneAfterAnother)
 {
     ScopedTimeScale fifth(0.2);

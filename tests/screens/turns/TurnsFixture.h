@@ -48,7 +48,7 @@ class CSlowBrain : public CTestBrain {
     static inline std::atomic<int> Thoughts{0};
     static inline std::atomic<int> Decisions{0};
 
-    void Think() override
+    CommandInput Think() override
     {
         ++Thoughts;
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ThinkMs.load());
@@ -57,8 +57,8 @@ class CSlowBrain : public CTestBrain {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         CommandInput pass;
         pass.Command = CommandPass;
-        m_owner.SetCommandInput(pass);
         ++Decisions;
+        return pass;
     }
 };
 
