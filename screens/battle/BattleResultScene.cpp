@@ -33,6 +33,15 @@ constexpr int ColumnMaxWidth = 480;
 constexpr int ToggleMessageMs = 1800;
 // The cancel row hides behind the save message; it comes back after it.
 constexpr int GuidanceAfterSaveMs = 2200;
+// Rows of the statistics stand this far apart, closer than the text font's
+// line boxes: so two sides' lists and the buttons below them fit the
+// default window without scrolling.
+constexpr int StatsRowPitch = 17;
+
+int StatsRowSpacing()
+{
+    return StatsRowPitch - static_cast<int>(std::ceil(QFontMetricsF(TextFont()).height()));
+}
 
 } // namespace
 
@@ -230,6 +239,7 @@ void CBattleResultScene::Build()
     qreal rowBottom = top;
     for (std::size_t i = 0; i < m_players.size(); ++i) {
         auto* list = new CStatsListCollection(QRectF(m_column));
+        list->SetRowSpacing(std::min(0, StatsRowSpacing()));
         list->SetUnit(m_players[i], m_isAllPlay);
         addItem(list);
         if (i % 2 == 1) {

@@ -200,6 +200,7 @@ void CGameMapScene::ShowTurnStart()
     if (current == m_player && current->GetUnitType() == UnitManual) BeginCommandInput();
     m_timerBar->Start();
     m_notificationBar->Show(SideName(current) + tr("'s turn starts."), NoticeTime);
+    KeepNoticeOffColumnLetters();
     if (current->GetUnitType() == UnitAuto &&
         (current == m_player || (IsHostPlayer() && current->GetProfile().OriginFlag == HostServer)))
         StartComputerTurn();

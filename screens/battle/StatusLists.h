@@ -46,6 +46,10 @@ class CStatsListCollection : public CListCollection {
     // The battle's record gets its score first.
     void SetUnit(CUnit* pUnit, bool isAllPlay);
     void CreateRows(const QStringList& labels, const QStringList& values);
+    // Rows drawn closer than the font's line boxes (a negative spacing)
+    // let a screen with little height show them all; taken by the next fill.
+    void SetRowSpacing(int spacing) { m_rowSpacing = spacing; }
+    int RowSpacing() const override { return m_rowSpacing; }
 
   public slots:
     void Clear() override;
@@ -56,6 +60,7 @@ class CStatsListCollection : public CListCollection {
 
   private:
     QGraphicsItem* m_head = nullptr;
+    int m_rowSpacing = 0;
 };
 
 } // namespace Marevane

@@ -21,6 +21,7 @@ class ResultFixture : public ScreenTest {
         CBattleWorld::Options options;
         options.sides = sides;
         options.shipsPerSide = 0;
+        oilers.clear();
         world = std::make_unique<CBattleWorld>(options);
         for (std::uint32_t side = 0; side < sides; ++side) {
             world->PutShip(side, ShipTypeBattleship, side + 1, 4);

@@ -1,15 +1,18 @@
 // The result screen: the choice buttons (open again on every showing, shut
 // by the first choice), the stage buttons of an arcade run, saving the log
 // (and saying so when that fails), the header, the columns, the replay
-// guidance, the toggle, the keyboard focus and a picture of the screen.
+// guidance, the toggle, the keyboard focus, two sides fitting the default
+// window, four sides scrolling, and a picture of the screen.
 #include "gui/Popups.h"
 #include "gui/SelectionList.h"
 #include "gui/TextItems.h"
+#include "gui/Translations.h"
 #include "gui/Widgets.h"
 #include "model/FileSave.h"
 #include "model/Unit.h"
 #include "screens/battle/StatusLists.h"
 #include "tests/screens/battleend/ResultFixture.h"
+#include "tests/screens/kit/ViewInput.h"
 
 #include <QApplication>
 #include <QDir>
@@ -22,6 +25,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QTranslator>
 #include <QtTest/qtestkeyboard.h>
 
 #include <cerrno>
@@ -342,6 +346,7 @@ TEST_F(ResultSceneTest, TogglingTwiceComesBackToThisBattlesStatistics)
 
 TEST_F(ResultSceneTest, TheFirstChoiceHasTheFocusAndTabWalksTheShownButtons)
 {
+    MakeBattle(4);
     LogOneMove();
     CBattleResultView view(&scene);
     ShowForTheKeyboard(view);
@@ -438,14 +443,15 @@ TEST_F(ResultSceneTest, TheColumnsGrowWithTheViewUpTo480Pixels)
 
 TEST_F(ResultSceneTest, TheButtonsStayInSightInTheWindowSizesAndTheListsScrollAboveThem)
 {
+    MakeBattle(4);
     LogOneMove();
     CBattleResultView view(&scene);
     view.show();
     scene.SetTurnManager(&turnManager);
     scene.ShowStageButtons(true, false);
     const auto seen = [&view] { return view.mapToScene(view.viewport()->rect()).boundingRect(); };
-    // The view under the menu bar of a window 622, 622 and 960 high; the
-    // lists are taller than the first two.
+    // The view under the menu bar of a window 622, 622 and 960 high; four
+    // sides' lists are taller than the first two.
     for (const QSize size : {QSize(720, 601), QSize(1023, 601), QSize(1280, 939)}) {
         SCOPED_TRACE(size.width());
         view.resize(size);
@@ -486,6 +492,92 @@ TEST_F(ResultSceneTest, TheListsStartBelowTheTitlePictureInEveryWindowSize)
             EXPECT_GE(list->sceneBoundingRect().top(), picture.bottom());
     }
     SaveScreenRender(view, QStringLiteral("battleend/result-screen-1280x938-top"));
+}
+
+TEST_F(ResultSceneTest, EveryRowOfBothSidesIsSeenAboveTheButtonsWithoutScrolling)
+{
+    LogOneMove();
+    QTranslator japanese;
+    ASSERT_TRUE(LoadProgramTranslation(japanese, QLocale(QLocale::Japanese, QLocale::Japan)));
+    CBattleResultView view(&scene);
+    view.show();
+    const auto seen = [&view] { return view.mapToScene(view.viewport()->rect()).boundingRect(); };
+    // The view under the menu bar of windows 720 by 622, 1023 by 626 and 1280 by 960.
+    for (const bool isJapanese : {false, true}) {
+        if (isJapanese) QCoreApplication::installTranslator(&japanese);
+        scene.SetTurnManager(&turnManager);
+        scene.ShowStageButtons(true, false);
+        for (const QSize size : {QSize(720, 601), QSize(1023, 605), QSize(1280, 939)}) {
+            SCOPED_TRACE(testing::Message() << (isJapanese ? "Japanese " : "English ") << size.width());
+            view.resize(size);
+            view.verticalScrollBar()->setValue(0);
+            Settle();
+            const qreal buttonTop = scene.GetButtonBar()->sceneBoundingRect().top();
+            ASSERT_EQ(scene.GetStatsLists().size(), 2);
+            for (const CStatsListCollection* list : scene.GetStatsLists()) {
+                ASSERT_GE(list->GetLabels().size(), 20);
+                for (const QList<QGraphicsItem*>* column : {&list->GetLabels(), &list->GetValues()}) {
+                    for (const QGraphicsItem* row : *column) {
+                        const QRectF box = row->sceneBoundingRect();
+                        EXPECT_TRUE(seen().contains(box))
+                            << static_cast<const QGraphicsTextItem*>(row)->toPlainText().toStdString();
+                        EXPECT_LE(box.bottom(), buttonTop + 1);
+                    }
+                }
+            }
+        }
+        if (isJapanese) SaveScreenRender(view, QStringLiteral("battleend/result-screen-japanese-1280x939"));
+    }
+    view.resize(720, 601);
+    Settle();
+    SaveScreenRender(view, QStringLiteral("battleend/result-screen-japanese-720x601"));
+    QCoreApplication::removeTranslator(&japanese);
+}
+
+TEST_F(ResultSceneTest, FourSidesScrollByTheWheelAndTheKeysUnderTheButtons)
+{
+    MakeBattle(4);
+    LogOneMove();
+    CBattleResultView view(&scene);
+    ShowForTheKeyboard(view);
+    view.resize(720, 601);
+    scene.FocusFirstChoice();
+    Settle();
+    QScrollBar* bar = view.verticalScrollBar();
+    // The scroll bar shows the player there is more below.
+    ASSERT_TRUE(bar->isVisible());
+    ASSERT_GT(bar->maximum(), 0);
+    const auto seen = [&view] { return view.mapToScene(view.viewport()->rect()).boundingRect(); };
+    const QGraphicsItem* lastRow = scene.GetStatsLists().back()->GetValues().back();
+
+    WheelInView(&view, seen().center(), -1);
+    Settle();
+    EXPECT_GT(bar->value(), 0);
+    WheelInView(&view, seen().center(), 1);
+    Settle();
+    EXPECT_EQ(bar->value(), 0);
+
+    // The focus stays on a button; the keys it does not take scroll the view.
+    ASSERT_NE(scene.focusItem(), nullptr);
+    QTest::keyClick(&view, Qt::Key_Down);
+    Settle();
+    EXPECT_GT(bar->value(), 0);
+    for (int i = 0; i < 20 && bar->value() < bar->maximum(); ++i) QTest::keyClick(&view, Qt::Key_PageDown);
+    Settle();
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_TRUE(seen().contains(lastRow->sceneBoundingRect()));
+    EXPECT_LE(lastRow->sceneBoundingRect().bottom(), scene.GetButtonBar()->sceneBoundingRect().top() + 1);
+    QTest::keyClick(&view, Qt::Key_PageUp);
+    Settle();
+    EXPECT_LT(bar->value(), bar->maximum());
+    QTest::keyClick(&view, Qt::Key_PageDown);
+    Settle();
+    ASSERT_EQ(bar->value(), bar->maximum());
+    // The wheel over the button row scrolls the lists as well.
+    WheelInView(&view, scene.GetExitButton()->graphicsProxyWidget()->sceneBoundingRect().center(), 1);
+    Settle();
+    EXPECT_LT(bar->value(), bar->maximum());
+    SaveScreenRender(view, QStringLiteral("battleend/result-screen-four-sides"));
 }
 
 TEST_F(ResultSceneTest, TheHeadersFirstWordsStandWhereALineBreakBeforeThemWouldPushThem)

@@ -8,6 +8,7 @@
 #include <QGraphicsProxyWidget>
 #include <QGraphicsView>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QtTest/QTest>
 
 #include <optional>
@@ -61,6 +62,16 @@ inline void MoveInView(QGraphicsView* view, const QPointF& scenePos,
     QMouseEvent move(QEvent::MouseMove, at, view->viewport()->mapToGlobal(at), Qt::NoButton, buttons,
                      Qt::NoModifier);
     QApplication::sendEvent(view->viewport(), &move);
+}
+
+// One notch of the wheel over a point of the view; a negative notch turns
+// it towards the player (scrolls down).
+inline void WheelInView(QGraphicsView* view, const QPointF& scenePos, int notches)
+{
+    const QPoint at = ViewPoint(view, scenePos);
+    QWheelEvent wheel(at, view->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view->viewport(), &wheel);
 }
 
 } // namespace Marevane::Testing

@@ -333,8 +333,8 @@ TEST_F(LayoutTest, TheColumnArrowStaysUnderThePointerFromSevenToNine)
 }
 
 // The questions before a battle on the largest map, where the ships often
-// stand on the first row: their notices leave the first row, the column
-// letters and the legend in sight.
+// stand on the first row, and the turn start notice after them: the notices
+// leave the first row, the column letters and the legend in sight.
 TEST_F(LayoutTest, TheQuestionsOfANineByNineMapCoverNeitherTheFirstRowNorTheLetters)
 {
     PrepareBattle(GameModeVersus | GameModeSingle, MapPos(9, 9));
@@ -342,11 +342,13 @@ TEST_F(LayoutTest, TheQuestionsOfANineByNineMapCoverNeitherTheFirstRowNorTheLett
     ASSERT_TRUE(WaitFor<CBattleSequenceOnServer>());
     auto* map = SceneOf<CGameMapScene>(SceneSlot::GameMap);
     map->SetPlayer(player);
+    // The turn start notice stands where the questions' notices stood.
     const struct {
         const char* name;
-        void (CGameMapScene::*ask)();
-    } questions[] = {{"is-it-ok", &CGameMapScene::ConfirmRequest},
-                     {"start", &CGameMapScene::ConfirmBattleStart}};
+        void (*ask)(CGameMapScene*);
+    } questions[] = {{"is-it-ok", [](CGameMapScene* scene) { scene->ConfirmRequest(); }},
+                     {"start", [](CGameMapScene* scene) { scene->ConfirmBattleStart(); }},
+                     {"turn-start", [](CGameMapScene* scene) { scene->Update(BattleCode::TurnStarts); }}};
     for (const auto& question : questions) {
         for (const QSize& size : sizes) {
             const QString where =
@@ -355,7 +357,7 @@ TEST_F(LayoutTest, TheQuestionsOfANineByNineMapCoverNeitherTheFirstRowNorTheLett
             Resize(size);
             map->GetInputConfirmation()->hide();
             map->GetActionConfirmation()->hide();
-            (map->*question.ask)();
+            question.ask(map);
             Settle();
             ASSERT_TRUE(map->GetNotificationBar()->isVisible());
             const QRectF notice = map->GetNotificationBar()->sceneBoundingRect();
