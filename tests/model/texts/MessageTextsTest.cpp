@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 #include <thread>
 #include <vector>
@@ -136,10 +137,13 @@ class CShoutingTranslator : public QTranslator {
 // names and help. A text handed out before stays as it was.
 TEST(MessageTexts, TextsFollowAChangeOfLanguage)
 {
-    int argc = 1;
-    char name[] = "texts-test";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
+    // Another test of this program may keep its application to the end: a
+    // second one would not be the one translators tell.
+    static int argc = 1;
+    static char name[] = "texts-test";
+    static char* argv[] = {name, nullptr};
+    std::unique_ptr<QCoreApplication> app;
+    if (QCoreApplication::instance() == nullptr) app = std::make_unique<QCoreApplication>(argc, argv);
     const struct {
         const char* what;
         std::function<QString()> text;
