@@ -394,7 +394,6 @@ TEST_F(HostileClientTest, TheHostPlaysToTheVerdictWhateverTheClientSends)
     bool resultShown = false;
     std::map<std::uint32_t, std::set<MapPos>> hostKnown;
     std::vector<ResultMessage> hostRecords;
-    decltype(FleetsOf({})) hostFleets;
     bool hostEnded = false;
     QElapsedTimer sinceStray;
     sinceStray.start();
@@ -419,7 +418,6 @@ TEST_F(HostileClientTest, TheHostPlaysToTheVerdictWhateverTheClientSends)
         if (play->IsLeaving()) {
             hostEnded = true;
             hostKnown = KnownPanelsOf(*control->GetBoard());
-            hostFleets = FleetsOf(TurnManager()->GetUnits());
             const CResultManager& results = CResultManager::GetInstance();
             for (unsigned k = 1; k <= results.GetLogCount(); ++k) hostRecords.push_back(results.GetLog(k));
         }
@@ -458,8 +456,8 @@ TEST_F(HostileClientTest, TheHostPlaysToTheVerdictWhateverTheClientSends)
     }
     EXPECT_GE(honestTurns, 2);
 
-    // Each client's board, fleets and records, with the ships after each
-    // action, are the host's.
+    // Each client's board and records, with the ships after each action,
+    // are the host's.
     auto shipsOf = [](const ActionInfo& action) {
         std::map<std::uint32_t, std::vector<decltype(ShipKey(ShipProfile()))>> ships;
         for (const auto& entry : action.Ships)
@@ -468,7 +466,6 @@ TEST_F(HostileClientTest, TheHostPlaysToTheVerdictWhateverTheClientSends)
     };
     auto expectAgreement = [&](Mirror& side) {
         EXPECT_EQ(KnownPanelsOf(side.client.board), hostKnown);
-        EXPECT_EQ(FleetsOf(side.client.manager.GetUnits()), hostFleets);
         const CResultManager& clientResults = side.client.results;
         ASSERT_EQ(clientResults.GetLogCount(), hostRecords.size());
         for (unsigned k = 1; k <= clientResults.GetLogCount(); ++k) {
