@@ -500,6 +500,48 @@ TEST_F(HostileClientTest, TheHostPlaysToTheVerdictWhateverTheClientSends)
     }
 }
 
+// The computer of a client's side whose command the host refused thinks
+// again on its own machine: the host does not decide for it, so the turn the
+// client then leaves alone ends by the clock.
+TEST_F(HostileClientTest, AClientsComputerRefusedIsNotPlayedByTheHost)
+{
+    mirror.holdClient = [] { return true; };
+    int tries = 0;
+    honest.holdClient = [&] {
+        if (tries++ == 0) {
+            Message wrong = MakeMessage(BattleCode::CommandSent, *honest.client.Local());
+            wrong.Command.Command = CommandAttack;
+            wrong.Command.ShipId = 9;
+            wrong.Command.Direction = DirectionNorth;
+            wrong.Time = Limit;
+            EXPECT_TRUE(honest.guestClient().SendMessage(wrong));
+        }
+        return true;
+    };
+    QTimer pump;
+    QObject::connect(&pump, &QTimer::timeout, [this] {
+        mirror.PumpClient();
+        honest.PumpClient();
+    });
+    pump.start(5);
+    StartBattle();
+
+    const CResultManager& results = CResultManager::GetInstance();
+    const ResultMessage* record = nullptr;
+    ASSERT_TRUE(LoopUntil(
+        [&] {
+            for (unsigned k = 1; k <= results.GetLogCount() && record == nullptr; ++k)
+                if (results.GetLog(k).Sender.Id == honestSide->GetId()) record = &results.GetLog(k);
+            return record != nullptr;
+        },
+        8 * Limit));
+    pump.stop();
+    EXPECT_GE(tries, 2) << "the refusal did not reach the client";
+    EXPECT_EQ(record->Code, BattleCode::TimeUp);
+    for (const ActionInfo& action : record->Actions)
+        EXPECT_TRUE(action.Command == CommandPass || action.Command == CommandNone) << action.Command;
+}
+
 // An audience entered with the players: it watches, so it has no turn, and
 // the sides sent to the clients are the players only (a client refuses a
 // state whose turn order names a side it does not play with).
