@@ -522,7 +522,10 @@ void CGameMapScene::ShowFailure(MessageCode code)
     if (current == nullptr) return;
     if (current == m_player) m_notificationBar->Show(CGUICore::GetErrorMessage(code), FailureTime);
     m_timerBar->Restart();
-    if (current->GetUnitType() == UnitAuto && (current == m_player || IsHostPlayer())) {
+    // Only a computer side played on this machine thinks again here; a
+    // client's computer does on the client.
+    if (current->GetUnitType() == UnitAuto &&
+        (current == m_player || (IsHostPlayer() && current->GetProfile().OriginFlag == HostServer))) {
         // A computer side refused again and again passes, so the battle goes on.
         if (++m_computerFailures >= ComputerFailureLimit) {
             m_computerFailures = 0;

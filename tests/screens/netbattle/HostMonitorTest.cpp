@@ -214,10 +214,13 @@ TEST_F(HostMonitorTest, ARefusedChangeOfFlagshipLeavesTheTurnToTheClock)
 // what the host sends), but on the wire it sends, in its turn, commands of
 // every code with ship ids, directions, distances, targets and times drawn
 // at random, and codes of every kind in and out of its turn. Its first turn
-// ends with an honest pass, its second is left to the clock.
+// ends with an honest pass, its second is left to the clock. A third side
+// plays from an honest client on its own connection: its computer decides
+// each of its turns there, as a player's menu would send them.
 class HostileClientTest : public HostMonitorTest {
   protected:
     static constexpr int Limit = 2000;
+    static constexpr std::uint64_t HonestHostId = 0x40E57;
     using Mirror = BasicNetworkBattle<CInMemoryTcpServer, CSocketTcpClient>;
 
     void SetUp() override
@@ -228,13 +231,47 @@ class HostileClientTest : public HostMonitorTest {
         info.TimeLimit = Limit;
         info.Mission = 0x50000010; // deadline: the battle ends by itself
         info.DeadlineRounds = 3;
+        info.PlayerCount = 3;
+        info.PlayerTypes = {UnitManual, UnitManual, UnitManual};
         LetTheComputerPlayTheHost();
         guest->SetFlagship(1);
+        AddTheHonestSide();
+        if (HasFatalFailure()) return;
         mirror.client.rules.GetInfo() = info;
         mirror.client.units.CreateLocalUnit(UnitManual, HostServer, L"Guest", L"")->SetHostId(GuestHostId);
         mirror.client.Wire();
+        honest.client.rules.GetInfo() = info;
+        honest.client.units.CreateLocalUnit(UnitAuto, HostServer, L"Carol", L"")->SetHostId(HonestHostId);
+        honest.client.Wire();
+        ASSERT_TRUE(EnterAsGuest(*control->GetTcpServer(), honest.guestClient(), port, info, UnitManual,
+                                 HonestHostId, "127.0.0.3"));
+    }
+    void TearDown() override
+    {
+        honest.guestClient().Disconnect();
+        HostMonitorTest::TearDown();
     }
     CSocketTcpClient& Connection() override { return mirror.guestClient(); }
+
+    // The honest client's side on the host, played by the computer on the
+    // client; its fleet on free sea.
+    void AddTheHonestSide()
+    {
+        UnitProfile profile(Units()->GetNextUnitNumber(), UnitAuto, HostClient, L"Carol", L"");
+        profile.HostId = HonestHostId;
+        honestSide = Units()->CreateUnit(profile);
+        ASSERT_NE(honestSide, nullptr);
+        std::set<const CPanel*> taken;
+        for (CUnit* unit : {player, computer})
+            for (const auto& entry : unit->GetShips()) taken.insert(entry.second->GetCurrentPanel());
+        std::vector<CPanel*> free;
+        for (CSeaPanel& panel : control->GetBoard()->GetSeaPanels())
+            if (panel.IsPassable() && panel.GetType() == PanelSea && taken.count(&panel) == 0)
+                free.push_back(&panel);
+        ASSERT_GE(free.size(), 3u);
+        for (std::uint32_t type = 1; type <= 3; ++type)
+            control->GetShipFactory()->CreateShip(honestSide, type, free[free.size() / 2 + type - 2]);
+    }
 
     std::uint32_t Draw(std::uint32_t below)
     {
@@ -299,6 +336,8 @@ class HostileClientTest : public HostMonitorTest {
     }
 
     Mirror mirror;
+    Mirror honest;
+    CUnit* honestSide = nullptr;
     std::mt19937 random{41};
     int strays = 0;
 };
@@ -340,6 +379,13 @@ TEST_F(HostileClientTest, TheHostPlaysToTheVerdictWhateverTheClientSends)
         EXPECT_EQ(FleetsOf(mirror.client.manager.GetUnits()), FleetsOf(TurnManager()->GetUnits()));
         ++agreements;
     });
+    // So does the honest client at the start of each of its turns.
+    int honestAgreements = 0;
+    honest.SetCheck([&](const std::string& when) {
+        if (when != "turn start" || honest.client.manager.GetCurrentUnit() != honest.client.Local()) return;
+        EXPECT_EQ(FleetsOf(honest.client.manager.GetUnits()), FleetsOf(TurnManager()->GetUnits()));
+        ++honestAgreements;
+    });
 
     // The host's turns: each from its start to its result.
     QElapsedTimer sinceTurnStart;
@@ -353,6 +399,7 @@ TEST_F(HostileClientTest, TheHostPlaysToTheVerdictWhateverTheClientSends)
     sinceStray.start();
     auto watch = [&] {
         mirror.PumpClient();
+        honest.PumpClient();
         if (sinceStray.elapsed() >= 250 && mirror.client.manager.IsTurnRunning()) {
             sinceStray.restart();
             SendStrayCode();
@@ -380,9 +427,9 @@ TEST_F(HostileClientTest, TheHostPlaysToTheVerdictWhateverTheClientSends)
     pump.start(5);
 
     StartBattle();
-    ASSERT_TRUE(LoopUntil([&] { return hostEnded && mirror.clientEnded; }, 30 * Limit))
-        << "host ended " << hostEnded << ", client ended " << mirror.clientEnded << ", round "
-        << hostTurn.Round << ", position " << hostTurn.Position;
+    ASSERT_TRUE(LoopUntil([&] { return hostEnded && mirror.clientEnded && honest.clientEnded; }, 45 * Limit))
+        << "host ended " << hostEnded << ", client ended " << mirror.clientEnded << ", honest client ended "
+        << honest.clientEnded << ", round " << hostTurn.Round << ", position " << hostTurn.Position;
     pump.stop();
 
     EXPECT_FALSE(mirror.client.manager.IsDisconnected());
@@ -394,38 +441,105 @@ TEST_F(HostileClientTest, TheHostPlaysToTheVerdictWhateverTheClientSends)
     for (qint64 length : turnLengths) EXPECT_LE(length, Limit + 1000);
     ASSERT_FALSE(turnLengths.empty());
 
-    // The client's board and records, with the ships after each action, are
-    // the host's.
-    EXPECT_EQ(KnownPanelsOf(mirror.client.board), hostKnown);
+    // The honest client played its turns to the verdict.
+    EXPECT_FALSE(honest.client.manager.IsDisconnected());
+    EXPECT_TRUE(honest.client.manager.IsGameDecided());
+    EXPECT_GT(honest.clientCommands, 0u);
+    EXPECT_GT(honestAgreements, 0);
+    // None of its turns was left to the clock: the junk on the other
+    // connection did not keep its commands from the host.
+    int honestTurns = 0;
+    for (const ResultMessage& record : hostRecords) {
+        if (record.Sender.Id != honestSide->GetId()) continue;
+        ++honestTurns;
+        EXPECT_NE(record.Code, BattleCode::TimeUp);
+    }
+    EXPECT_GE(honestTurns, 2);
+
+    // Each client's board and records, with the ships after each action,
+    // are the host's.
     auto shipsOf = [](const ActionInfo& action) {
         std::map<std::uint32_t, std::vector<decltype(ShipKey(ShipProfile()))>> ships;
         for (const auto& entry : action.Ships)
             for (const ShipProfile& profile : entry.second) ships[entry.first].push_back(ShipKey(profile));
         return ships;
     };
-    const CResultManager& clientResults = mirror.client.results;
-    ASSERT_EQ(clientResults.GetLogCount(), hostRecords.size());
-    for (unsigned k = 1; k <= clientResults.GetLogCount(); ++k) {
-        const ResultMessage& mine = clientResults.GetLog(k);
-        const ResultMessage& host = hostRecords[k - 1];
-        SCOPED_TRACE("record " + std::to_string(k));
-        EXPECT_EQ(mine.Code, host.Code);
-        EXPECT_EQ(mine.Sender.Id, host.Sender.Id);
-        ASSERT_EQ(mine.Actions.size(), host.Actions.size());
-        int commands = 0;
-        for (std::size_t i = 0; i < mine.Actions.size(); ++i) {
-            const ActionInfo& a = mine.Actions[i];
-            const ActionInfo& b = host.Actions[i];
-            EXPECT_EQ(std::tie(a.Kind, a.Command, a.UnitId, a.ShipId, a.Direction, a.Distance, a.Target.x,
-                               a.Target.y),
-                      std::tie(b.Kind, b.Command, b.UnitId, b.ShipId, b.Direction, b.Distance, b.Target.x,
-                               b.Target.y));
-            EXPECT_EQ(shipsOf(a), shipsOf(b));
-            if (a.Kind == 1) ++commands;
+    auto expectAgreement = [&](Mirror& side) {
+        EXPECT_EQ(KnownPanelsOf(side.client.board), hostKnown);
+        const CResultManager& clientResults = side.client.results;
+        ASSERT_EQ(clientResults.GetLogCount(), hostRecords.size());
+        for (unsigned k = 1; k <= clientResults.GetLogCount(); ++k) {
+            const ResultMessage& mine = clientResults.GetLog(k);
+            const ResultMessage& host = hostRecords[k - 1];
+            SCOPED_TRACE("record " + std::to_string(k));
+            EXPECT_EQ(mine.Code, host.Code);
+            EXPECT_EQ(mine.Sender.Id, host.Sender.Id);
+            ASSERT_EQ(mine.Actions.size(), host.Actions.size());
+            int commands = 0;
+            for (std::size_t i = 0; i < mine.Actions.size(); ++i) {
+                const ActionInfo& a = mine.Actions[i];
+                const ActionInfo& b = host.Actions[i];
+                EXPECT_EQ(std::tie(a.Kind, a.Command, a.UnitId, a.ShipId, a.Direction, a.Distance, a.Target.x,
+                                   a.Target.y),
+                          std::tie(b.Kind, b.Command, b.UnitId, b.ShipId, b.Direction, b.Distance, b.Target.x,
+                                   b.Target.y));
+                EXPECT_EQ(shipsOf(a), shipsOf(b));
+                if (a.Kind == 1) ++commands;
+            }
+            // One command per turn at most: a refused one left no action.
+            EXPECT_LE(commands, 1);
         }
-        // One command per turn at most: a refused one left no action.
-        EXPECT_LE(commands, 1);
+    };
+    {
+        SCOPED_TRACE("hostile client");
+        expectAgreement(mirror);
     }
+    {
+        SCOPED_TRACE("honest client");
+        expectAgreement(honest);
+    }
+}
+
+// The computer of a client's side whose command the host refused thinks
+// again on its own machine: the host does not decide for it, so the turn the
+// client then leaves alone ends by the clock.
+TEST_F(HostileClientTest, AClientsComputerRefusedIsNotPlayedByTheHost)
+{
+    mirror.holdClient = [] { return true; };
+    int tries = 0;
+    honest.holdClient = [&] {
+        if (tries++ == 0) {
+            Message wrong = MakeMessage(BattleCode::CommandSent, *honest.client.Local());
+            wrong.Command.Command = CommandAttack;
+            wrong.Command.ShipId = 9;
+            wrong.Command.Direction = DirectionNorth;
+            wrong.Time = Limit;
+            EXPECT_TRUE(honest.guestClient().SendMessage(wrong));
+        }
+        return true;
+    };
+    QTimer pump;
+    QObject::connect(&pump, &QTimer::timeout, [this] {
+        mirror.PumpClient();
+        honest.PumpClient();
+    });
+    pump.start(5);
+    StartBattle();
+
+    const CResultManager& results = CResultManager::GetInstance();
+    const ResultMessage* record = nullptr;
+    ASSERT_TRUE(LoopUntil(
+        [&] {
+            for (unsigned k = 1; k <= results.GetLogCount() && record == nullptr; ++k)
+                if (results.GetLog(k).Sender.Id == honestSide->GetId()) record = &results.GetLog(k);
+            return record != nullptr;
+        },
+        8 * Limit));
+    pump.stop();
+    EXPECT_GE(tries, 2) << "the refusal did not reach the client";
+    EXPECT_EQ(record->Code, BattleCode::TimeUp);
+    for (const ActionInfo& action : record->Actions)
+        EXPECT_TRUE(action.Command == CommandPass || action.Command == CommandNone) << action.Command;
 }
 
 // An audience entered with the players: it watches, so it has no turn, and

@@ -44,14 +44,15 @@ inline std::uint16_t ListenOnFreePort(CSocketTcpServer& server)
 
 // Connects the client to the server as the guest (or a watcher of that
 // host id) and has the server admit and confirm it, as the connection
-// screens do; nothing is left unread.
+// screens do; nothing is left unread. The host takes one connection per
+// address: each further machine dials from its own.
 inline bool EnterAsGuest(CSocketTcpServer& server, CSocketTcpClient& client, std::uint16_t port,
                          const GameEditInfo& rules, std::uint32_t type = UnitManual,
-                         std::uint64_t hostId = GuestHostId)
+                         std::uint64_t hostId = GuestHostId, const char* localAddress = "127.0.0.2")
 {
     client.SetAddress("127.0.0.1");
     client.SetPort(port);
-    client.SetLocalAddress("127.0.0.2");
+    client.SetLocalAddress(localAddress);
     if (!client.Connect()) return false;
     MessageCode code = NetCode::ReadNothing;
     WaitUntil([&] {
