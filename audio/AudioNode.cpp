@@ -12,7 +12,8 @@ namespace {
 
 // The budget warning is written at most this often.
 constexpr auto kBudgetWarningPeriod = std::chrono::milliseconds(500);
-std::atomic<std::int64_t> g_lastBudgetWarning{INT64_MIN / 2};
+constexpr std::int64_t kNeverWarned = INT64_MIN / 2;
+std::atomic<std::int64_t> g_lastBudgetWarning{kNeverWarned};
 
 } // namespace
 
@@ -109,6 +110,11 @@ MixBuffer MixNode::render(int frames, bool followUp, bool& followUpDue)
 MixBuffer MixNode::renderFixed(int frames, bool followUp, bool& followUpDue)
 {
     return mix<Fixed>(frames, followUp, followUpDue);
+}
+
+void MixNode::resetBudgetWarning()
+{
+    g_lastBudgetWarning = kNeverWarned;
 }
 
 bool MixNode::isOverBudget() const

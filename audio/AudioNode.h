@@ -100,6 +100,10 @@ class MixNode : public AudioNode {
     int getInputCount() const;
     bool isBufferLent() const { return m_lent; }
 
+    // The over-budget warning is written once a period for the whole
+    // process; this starts a new period at once (for a test that counts it).
+    static void resetBudgetWarning();
+
   private:
     template <typename S> MixBuffer mix(int frames, bool followUp, bool& followUpDue);
     bool isOverBudget() const;

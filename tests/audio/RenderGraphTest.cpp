@@ -78,6 +78,8 @@ TEST_F(MixNodeTest, AnEmptyMixRendersNothing)
 
 TEST_F(MixNodeTest, OverTheBudgetLaterInputsAreDroppedWithOneWarning)
 {
+    // Another test's slow pass may have used up this period's warning.
+    MixNode::resetBudgetWarning();
     LogCapture log;
     ConstantNode a(0.25f), b(0.5f);
     root->addInput(&a);
