@@ -155,6 +155,18 @@ class WholeBattleTest : public PlayedBattleTest {
 
     CTurnManager* TurnManager() const { return battle->GetTurnManager(); }
 
+    // The player's own turn, the map waiting for a panel (the computer may
+    // move first).
+    bool WaitForPlayersTurn()
+    {
+        return WaitUntil(
+            [this] {
+                return TurnManager()->GetCurrentUnit() == player &&
+                       map->GetInputManager()->GetState() == CCommandInputManager::StateWaitingPanel;
+            },
+            20000);
+    }
+
     // The result screen, once the battle sequence has handed the battle on.
     // The end-of-turn prompts are answered with Return, as a player watching
     // the computers would.
@@ -178,12 +190,7 @@ TEST_F(WholeBattleTest, ThePlayerResignsSavesTheLogAndReplays)
     FormFleetAndStart();
 
     // The computer may move first; the player resigns on the first turn of its own.
-    ASSERT_TRUE(WaitUntil(
-        [this] {
-            return TurnManager()->GetCurrentUnit() == player &&
-                   map->GetInputManager()->GetState() == CCommandInputManager::StateWaitingPanel;
-        },
-        20000));
+    ASSERT_TRUE(WaitForPlayersTurn());
     SaveScreenRender(*control->GetMainWindow(), QStringLiteral("battleflow/battle-in-progress"));
     // A player's keys reach the map: the hidden ship list, refreshed by the
     // battle's changes, keeps off the keyboard.
@@ -444,12 +451,7 @@ TEST_P(ReadmePicturesTest, TheTitleABattleWithItsCommandMenuAndTheResult)
     mapSize = MapPos(9, 9);
     OpenFormation(UnitManual);
     FormFleetAndStart();
-    ASSERT_TRUE(WaitUntil(
-        [this] {
-            return TurnManager()->GetCurrentUnit() == player &&
-                   map->GetInputManager()->GetState() == CCommandInputManager::StateWaitingPanel;
-        },
-        20000));
+    ASSERT_TRUE(WaitForPlayersTurn());
     // The first ship's menu, opened by a click on its panel.
     const CPanelIcon* icon = map->GetPanelIcon(player->GetShip(1)->GetCurrentPanel());
     ASSERT_NE(icon, nullptr);
