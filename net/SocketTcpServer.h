@@ -167,6 +167,10 @@ class CSocketTcpServer : public CTcpServer {
     bool Refuse(Socket socket, EntryMessage& answer, MessageCode reason);
     // Whether the address may open one more connection now; counts it.
     bool TakeConnectionShare(const std::string& address, Clock::time_point now);
+    // Forgets the address's connection when it still waits for its entry
+    // and its machine has left it (said goodbye, closed it or sent no entry
+    // in time).
+    void DropAbandonedWait(const std::string& address, Clock::time_point now);
 
     CSocketTcpServerModule m_module{*this};
     Socket m_current = InvalidSocket;

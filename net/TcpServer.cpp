@@ -166,6 +166,7 @@ std::size_t CSocketTcpServer::Accept()
                 continue;
             }
             auto connection = std::make_shared<Connection>(handle, address, port);
+            DropAbandonedWait(address, now);
             if (m_refuseSecondConnection && IsAddressConnected(address) != 0) {
                 refused.push_back(std::move(connection));
                 continue;
@@ -190,6 +191,19 @@ std::size_t CSocketTcpServer::Accept()
         for (const ConnectionPtr& connection : welcomed) Write(connection, packet);
     }
     return welcomed.size();
+}
+
+void CSocketTcpServer::DropAbandonedWait(const std::string& address, Clock::time_point now)
+{
+    // A client that gave up waiting for the welcome says goodbye and
+    // connects again at once: its first connection, read as the entry wait
+    // reads it, is gone, and the new one is no second connection.
+    const auto owner = m_addressSocket.find(address);
+    if (owner == m_addressSocket.end()) return;
+    const Socket socket = owner->second;
+    if (std::find(m_waiting.begin(), m_waiting.end(), socket) == m_waiting.end()) return;
+    const ConnectionPtr connection = Find(socket);
+    if (connection && !PollWaiting(*connection, now)) RemoveSocket(socket, true);
 }
 
 bool CSocketTcpServer::TakeConnectionShare(const std::string& address, Clock::time_point now)

@@ -91,6 +91,20 @@ TEST_F(TcpServerTest, ASecondConnectionFromOneMachineIsRefused)
     EXPECT_EQ(server.CountWaitingConnections(), 2u);
 }
 
+// A client that gives up waiting for the welcome closes its connection and
+// connects again straight away: the new one is taken, not refused as a
+// second connection of its machine.
+TEST_F(TcpServerTest, AConnectionItsMachineClosedBeforeItsEntryMakesWayForTheNext)
+{
+    CSocketTcpClient first;
+    ASSERT_EQ(Join(server, first, port, "127.0.0.4"), 1u);
+    first.Disconnect();
+    CSocketTcpClient again;
+    EXPECT_EQ(Join(server, again, port, "127.0.0.4"), 1u);
+    EXPECT_TRUE(again.IsConnected());
+    EXPECT_EQ(server.CountWaitingConnections(), 1u);
+}
+
 TEST_F(TcpServerTest, EntryAdmissionByTypeAndMachine)
 {
     struct Case {
