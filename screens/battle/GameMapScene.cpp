@@ -767,13 +767,19 @@ CTorpedoIcon* CGameMapScene::AddTorpedoIcon(CTorpedo* pTorpedo)
 
 void CGameMapScene::RemoveTorpedoIcon(CTorpedoIcon* pIcon)
 {
-    if (!m_torpedoIcons.removeOne(pIcon)) return;
+    if (!DropTorpedoIcon(pIcon)) return;
+    PlaceTorpedoIcons();
+}
+
+bool CGameMapScene::DropTorpedoIcon(CTorpedoIcon* pIcon)
+{
+    if (!m_torpedoIcons.removeOne(pIcon)) return false;
     for (const QPointer<CAnimation>& animation : m_animations) {
         auto* move = qobject_cast<CMoveAnimation*>(animation.data());
         if (move != nullptr && move->GetIcon() == pIcon) move->Release();
     }
     delete pIcon;
-    PlaceTorpedoIcons();
+    return true;
 }
 
 void CGameMapScene::RebuildWeaponIcons()
@@ -828,6 +834,9 @@ void CGameMapScene::PlaceSpread(const QList<CIcon*>& icons)
 
 void CGameMapScene::PlaceTorpedoIcons()
 {
+    // The model frees the torpedoes that have finished: their icons go
+    // before any icon is read.
+    DropFinishedTorpedoIcons();
     QList<CIcon*> icons;
     for (CTorpedoIcon* icon : m_torpedoIcons) {
         icon->MoveToPanel();

@@ -251,6 +251,10 @@ class CGameMapScene : public CGameScene {
     // thinking and the clock stops.
     void StopTurnClock();
     void PruneTorpedoIcons();
+    // Deletes the icons whose torpedoes the model has freed; placing is the
+    // caller's. True when one went.
+    bool DropFinishedTorpedoIcons();
+    bool DropTorpedoIcon(CTorpedoIcon* pIcon);
     // The seams to command input and fleet placement.
     void BeginCommandInput();
     void StopOperationForTurn();

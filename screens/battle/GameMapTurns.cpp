@@ -385,17 +385,26 @@ void CGameMapScene::ShowFollowUp()
 
 void CGameMapScene::PruneTorpedoIcons()
 {
-    // The model drops finished torpedoes; their icons go with them.
+    if (DropFinishedTorpedoIcons()) PlaceTorpedoIcons();
+}
+
+bool CGameMapScene::DropFinishedTorpedoIcons()
+{
+    // The model drops finished torpedoes; their icons go with them. Only
+    // the addresses are compared: a dropped torpedo is not read.
     std::vector<const CTorpedo*> live;
     for (const CUnit* side : m_units) {
         if (side == nullptr) continue;
         for (const auto& entry : side->GetShips())
             for (const auto& torpedo : entry.second->GetAllTorpedoes()) live.push_back(torpedo.second.get());
     }
+    bool dropped = false;
     const QList<CTorpedoIcon*> icons = m_torpedoIcons;
     for (CTorpedoIcon* icon : icons) {
-        if (std::find(live.begin(), live.end(), icon->GetTorpedo()) == live.end()) RemoveTorpedoIcon(icon);
+        if (std::find(live.begin(), live.end(), icon->GetTorpedo()) == live.end())
+            dropped = DropTorpedoIcon(icon) || dropped;
     }
+    return dropped;
 }
 
 void CGameMapScene::AdvanceTorpedoes()

@@ -10,8 +10,8 @@
 #include "screens/battle/ShipIcon.h"
 #include "screens/battle/TimerBar.h"
 #include "screens/battle/WeaponIcons.h"
-#include "tests/screens/kit/ScreenTest.h"
 #include "tests/screens/kit/LayoutCheck.h"
+#include "tests/screens/kit/ScreenTest.h"
 
 #include <QResizeEvent>
 
@@ -500,3 +500,26 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<KnowledgeCase>& info) { return "Case" + std::to_string(info.index); });
 
 } // namespace
+
+// The model frees a torpedo once it has gone off, while its icon is still
+// on the map: the next torpedo's icon must not read it, and it goes.
+TEST_F(MapSceneTest, TheIconOfATorpedoTheModelFreedGoesWhenTheNextIsAdded)
+{
+    CBattleWorld world({5, 5, 2, 0, 1, false});
+    CShip* sub = world.PutShip(0, ShipTypeSubmarine, 3, 1);
+    world.PutShip(1, ShipTypeSubmarine, 3, 5);
+    CGameMapScene scene(&world.Board());
+    scene.SetUnits(world.Sides());
+    scene.SetPlayer(world.AddWatcher());
+
+    CTorpedo* first = world.FireTorpedo(sub, world.Panel(3, 5));
+    ASSERT_NE(scene.AddTorpedoIcon(first), nullptr);
+    CTorpedo* second = world.FireTorpedo(sub, world.Panel(3, 5));
+    ASSERT_NE(second, nullptr);
+    ASSERT_TRUE(first->Explode());
+    ASSERT_TRUE(first->IsFinished());
+    sub->RemoveFinishedTorpedoes();
+    ASSERT_NE(scene.AddTorpedoIcon(second), nullptr);
+    ASSERT_EQ(scene.GetTorpedoIcons().size(), 1);
+    EXPECT_EQ(scene.GetTorpedoIcons().front()->GetTorpedo(), second);
+}
