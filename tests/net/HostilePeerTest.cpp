@@ -373,6 +373,7 @@ TEST(ConnectFlood, AClientEntersWhileAnotherAddressOpensAThousandConnectionsASec
         if (read == NetCode::ReadComplete && client.GetReceivedData().Code == NetCode::Connected && !sent)
             sent = client.Send(EntryPacket(LegitimateId));
         admitted = read == NetCode::ReadComplete && client.GetReceivedData().Code == LanCode::EntryAnswer;
+        // Paced as the host screen polls, on purpose: a faster poll hides the fault.
         std::this_thread::sleep_for(ScreenPoll);
     }
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);

@@ -316,6 +316,7 @@ TEST_F(NetworkClientTest, DetectionFindsTheHostUnderAFloodOfDatagramsAtItsPort)
                 ReceiveDatagram(hostSocket, bytes, sender) != NetCode::ReadComplete || sender != "127.0.0.7")
                 continue;
             ++requests;
+            // A real host answers at its next poll, not at once: the pacing is the point.
             std::this_thread::sleep_for(std::chrono::milliseconds(40));
             SendDatagram(sender, port, packet.data(), packet.size(), "127.0.0.1");
         }

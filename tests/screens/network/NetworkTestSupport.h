@@ -104,6 +104,7 @@ template <class Condition> bool WaitAmidTraffic(Condition condition, int timeout
     while (!condition()) {
         if (deadline.hasExpired()) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        // The poll step of a wait on the condition: lets the flooders run.
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
