@@ -152,8 +152,12 @@ void CBattleResultScene::SetTurnManager(CTurnManager* pTurnManager)
     // this battle's statistics.
     SetChoicesEnabled(true);
     m_isAllPlay = false;
+    // Every label in the language of this showing, not of the scene's making.
     m_toggleButton->setText(tr("All Play Stats"));
     m_saveLogButton->setText(tr("Save Log"));
+    m_replayButton->setText(m_isWatching ? tr("Watch Again") : tr("Replay"));
+    m_exitButton->setText(tr("Exit"));
+    m_nextStageButton->setText(tr("Next Stage"));
     m_saveLogButton->setEnabled(pTurnManager != nullptr);
     if (m_cancelItem != nullptr) m_cancelItem->Hide();
     if (m_messageBar != nullptr) m_messageBar->Hide();

@@ -526,6 +526,11 @@ TEST_F(ResultSceneTest, EveryRowOfBothSidesIsSeenAboveTheButtonsWithoutScrolling
                 }
             }
         }
+        // The labels made in English follow the switch at the next showing.
+        for (CPushButton* button : {scene.GetReplayButton(), scene.GetExitButton()})
+            EXPECT_EQ(isJapanese,
+                      button->text() != QStringLiteral("Replay") && button->text() != QStringLiteral("Exit"))
+                << button->text().toStdString();
         if (isJapanese) SaveScreenRender(view, QStringLiteral("battleend/result-screen-japanese-1280x939"));
     }
     view.resize(720, 601);
