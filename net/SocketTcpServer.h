@@ -84,8 +84,11 @@ class CSocketTcpServer : public CTcpServer {
     // machine may carry every remote side of a battle and its audience, each
     // connecting and retrying: 16 leaves them room, a flood none.
     static constexpr int ConnectionsPerAddress = 16;
-    // Connections taken at most in one poll, so that a poll stays short.
+    // Connections taken at most in one poll, and the time taking them may
+    // spend, so that a poll stays short on a slow machine too; the rest wait
+    // in the backlog for the next poll.
     static constexpr std::size_t AcceptsPerPoll = 512;
+    static constexpr std::chrono::milliseconds AcceptTimePerPoll{4};
 
     // Accepts the pending connections into the waiting queue and answers
     // each code 1, or code 3 with reason 21 when its machine is already

@@ -157,6 +157,7 @@ std::size_t CSocketTcpServer::Accept()
         std::lock_guard<std::recursive_mutex> lock(GetMutex());
         const Clock::time_point now = Clock::now();
         for (std::size_t taken = 0; taken < AcceptsPerPoll; ++taken) {
+            if (taken > 0 && Clock::now() - now >= AcceptTimePerPoll) break;
             std::string address;
             std::uint16_t port = 0;
             const int handle = AcceptConnection(m_module.GetListener(), address, port);
