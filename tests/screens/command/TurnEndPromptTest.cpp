@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QRegularExpression>
 
 #include <string>
 
@@ -200,9 +201,13 @@ TEST_F(TurnEndTest, NoPutsTheQuestionAwayAndTheCountdownStillEndsTheTurn)
         scene->ConfirmTurnEnd();
         AnswerNo(how);
         EXPECT_FALSE(scene->GetActionConfirmation()->isVisible());
-        // Two seconds of play later the question has not come back.
-        ASSERT_TRUE(WaitUntil([this] { return Notice().contains(QStringLiteral("after 8 ")); }))
-            << Notice().toStdString();
+        // Two seconds of play later the question has not come back. Each
+        // count shows only for a scaled second: a slow poll may miss one.
+        ASSERT_TRUE(WaitUntil([this] {
+            const QRegularExpressionMatch left =
+                QRegularExpression(QStringLiteral("after (\\d+) ")).match(Notice());
+            return left.hasMatch() && left.captured(1).toInt() <= 8;
+        })) << Notice().toStdString();
         EXPECT_FALSE(scene->GetActionConfirmation()->isVisible());
         EXPECT_TRUE(notified.isEmpty());
         ASSERT_TRUE(WaitUntil([&] { return !notified.isEmpty(); }, ScaledMs(10000) + 3000));
