@@ -5,6 +5,7 @@
 #include "gui/ScreenTiming.h"
 #include "gui/SoundFeedback.h"
 #include "gui/SpriteAnimation.h"
+#include "screens/battle/map/ItemPixels.h"
 #include "screens/battle/map/PanelIcon.h"
 #include "screens/battle/map/ShipIcon.h"
 
@@ -18,18 +19,6 @@ namespace {
 constexpr int FrameSize = 32;
 // Above every icon, below the pop-ups.
 constexpr qreal EffectZ = 900;
-
-QPixmap Character(QChar c)
-{
-    return CBitmapCharacterResourcePool::GetInstance().Get(
-        std::wstring(1, static_cast<wchar_t>(c.unicode())));
-}
-
-// The whole-pixel position of an item.
-QPointF WholePos(const QGraphicsItem* item)
-{
-    return QPointF(item->pos().toPoint());
-}
 
 } // namespace
 
@@ -466,7 +455,7 @@ void CNoteAnimation::BuildText(const QString& text)
     m_textHeight = 0;
     CMarkItem* previous = nullptr;
     for (const QChar c : text.toUpper()) {
-        auto* item = new CMarkItem(Character(c), previous);
+        auto* item = new CMarkItem(CharacterPixmap(c), previous);
         if (previous != nullptr) item->setPos(previous->pixmap().width(), 0);
         item->hide();
         m_characters.push_back(item);

@@ -34,8 +34,6 @@ namespace Marevane {
 
 namespace {
 
-constexpr qreal PopupZ = 1002;
-
 bool IsPlayedOnHost(const CUnit* pUnit)
 {
     return pUnit != nullptr && pUnit->GetProfile().OriginFlag == HostServer;

@@ -5,6 +5,7 @@
 #include "gui/SoundFeedback.h"
 #include "model/Directions.h"
 #include "model/Panel.h"
+#include "screens/battle/map/ItemPixels.h"
 #include "screens/battle/map/PanelIcon.h"
 #include "screens/battle/map/ShipIcon.h"
 #include "screens/battle/map/WeaponIcons.h"
@@ -23,11 +24,6 @@ constexpr double Gravity = 9.80665;
 // The throw's angle; the value goes to sine and cosine as it is, both of
 // which are positive there, so the arc rises.
 constexpr double ThrowAngle = 45;
-
-QPointF WholePos(const QGraphicsItem* item)
-{
-    return QPointF(item->pos().toPoint());
-}
 
 } // namespace
 

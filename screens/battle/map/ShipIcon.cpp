@@ -3,6 +3,7 @@
 #include "gui/ResourcePools.h"
 #include "model/Panel.h"
 #include "model/Ship.h"
+#include "screens/battle/map/ItemPixels.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -14,16 +15,6 @@
 #include <QWidget>
 
 namespace Marevane {
-
-namespace {
-
-QPixmap Character(QChar c)
-{
-    return CBitmapCharacterResourcePool::GetInstance().Get(
-        std::wstring(1, static_cast<wchar_t>(c.unicode())));
-}
-
-} // namespace
 
 CShipIcon::CShipIcon(CShip* pShip, const PanelIconTable& table) : m_ship(pShip)
 {
@@ -209,7 +200,7 @@ QList<QGraphicsPixmapItem*> CShipIcon::MakeCharacters(const QString& text, bool 
     QList<QGraphicsPixmapItem*> items;
     items.reserve(2);
     for (const QChar c : text) {
-        auto* item = new QGraphicsPixmapItem(Character(c), this);
+        auto* item = new QGraphicsPixmapItem(CharacterPixmap(c), this);
         item->setOpacity(1.0);
         item->setVisible(isVisible);
         items.append(item);
