@@ -11,7 +11,7 @@
 #include "app/SequenceManager.h"
 #include "app/Startup.h"
 #include "gui/ScreenFadeAnimation.h"
-#include "screens/battle/BattleScreens.h"
+#include "screens/battle/sequences/BattleScreens.h"
 #include "screens/setup/SetupScreens.h"
 
 #include <cstdio>

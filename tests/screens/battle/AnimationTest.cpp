@@ -5,11 +5,11 @@
 #include "gui/SpriteAnimation.h"
 #include "model/BattleCodes.h"
 #include "model/Panel.h"
-#include "screens/battle/EffectAnimations.h"
-#include "screens/battle/GameMapScene.h"
-#include "screens/battle/MoveAnimations.h"
-#include "screens/battle/ShipIcon.h"
-#include "screens/battle/WeaponIcons.h"
+#include "screens/battle/map/EffectAnimations.h"
+#include "screens/battle/map/GameMapScene.h"
+#include "screens/battle/map/MoveAnimations.h"
+#include "screens/battle/map/ShipIcon.h"
+#include "screens/battle/map/WeaponIcons.h"
 #include "tests/screens/kit/ScreenTest.h"
 
 #include <QElapsedTimer>

@@ -2,9 +2,9 @@
 // ships with their pictures, labels and drag data; mines and torpedoes.
 #include "gui/ResourcePools.h"
 #include "model/Panel.h"
-#include "screens/battle/PanelIcon.h"
-#include "screens/battle/ShipIcon.h"
-#include "screens/battle/WeaponIcons.h"
+#include "screens/battle/map/PanelIcon.h"
+#include "screens/battle/map/ShipIcon.h"
+#include "screens/battle/map/WeaponIcons.h"
 #include "tests/screens/kit/ScreenTest.h"
 
 #include <QGraphicsScene>

@@ -2,10 +2,10 @@
 // 3 by 3, 5 by 5 and 9 by 9 with four fleets, mines, torpedoes and special
 // panels, and a sinking ship frame by frame (renders/screens/battle).
 #include "model/Panel.h"
-#include "screens/battle/EffectAnimations.h"
-#include "screens/battle/GameMapScene.h"
-#include "screens/battle/ShipIcon.h"
-#include "screens/battle/WeaponIcons.h"
+#include "screens/battle/map/EffectAnimations.h"
+#include "screens/battle/map/GameMapScene.h"
+#include "screens/battle/map/ShipIcon.h"
+#include "screens/battle/map/WeaponIcons.h"
 #include "tests/screens/kit/ScreenTest.h"
 
 #include <QFileInfo>

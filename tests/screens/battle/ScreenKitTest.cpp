@@ -2,7 +2,7 @@
 // turn manager, the timing scale and the renders.
 #include "gui/Style.h"
 #include "model/BattleCodes.h"
-#include "screens/battle/MapSize.h"
+#include "screens/battle/map/MapSize.h"
 #include "tests/screens/kit/ScreenTest.h"
 
 #include <QFileInfo>

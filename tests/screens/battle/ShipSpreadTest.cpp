@@ -4,8 +4,8 @@
 // the view changes and as ShipDataChanged tells the scene of a change.
 #include "model/Panel.h"
 #include "model/Ship.h"
-#include "screens/battle/GameMapScene.h"
-#include "screens/battle/ShipIcon.h"
+#include "screens/battle/map/GameMapScene.h"
+#include "screens/battle/map/ShipIcon.h"
 #include "tests/screens/kit/ScreenTest.h"
 
 using namespace Marevane;

@@ -6,7 +6,7 @@
 #include "model/BattleCodes.h"
 #include "model/Logger.h"
 #include "model/ResultManager.h"
-#include "screens/battle/BattleResultScene.h"
+#include "screens/battle/sequences/BattleResultScene.h"
 #include "tests/screens/kit/ScreenTest.h"
 
 #include <memory>

@@ -10,7 +10,7 @@
 #include "gui/Widgets.h"
 #include "model/FileSave.h"
 #include "model/Unit.h"
-#include "screens/battle/StatusLists.h"
+#include "screens/battle/panes/StatusLists.h"
 #include "tests/screens/battleend/ResultFixture.h"
 #include "tests/screens/kit/ViewInput.h"
 

@@ -1,12 +1,12 @@
 // The status detail screen over the battle: paging through a side's ships,
 // and closing itself as soon as the battle moves on, once however many
 // close triggers arrive within one screen change.
-#include "screens/battle/StatusDetailSequence.h"
+#include "screens/battle/sequences/StatusDetailSequence.h"
 #include "model/ResultManager.h"
 #include "model/Ship.h"
-#include "screens/battle/CommandResultReport.h"
-#include "screens/battle/PlayerStatusScene.h"
-#include "screens/battle/StatusDetailScene.h"
+#include "screens/battle/panes/PlayerStatusScene.h"
+#include "screens/battle/panes/StatusDetailScene.h"
+#include "screens/battle/sequences/CommandResultReport.h"
 #include "tests/screens/battleend/FlowFixture.h"
 #include "tests/screens/kit/BattleWorld.h"
 

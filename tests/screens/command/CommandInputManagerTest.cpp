@@ -1,7 +1,7 @@
 // The command a player gathers click by click: direction, distance and
 // target from the ship to the clicked panel, the refusals that leave the
 // record as it was, and the steps of the input state.
-#include "screens/battle/CommandInputManager.h"
+#include "screens/battle/map/CommandInputManager.h"
 #include "tests/screens/kit/BattleWorld.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The command menu: which entries a side and a ship are offered, what each
 // choice reports, and the sounds of pointing, choosing and closing.
-#include "screens/battle/CommandMenu.h"
+#include "screens/battle/map/CommandMenu.h"
 
 #include "model/Ship.h"
 #include "model/Unit.h"

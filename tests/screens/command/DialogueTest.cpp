@@ -7,8 +7,8 @@
 #include "model/Ship.h"
 #include "model/Timer.h"
 #include "model/Unit.h"
-#include "screens/battle/ShipIcon.h"
-#include "screens/battle/TimerBar.h"
+#include "screens/battle/map/ShipIcon.h"
+#include "screens/battle/map/TimerBar.h"
 
 #include <QApplication>
 

@@ -6,9 +6,9 @@
 #include "gui/Popups.h"
 #include "gui/SelectionList.h"
 #include "model/Panel.h"
-#include "screens/battle/CommandInputManager.h"
-#include "screens/battle/CommandMenu.h"
-#include "screens/battle/GameMapScene.h"
+#include "screens/battle/map/CommandInputManager.h"
+#include "screens/battle/map/CommandMenu.h"
+#include "screens/battle/map/GameMapScene.h"
 #include "tests/screens/kit/ScreenTest.h"
 
 #include <QAction>

@@ -4,9 +4,9 @@
 #include "gui/Popups.h"
 #include "gui/SelectionList.h"
 #include "model/Panel.h"
-#include "screens/battle/GameMapScene.h"
-#include "screens/battle/ShipIcon.h"
-#include "screens/battle/TimerBar.h"
+#include "screens/battle/map/GameMapScene.h"
+#include "screens/battle/map/ShipIcon.h"
+#include "screens/battle/map/TimerBar.h"
 #include "tests/screens/kit/ScreenTest.h"
 #include "tests/screens/kit/ViewInput.h"
 

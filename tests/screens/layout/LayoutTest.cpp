@@ -9,9 +9,9 @@
 
 #include "gui/Widgets.h"
 #include "net/UdpNetwork.h"
-#include "screens/battle/BattleSequenceOnServer.h"
-#include "screens/battle/FleetFormationSequence.h"
-#include "screens/battle/PanelIcon.h"
+#include "screens/battle/map/PanelIcon.h"
+#include "screens/battle/sequences/BattleSequenceOnServer.h"
+#include "screens/battle/sequences/FleetFormationSequence.h"
 #include "screens/setup/ArcadeStageScreen.h"
 #include "screens/setup/NetworkConnectionSequence.h"
 #include "screens/setup/PlayerCreationScreen.h"

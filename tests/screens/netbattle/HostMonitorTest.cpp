@@ -19,14 +19,14 @@
 #include "model/ScreenCodes.h"
 #include "model/TurnManager.h"
 #include "net/NetworkMonitor.h"
-#include "screens/battle/BattleEndSequence.h"
-#include "screens/battle/BattleResultScene.h"
-#include "screens/battle/BattleSequence.h"
-#include "screens/battle/BattleSequenceOnServer.h"
-#include "screens/battle/CommandInputManager.h"
-#include "screens/battle/CommandMenu.h"
-#include "screens/battle/CommandResultReport.h"
-#include "screens/battle/GameMapScene.h"
+#include "screens/battle/map/CommandInputManager.h"
+#include "screens/battle/map/CommandMenu.h"
+#include "screens/battle/map/GameMapScene.h"
+#include "screens/battle/sequences/BattleEndSequence.h"
+#include "screens/battle/sequences/BattleResultScene.h"
+#include "screens/battle/sequences/BattleSequence.h"
+#include "screens/battle/sequences/BattleSequenceOnServer.h"
+#include "screens/battle/sequences/CommandResultReport.h"
 
 #include <QElapsedTimer>
 #include <QPointer>

@@ -1,10 +1,10 @@
 // The help pane: the hovered panel and ship with their pictures and texts,
 // a command's help, any text, and re-wrapping when the view grows.
-#include "screens/battle/HelpScene.h"
+#include "screens/battle/panes/HelpScene.h"
 #include "gui/HelpTexts.h"
 #include "gui/ResourcePools.h"
 #include "gui/TextItems.h"
-#include "screens/battle/PanelIcon.h"
+#include "screens/battle/map/PanelIcon.h"
 #include "tests/screens/panes/PanesFixture.h"
 
 #include <QGraphicsPixmapItem>

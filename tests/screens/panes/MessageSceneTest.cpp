@@ -1,6 +1,6 @@
 // The message pane: lines added at once and one by one, the page control
 // over the battle log, and the reading mode.
-#include "screens/battle/MessageScene.h"
+#include "screens/battle/panes/MessageScene.h"
 #include "app/MessageView.h"
 #include "gui/Style.h"
 #include "gui/TextItems.h"

@@ -1,13 +1,13 @@
 // The scene pool lays the panes out with their own scenes and views.
-#include "screens/battle/PaneMakers.h"
+#include "screens/battle/panes/PaneMakers.h"
 #include "app/GameSequence.h"
 #include "app/MessageView.h"
 #include "model/Board.h"
 #include "model/GameEdit.h"
-#include "screens/battle/HelpScene.h"
-#include "screens/battle/MessageScene.h"
-#include "screens/battle/PlayerStatusScene.h"
-#include "screens/battle/StatusDetailScene.h"
+#include "screens/battle/panes/HelpScene.h"
+#include "screens/battle/panes/MessageScene.h"
+#include "screens/battle/panes/PlayerStatusScene.h"
+#include "screens/battle/panes/StatusDetailScene.h"
 #include "tests/app/standins/StandInScreens.h"
 #include "tests/gui/QtTestSupport.h"
 

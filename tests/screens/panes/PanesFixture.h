@@ -10,7 +10,7 @@
 #include "model/ShipFactory.h"
 #include "model/Unit.h"
 #include "model/UnitFactory.h"
-#include "screens/battle/ShipIcon.h"
+#include "screens/battle/map/ShipIcon.h"
 #include "tests/gui/ItemsTestSupport.h"
 
 #include <QVector>

@@ -1,7 +1,7 @@
 // The player status pane: the own fleet, a watcher's columns, refreshes,
 // keyboard walks, clicks, and the side scene's lookups and view.
-#include "screens/battle/PlayerStatusScene.h"
-#include "screens/battle/ShipProfileItems.h"
+#include "screens/battle/panes/PlayerStatusScene.h"
+#include "screens/battle/panes/ShipProfileItems.h"
 #include "tests/screens/kit/LayoutCheck.h"
 #include "tests/screens/panes/PanesFixture.h"
 

@@ -5,10 +5,10 @@
 #include "app/MessageView.h"
 #include "gui/Fonts.h"
 #include "gui/ResourcePools.h"
-#include "screens/battle/HelpScene.h"
-#include "screens/battle/MessageScene.h"
-#include "screens/battle/PlayerStatusScene.h"
-#include "screens/battle/StatusDetailScene.h"
+#include "screens/battle/panes/HelpScene.h"
+#include "screens/battle/panes/MessageScene.h"
+#include "screens/battle/panes/PlayerStatusScene.h"
+#include "screens/battle/panes/StatusDetailScene.h"
 #include "tests/screens/panes/PanesFixture.h"
 
 #include <QApplication>

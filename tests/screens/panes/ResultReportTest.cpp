@@ -2,10 +2,10 @@
 // status pane, the map and the message pane, then 67; each report and each
 // battle starts at its first line.
 #include "gui/ScreenTiming.h"
-#include "screens/battle/CommandResultReport.h"
-#include "screens/battle/MessageScene.h"
-#include "screens/battle/PlayerStatusScene.h"
-#include "screens/battle/ShipProfileItems.h"
+#include "screens/battle/panes/MessageScene.h"
+#include "screens/battle/panes/PlayerStatusScene.h"
+#include "screens/battle/panes/ShipProfileItems.h"
+#include "screens/battle/sequences/CommandResultReport.h"
 #include "tests/screens/panes/LoggedBattle.h"
 
 #include <QGraphicsTextItem>

@@ -1,8 +1,8 @@
 // The ship cards and their bars: texts per ship type, damaged, sinking and
 // fuel-less ships, refreshes, and the input a card answers.
-#include "screens/battle/ParameterBarItem.h"
-#include "screens/battle/ShipIcon.h"
-#include "screens/battle/ShipProfileItems.h"
+#include "screens/battle/map/ShipIcon.h"
+#include "screens/battle/panes/ParameterBarItem.h"
+#include "screens/battle/panes/ShipProfileItems.h"
 #include "tests/screens/panes/PanesFixture.h"
 
 #include "gui/Style.h"

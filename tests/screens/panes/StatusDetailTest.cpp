@@ -3,10 +3,10 @@
 // caption's clock that only reads the side's timer.
 #include "model/Timer.h"
 #include "model/TurnManager.h"
-#include "screens/battle/ShipProfileItems.h"
-#include "screens/battle/StatusDetailScene.h"
-#include "screens/battle/StatusLists.h"
-#include "screens/battle/TimerBar.h"
+#include "screens/battle/map/TimerBar.h"
+#include "screens/battle/panes/ShipProfileItems.h"
+#include "screens/battle/panes/StatusDetailScene.h"
+#include "screens/battle/panes/StatusLists.h"
 #include "tests/screens/panes/PanesFixture.h"
 
 #include "gui/ScreenTiming.h"

@@ -7,10 +7,10 @@
 #include "model/Panel.h"
 #include "model/Ship.h"
 #include "model/Unit.h"
-#include "screens/battle/EffectAnimations.h"
-#include "screens/battle/MoveAnimations.h"
-#include "screens/battle/TimerBar.h"
-#include "screens/battle/WeaponIcons.h"
+#include "screens/battle/map/EffectAnimations.h"
+#include "screens/battle/map/MoveAnimations.h"
+#include "screens/battle/map/TimerBar.h"
+#include "screens/battle/map/WeaponIcons.h"
 #include "tests/screens/turns/TurnsFixture.h"
 
 #include <QChildEvent>

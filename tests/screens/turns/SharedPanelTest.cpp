@@ -7,8 +7,8 @@
 #include "model/Panel.h"
 #include "model/Ship.h"
 #include "model/Unit.h"
-#include "screens/battle/EffectAnimations.h"
-#include "screens/battle/MoveAnimations.h"
+#include "screens/battle/map/EffectAnimations.h"
+#include "screens/battle/map/MoveAnimations.h"
 #include "tests/screens/turns/TurnsFixture.h"
 
 using namespace Marevane;

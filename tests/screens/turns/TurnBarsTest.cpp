@@ -5,7 +5,7 @@
 #include "gui/Translations.h"
 #include "model/Timer.h"
 #include "model/TurnManager.h"
-#include "screens/battle/TimerBar.h"
+#include "screens/battle/map/TimerBar.h"
 #include "tests/screens/turns/TurnsFixture.h"
 
 #include <QGraphicsScene>

@@ -5,9 +5,9 @@
 #include "model/NetCodes.h"
 #include "model/RefusalCodes.h"
 #include "model/Unit.h"
-#include "screens/battle/CommandInputManager.h"
-#include "screens/battle/TimerBar.h"
-#include "screens/battle/WeaponIcons.h"
+#include "screens/battle/map/CommandInputManager.h"
+#include "screens/battle/map/TimerBar.h"
+#include "screens/battle/map/WeaponIcons.h"
 #include "tests/screens/turns/TurnsFixture.h"
 
 #include <QElapsedTimer>

@@ -8,8 +8,8 @@
 #include "model/ComputerBrain.h"
 #include "model/Records.h"
 #include "model/Timer.h"
-#include "screens/battle/GameMapScene.h"
-#include "screens/battle/ShipIcon.h"
+#include "screens/battle/map/GameMapScene.h"
+#include "screens/battle/map/ShipIcon.h"
 #include "tests/screens/kit/ScreenTest.h"
 
 #include <QThread>

@@ -1,6 +1,6 @@
 // The battle map on a real display, drawn through OpenGL.
-#include "screens/battle/GameMapScene.h"
-#include "screens/battle/ShipIcon.h"
+#include "screens/battle/map/GameMapScene.h"
+#include "screens/battle/map/ShipIcon.h"
 #include "tests/screens/kit/ScreenTest.h"
 
 #include <QtWidgets/qtestsupport_widgets.h>
