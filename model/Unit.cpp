@@ -11,7 +11,7 @@
 #include "model/Timer.h"
 #include "model/Torpedo.h"
 
-#include <functional>
+#include <random>
 #include <stdexcept>
 
 namespace Marevane {
@@ -89,13 +89,13 @@ std::uint32_t CUnit::GetCurrentRound() const
 
 void CUnit::MakeHostId()
 {
-    std::uint32_t hash = 0x811C9DC5u;
-    for (unsigned char c : m_profile.Address) {
-        hash ^= c;
-        hash *= 0x01000193u;
-    }
-    std::uint64_t id = (static_cast<std::uint64_t>(hash) * 31u) ^ std::hash<const CUnit*>{}(this);
-    if (id == 0) id = 0x9E3779B97F4A7C15ull;
+    // From the system, never from the game's seeded engine: programs run with
+    // one seed, or laid out alike in memory, must not share an id (the host
+    // would refuse the second machine as the first connecting twice), and an
+    // id that peers see tells nothing of where this program keeps its data.
+    std::random_device source;
+    std::uint64_t id = 0;
+    while (id == 0) id = (std::uint64_t{source()} << 32) ^ source();
     m_profile.HostId = id;
 }
 

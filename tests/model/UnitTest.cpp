@@ -11,6 +11,9 @@
 #include <functional>
 #include <set>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace Marevane::Testing {
 namespace {
 
@@ -349,6 +352,34 @@ TEST_F(UnitFixture, HostIdsAreNeverZeroAndDistinct)
     EXPECT_FALSE(a.IsTeamMate(a));
     a.ClearTeam();
     EXPECT_FALSE(a.IsTeamMate(b));
+}
+
+// Two programs in the same state (one started like the other, or a heap
+// laid out alike, as under ThreadSanitizer) make their first side at the same
+// place: their host ids must still differ, or the host takes the second
+// machine for the first one connecting twice.
+TEST_F(UnitFixture, ProgramsInTheSameStateMakeDifferentHostIds)
+{
+    const UnitProfile profile(0, UnitManual, HostClient, L"Twin", L"", "127.0.0.1", 0);
+    int channel[2];
+    ASSERT_EQ(pipe(channel), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    const CPlayer made(profile, &board);
+    const std::uint64_t ids[2] = {made.GetHostId(), reinterpret_cast<std::uintptr_t>(&made)};
+    if (child == 0) {
+        const bool written = write(channel[1], ids, sizeof ids) == static_cast<ssize_t>(sizeof ids);
+        _exit(written ? 0 : 1);
+    }
+    close(channel[1]);
+    std::uint64_t twin[2] = {};
+    const ssize_t read = ::read(channel[0], twin, sizeof twin);
+    close(channel[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_EQ(read, static_cast<ssize_t>(sizeof twin));
+    EXPECT_NE(twin[0], 0u);
+    EXPECT_NE(twin[0], ids[0]) << "both made at the same place: " << (twin[1] == ids[1]);
 }
 
 TEST_F(UnitFixture, GetShipThrowsTheMapText)
