@@ -545,10 +545,18 @@ TEST_F(TagTeamTest, AsClientAChoiceThatCannotBeSentIsCanceledAndALostServerGoesB
     EXPECT_FALSE(scene.GetRandomButton()->isEnabled());
     EXPECT_FALSE(scene.GetRows().front()->IsSelectable());
 
-    // The screen notices the missing server before anything is chosen.
-    CTagTeamSelectionSequence* sequence = Open();
+    // The screen notices the missing server before anything is chosen. It
+    // may fail and leave before a wait for it to show would see it, so the
+    // test holds the sequence itself.
+    const QPointer<CTagTeamSelectionSequence> sequence =
+        qobject_cast<CTagTeamSelectionSequence*>(CreateSequence(SequenceType::TagTeamSelection));
     ASSERT_NE(sequence, nullptr);
-    ASSERT_TRUE(WaitUntil([&] { return sequence->GetState() == State::Failed; }));
+    Manager()->Push(sequence);
+    bool failed = false;
+    ASSERT_TRUE(WaitUntil([&] {
+        failed = failed || (sequence && sequence->GetState() == State::Failed);
+        return failed;
+    }));
     ASSERT_TRUE(WaitForType(SequenceType::Title));
 }
 
