@@ -1,10 +1,12 @@
 #include "app/GameScene.h"
 
 #include "app/GameView.h"
+#include "model/texts/TextLanguage.h"
 
 namespace Marevane {
 
-CGameScene::CGameScene(QObject* parent) : QGraphicsScene(parent)
+CGameScene::CGameScene(QObject* parent)
+    : QGraphicsScene(parent), m_languageGeneration(TextLanguage::Generation())
 {
     static const int registered = qRegisterMetaType<Marevane::MessageCode>("Marevane::MessageCode");
     (void)registered;
@@ -26,6 +28,17 @@ void CGameScene::SetView(CGameView* pView)
 {
     m_view = pView;
 }
+
+void CGameScene::FollowLanguage()
+{
+    // Every view of the scene tells it; the texts are made once.
+    const unsigned generation = TextLanguage::Generation();
+    if (generation == m_languageGeneration) return;
+    m_languageGeneration = generation;
+    RetranslateItems();
+}
+
+void CGameScene::RetranslateItems() {}
 
 void CGameScene::AdjustViewPosition(const QSize&) {}
 

@@ -99,6 +99,7 @@ class CShipProfileItem : public QObject, public QGraphicsRectItem {
 
     const ShipProfile* m_profile;
     std::uint32_t m_builtType = 0;
+    unsigned m_builtLanguage = 0;
     QTextOption m_textOption;
 };
 

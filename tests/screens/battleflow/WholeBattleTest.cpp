@@ -4,7 +4,10 @@
 // saved log, then a replay with fresh fleets or the way out to the title.
 #include "tests/screens/battleflow/BattleFlowFixture.h"
 
+#include "app/MainWindow.h"
+#include "gui/HelpTexts.h"
 #include "gui/SelectionList.h"
+#include "gui/TextItems.h"
 #include "gui/Widgets.h"
 #include "model/Random.h"
 #include "model/TurnManager.h"
@@ -16,8 +19,10 @@
 #include "screens/battle/CommandMenu.h"
 #include "screens/battle/FleetFormationSequence.h"
 #include "screens/battle/GameMapScene.h"
+#include "screens/battle/HelpScene.h"
 #include "screens/battle/MessageScene.h"
 #include "screens/battle/PanelIcon.h"
+#include "screens/battle/PlayerStatusScene.h"
 #include "screens/battle/ShipIcon.h"
 #include "screens/battle/ShipProfileItems.h"
 #include "screens/battle/ShipSelectionScene.h"
@@ -30,6 +35,8 @@
 #include <QGraphicsProxyWidget>
 #include <QGraphicsSceneDragDropEvent>
 #include <QLoggingCategory>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
 #include <QPointer>
@@ -251,6 +258,79 @@ TEST_F(WholeBattleTest, TheComputerPlaysTheLocalSideToTheVerdictAndTheGameExits)
     EXPECT_EQ(Current()->GetType(), SequenceType::Title);
     EXPECT_EQ(Manager()->GetSequenceCount(), 1);
     EXPECT_EQ(Units()->CountUnits(), 0u);
+}
+
+// The language chosen from the window's menu in the middle of the player's
+// turn, one way and back: the ship cards already on screen, the help of the
+// panel under the pointer and the command menu opened next all read in the
+// language chosen last.
+TEST_F(WholeBattleTest, ALanguageChosenInTheBattleRetitlesTheCardsAndThePanesOnScreen)
+{
+    const QLocale locale;
+    OpenFormation(UnitManual);
+    FormFleetAndStart();
+    ASSERT_TRUE(WaitForPlayersTurn());
+    auto* status = SceneOf<CPlayerStatusScene>(SceneSlot::PlayerStatus);
+    auto* help = SceneOf<CHelpScene>(SceneSlot::Help);
+    ASSERT_NE(status, nullptr);
+    ASSERT_NE(help, nullptr);
+    const CPanelIcon* icon = map->GetPanelIcon(player->GetShip(1)->GetCurrentPanel());
+    ASSERT_NE(icon, nullptr);
+    const QPointF onShip = icon->mapToScene(QRectF(icon->GetRect()).center());
+    MoveInView(map->GetView(), onShip, Qt::NoButton);
+    Settle();
+    ASSERT_FALSE(help->GetTexts().empty());
+
+    CMainWindow* window = control->GetMainWindow();
+    QMenuBar* bar = window->menuBar();
+    auto* languages = bar->findChild<QMenu*>(QStringLiteral("menuLanguage"));
+    ASSERT_NE(languages, nullptr);
+    const struct {
+        int language;
+        const char* battleship;
+    } table[] = {{LanguageJapanese, "戦艦"}, {LanguageEnglish, "Battleship"}};
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.battleship);
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier,
+                          bar->actionGeometry(languages->menuAction()).center());
+        ASSERT_TRUE(WaitUntil([languages] { return languages->isVisible(); }));
+        QAction* choice = window->FindAction(QStringLiteral("actionLanguage%1").arg(row.language));
+        ASSERT_NE(choice, nullptr);
+        QTest::mouseClick(languages, Qt::LeftButton, Qt::NoModifier,
+                          languages->actionGeometry(choice).center());
+        Settle();
+        ASSERT_EQ(CGUIShipNames::GetInstance().Get(ShipTypeBattleship), QString::fromUtf8(row.battleship));
+
+        for (const auto& [shipId, ship] : player->GetShips()) {
+            const CShipProfileItem* card = status->FindCard(player, shipId);
+            ASSERT_NE(card, nullptr);
+            const QString title = QString::number(shipId) + QStringLiteral(". ") +
+                                  CGUIShipNames::GetInstance().Get(static_cast<ShipType>(ship->GetType()));
+            EXPECT_EQ(card->GetText(CShipProfileItem::TitleText)->toPlainText(), title);
+            EXPECT_EQ(card->GetText(CShipProfileItem::AuxText)->toPlainText().left(2),
+                      QCoreApplication::translate("Marevane::CShipProfileItem", "Aux").left(2));
+        }
+        const CPanel* panel = player->GetShip(1)->GetCurrentPanel();
+        ASSERT_EQ(help->GetTexts().size(), 2u);
+        EXPECT_EQ(help->GetTexts()[0]->toPlainText(), CPanelHelp::GetInstance().Get(panel->GetType()));
+        EXPECT_EQ(help->GetTexts()[1]->toPlainText(),
+                  CShipHelp::GetInstance().Get(static_cast<ShipType>(player->GetShip(1)->GetType())));
+
+        ClickInView(map->GetView(), onShip);
+        ASSERT_TRUE(WaitUntil([this] { return map->GetCommandMenu()->isVisible(); }));
+        QStringList entries;
+        for (const QAction* action : map->GetCommandMenu()->actions()) entries << action->text();
+        EXPECT_TRUE(entries.contains(QCoreApplication::translate("Marevane::CCommandMenu", "&Move")))
+            << entries.join(QLatin1Char('|')).toStdString();
+        SaveScreenRender(*window, QStringLiteral("language-in-battle-%1").arg(row.language));
+        QTest::keyClick(map->GetCommandMenu(), Qt::Key_Escape);
+        ASSERT_TRUE(WaitUntil([this] { return !map->GetCommandMenu()->isVisible(); }));
+        MoveInView(map->GetView(), onShip, Qt::NoButton);
+        Settle();
+    }
+    CSystemConfig::GetInstance().Language = 0;
+    window->LoadLanguage();
+    QLocale::setDefault(locale);
 }
 
 // The battle log's English sentences, from the translation source: the
