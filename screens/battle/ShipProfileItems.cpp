@@ -221,6 +221,16 @@ void CShipProfileItem::KeepProfile(const ShipProfile* pShipProfile)
         m_profile = pShipProfile;
 }
 
+void CShipProfileItem::Retranslate()
+{
+    if (m_profile == nullptr) return;
+    const bool isEnabledNow = isEnabled();
+    CreateTexts();
+    Layout();
+    setEnabled(isEnabledNow);
+    ApplyEnabledLook();
+}
+
 // --- layout -------------------------------------------------------------------
 
 void CShipProfileItem::Layout()

@@ -260,14 +260,53 @@ TEST_F(WholeBattleTest, TheComputerPlaysTheLocalSideToTheVerdictAndTheGameExits)
     EXPECT_EQ(Units()->CountUnits(), 0u);
 }
 
-// The language chosen from the window's menu in the middle of the player's
-// turn, one way and back: the ship cards already on screen, the help of the
-// panel under the pointer and the command menu opened next all read in the
-// language chosen last.
-TEST_F(WholeBattleTest, ALanguageChosenInTheBattleRetitlesTheCardsAndThePanesOnScreen)
+// The language chosen from the window's menu, one way and back, while the
+// fleet is formed and in the middle of the player's turn: the ship cards
+// already on screen, the buttons beside them, the help of the panel under
+// the pointer and the command menu opened next all read in the language
+// chosen last.
+TEST_F(WholeBattleTest, ALanguageChosenInFormationOrBattleRetitlesTheCardsAndThePanesOnScreen)
 {
     const QLocale locale;
+    CMainWindow* window = control->GetMainWindow();
+    QMenuBar* bar = window->menuBar();
+    auto* languages = bar->findChild<QMenu*>(QStringLiteral("menuLanguage"));
+    ASSERT_NE(languages, nullptr);
+    const auto choose = [&](int language) {
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier,
+                          bar->actionGeometry(languages->menuAction()).center());
+        ASSERT_TRUE(WaitUntil([languages] { return languages->isVisible(); }));
+        QAction* choice = window->FindAction(QStringLiteral("actionLanguage%1").arg(language));
+        ASSERT_NE(choice, nullptr);
+        QTest::mouseClick(languages, Qt::LeftButton, Qt::NoModifier,
+                          languages->actionGeometry(choice).center());
+        Settle();
+    };
+    const struct {
+        int language;
+        const char* battleship;
+    } table[] = {{LanguageJapanese, "戦艦"}, {LanguageEnglish, "Battleship"}};
+
     OpenFormation(UnitManual);
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.battleship);
+        ASSERT_NO_FATAL_FAILURE(choose(row.language));
+        ASSERT_EQ(CGUIShipNames::GetInstance().Get(ShipTypeBattleship), QString::fromUtf8(row.battleship));
+        for (const ShipType type : CShipSelectionScene::ShipTypes) {
+            const CShipProfileItem* card = list->GetCard(type);
+            ASSERT_NE(card, nullptr);
+            EXPECT_EQ(card->GetText(CShipProfileItem::TitleText)->toPlainText(),
+                      CGUIShipNames::GetInstance().Get(type));
+            EXPECT_EQ(card->isEnabled(), type != ShipTypeOiler);
+        }
+        EXPECT_EQ(list->GetResetButton()->text(),
+                  QCoreApplication::translate("Marevane::CShipSelectionScene", "Reset"));
+        EXPECT_EQ(list->GetPrevButton()->text(),
+                  QCoreApplication::translate("Marevane::CShipSelectionScene", "Prev"));
+        EXPECT_FALSE(list->GetOkButton()->isEnabled());
+        SaveScreenRender(*window, QStringLiteral("language-in-formation-%1").arg(row.language));
+    }
+
     FormFleetAndStart();
     ASSERT_TRUE(WaitForPlayersTurn());
     auto* status = SceneOf<CPlayerStatusScene>(SceneSlot::PlayerStatus);
@@ -281,24 +320,9 @@ TEST_F(WholeBattleTest, ALanguageChosenInTheBattleRetitlesTheCardsAndThePanesOnS
     Settle();
     ASSERT_FALSE(help->GetTexts().empty());
 
-    CMainWindow* window = control->GetMainWindow();
-    QMenuBar* bar = window->menuBar();
-    auto* languages = bar->findChild<QMenu*>(QStringLiteral("menuLanguage"));
-    ASSERT_NE(languages, nullptr);
-    const struct {
-        int language;
-        const char* battleship;
-    } table[] = {{LanguageJapanese, "戦艦"}, {LanguageEnglish, "Battleship"}};
     for (const auto& row : table) {
         SCOPED_TRACE(row.battleship);
-        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier,
-                          bar->actionGeometry(languages->menuAction()).center());
-        ASSERT_TRUE(WaitUntil([languages] { return languages->isVisible(); }));
-        QAction* choice = window->FindAction(QStringLiteral("actionLanguage%1").arg(row.language));
-        ASSERT_NE(choice, nullptr);
-        QTest::mouseClick(languages, Qt::LeftButton, Qt::NoModifier,
-                          languages->actionGeometry(choice).center());
-        Settle();
+        ASSERT_NO_FATAL_FAILURE(choose(row.language));
         ASSERT_EQ(CGUIShipNames::GetInstance().Get(ShipTypeBattleship), QString::fromUtf8(row.battleship));
 
         for (const auto& [shipId, ship] : player->GetShips()) {
