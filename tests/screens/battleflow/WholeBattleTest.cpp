@@ -262,9 +262,9 @@ TEST_F(WholeBattleTest, TheComputerPlaysTheLocalSideToTheVerdictAndTheGameExits)
 
 // The language chosen from the window's menu, one way and back, while the
 // fleet is formed and in the middle of the player's turn: the ship cards
-// already on screen, the buttons beside them, the help of the panel under
-// the pointer and the command menu opened next all read in the language
-// chosen last.
+// already on screen, the buttons beside them, the round and turn over the
+// map, the help of the panel under the pointer and the command menu opened
+// next all read in the language chosen last.
 TEST_F(WholeBattleTest, ALanguageChosenInFormationOrBattleRetitlesTheCardsAndThePanesOnScreen)
 {
     const QLocale locale;
@@ -334,6 +334,9 @@ TEST_F(WholeBattleTest, ALanguageChosenInFormationOrBattleRetitlesTheCardsAndThe
             EXPECT_EQ(card->GetText(CShipProfileItem::AuxText)->toPlainText().left(2),
                       QCoreApplication::translate("Marevane::CShipProfileItem", "Aux").left(2));
         }
+        EXPECT_TRUE(map->GetTurnInfoBar()->GetText().contains(
+            QCoreApplication::translate("Marevane::CTurnInfoBar", "Round")))
+            << map->GetTurnInfoBar()->GetText().toStdString();
         const CPanel* panel = player->GetShip(1)->GetCurrentPanel();
         ASSERT_EQ(help->GetTexts().size(), 2u);
         EXPECT_EQ(help->GetTexts()[0]->toPlainText(), CPanelHelp::GetInstance().Get(panel->GetType()));
