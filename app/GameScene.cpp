@@ -1,6 +1,7 @@
 #include "app/GameScene.h"
 
 #include "app/GameView.h"
+#include "gui/SelectionList.h"
 #include "model/texts/TextLanguage.h"
 
 namespace Marevane {
@@ -35,6 +36,11 @@ void CGameScene::FollowLanguage()
     const unsigned generation = TextLanguage::Generation();
     if (generation == m_languageGeneration) return;
     m_languageGeneration = generation;
+    // A question left open keeps its answers in the language of its asking.
+    for (QGraphicsItem* item : items()) {
+        auto* list = dynamic_cast<CSelectionListItem*>(item);
+        if (list != nullptr && list->isVisible()) list->RefreshTexts();
+    }
     RetranslateItems();
 }
 
