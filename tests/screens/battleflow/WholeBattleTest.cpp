@@ -262,8 +262,8 @@ TEST_F(WholeBattleTest, TheComputerPlaysTheLocalSideToTheVerdictAndTheGameExits)
 
 // The language chosen from the window's menu, one way and back, while the
 // fleet is formed and in the middle of the player's turn: the ship cards
-// already on screen, the buttons beside them, the round and turn over the
-// map, the help of the panel under the pointer and the command menu opened
+// already on screen, the buttons beside them and under the messages, the
+// round and turn over the map, the help of the panel under the pointer and the command menu opened
 // next all read in the language chosen last.
 TEST_F(WholeBattleTest, ALanguageChosenInFormationOrBattleRetitlesTheCardsAndThePanesOnScreen)
 {
@@ -311,6 +311,8 @@ TEST_F(WholeBattleTest, ALanguageChosenInFormationOrBattleRetitlesTheCardsAndThe
     ASSERT_TRUE(WaitForPlayersTurn());
     auto* status = SceneOf<CPlayerStatusScene>(SceneSlot::PlayerStatus);
     auto* help = SceneOf<CHelpScene>(SceneSlot::Help);
+    auto* messages = SceneOf<CMessageScene>(SceneSlot::Message);
+    ASSERT_NE(messages, nullptr);
     ASSERT_NE(status, nullptr);
     ASSERT_NE(help, nullptr);
     const CPanelIcon* icon = map->GetPanelIcon(player->GetShip(1)->GetCurrentPanel());
@@ -334,6 +336,11 @@ TEST_F(WholeBattleTest, ALanguageChosenInFormationOrBattleRetitlesTheCardsAndThe
             EXPECT_EQ(card->GetText(CShipProfileItem::AuxText)->toPlainText().left(2),
                       QCoreApplication::translate("Marevane::CShipProfileItem", "Aux").left(2));
         }
+        EXPECT_EQ(messages->GetLatestButton()->text(),
+                  QCoreApplication::translate("Marevane::CMessageScene", "Latest"));
+        EXPECT_LE(
+            messages->GetPageControl()->sceneBoundingRect().right(),
+            messages->GetView()->mapToScene(messages->GetView()->viewport()->rect()).boundingRect().right());
         EXPECT_TRUE(map->GetTurnInfoBar()->GetText().contains(
             QCoreApplication::translate("Marevane::CTurnInfoBar", "Round")))
             << map->GetTurnInfoBar()->GetText().toStdString();
