@@ -26,10 +26,18 @@ class CGameScene : public QGraphicsScene {
     virtual CGameView* GetView() const;
     // Called by the view built on the scene.
     void SetView(CGameView* pView);
+    // Called by a view of the scene when the language was switched: texts
+    // already on the scene are made again, once per switch.
+    void FollowLanguage();
 
   signals:
     // A request or an event for the sequence that shows the scene.
     void Notified(Marevane::MessageCode code);
+
+  protected:
+    // Makes the texts on the scene again in the language now installed;
+    // nothing by default (scenes that build their texts at each showing).
+    virtual void RetranslateItems();
 
   public slots:
     // Places the items for a view of this size; nothing by default.
@@ -39,6 +47,7 @@ class CGameScene : public QGraphicsScene {
 
   private:
     QPointer<CGameView> m_view;
+    unsigned m_languageGeneration;
 };
 
 } // namespace Marevane

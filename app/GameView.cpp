@@ -224,6 +224,15 @@ void CGameView::Update()
     viewport()->update();
 }
 
+void CGameView::changeEvent(QEvent* event)
+{
+    QGraphicsView::changeEvent(event);
+    // Items of a scene hear nothing of a switch of language: the view tells it.
+    if (event->type() == QEvent::LanguageChange) {
+        if (auto* own = qobject_cast<CGameScene*>(scene())) own->FollowLanguage();
+    }
+}
+
 void CGameView::drawForeground(QPainter* painter, const QRectF& rect)
 {
     QGraphicsView::drawForeground(painter, rect);

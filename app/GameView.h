@@ -55,6 +55,7 @@ class CGameView : public QGraphicsView {
     virtual void Update();
 
   protected:
+    void changeEvent(QEvent* event) override;
     void drawForeground(QPainter* painter, const QRectF& rect) override;
     // Minimum and base size from the scene rectangle, when there is a scene.
     void SizeToScene();

@@ -428,15 +428,21 @@ CConfirmationItem::CConfirmationItem()
                         QCoreApplication::translate("CConfirmationItem", "No"))
 {
     m_isOwnText = true;
+    m_isOwnCancelText = true;
 }
 
 void CConfirmationItem::RefreshTexts()
 {
-    if (!m_isOwnText) return;
-    m_okText = QCoreApplication::translate("CConfirmationItem", "Yes");
-    SetCancelText(QCoreApplication::translate("CConfirmationItem", "No"));
-    if (!GetRows().isEmpty()) GetRows().front()->SetText(m_okText);
-    Layout();
+    // A text given ready-made stays as it was given.
+    const bool isOkTranslated = m_isOwnText || m_okSource != nullptr;
+    if (m_isOwnText) m_okText = QCoreApplication::translate("CConfirmationItem", "Yes");
+    if (m_okSource != nullptr) m_okText = QCoreApplication::translate(m_okContext, m_okSource);
+    if (isOkTranslated && !GetRows().isEmpty()) GetRows().front()->SetText(m_okText);
+    if (m_isOwnCancelText) {
+        SetCancelText(QCoreApplication::translate("CConfirmationItem", "No"));
+        m_isOwnCancelText = true;
+    }
+    if (isOkTranslated || m_isOwnCancelText) Layout();
 }
 
 CConfirmationItem::CConfirmationItem(const QString& okText, const QString& cancelText) : m_okText(okText)
@@ -472,6 +478,8 @@ void CConfirmationItem::SelectOk()
 void CConfirmationItem::SetText(QString okText, QString cancelText)
 {
     m_isOwnText = false;
+    m_isOwnCancelText = false;
+    m_okSource = nullptr;
     m_okText = okText;
     SetCancelText(cancelText);
 }
@@ -484,7 +492,16 @@ void CConfirmationItem::SetText(QString okText)
 void CConfirmationItem::SetOkText(QString text)
 {
     m_isOwnText = false;
+    m_okSource = nullptr;
     m_okText = text;
+}
+
+void CConfirmationItem::SetOkSource(const char* context, const char* source)
+{
+    m_isOwnText = false;
+    m_okContext = context;
+    m_okSource = source;
+    m_okText = QCoreApplication::translate(context, source);
 }
 
 } // namespace Marevane

@@ -100,13 +100,15 @@ class CSelectionListItem : public QObject, public QGraphicsRectItem {
     void SelectItem();
     void SelectCancel();
 
+  public:
+    // The list's own texts in the language installed now (the language may
+    // have changed since the list was made); called as it is shown, and by
+    // its scene when the language is switched while it is open.
+    virtual void RefreshTexts();
+
   protected:
     void SetUp(const CallbackSets& callbacks, const Callback& cancelCallback);
     void Layout();
-    // The list's own texts in the language installed now (the language may
-    // have changed since the list was made); called as it is shown.
-    virtual void RefreshTexts();
-
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
 
@@ -152,14 +154,22 @@ class CConfirmationItem : public CSelectionListItem {
     void SetText(QString okText, QString cancelText);
     void SetText(QString okText);
     void SetOkText(QString text);
+    // The ok text from the translations, made again whenever the texts are
+    // (the context and source live as long as the program, as string
+    // literals marked with QT_TRANSLATE_NOOP do); the cancel row stays "No".
+    void SetOkSource(const char* context, const char* source);
 
-  protected:
+  public:
     void RefreshTexts() override;
 
   private:
     QString m_okText;
-    // "Yes" and "No", in the language shown.
+    // "Yes", in the language shown.
     bool m_isOwnText = false;
+    // "No", in the language shown.
+    bool m_isOwnCancelText = false;
+    const char* m_okContext = nullptr;
+    const char* m_okSource = nullptr;
 };
 
 } // namespace Marevane

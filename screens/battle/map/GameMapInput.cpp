@@ -545,7 +545,8 @@ void CGameMapScene::ConfirmTurnEnd()
         if (unit != nullptr && unit->GetUnitType() == UnitManual) anyManual = true;
     int promptTime = m_turnEndPromptTime;
     if (!anyManual && IsPlayedOnHost(current)) promptTime *= 2;
-    GetActionConfirmation()->SetOkText(QCoreApplication::translate("Marevane::CGameMapScene", "End Turn"));
+    GetActionConfirmation()->SetOkSource("Marevane::CGameMapScene",
+                                         QT_TRANSLATE_NOOP("Marevane::CGameMapScene", "End Turn"));
     CancelTurnEndPrompt();
     m_isTurnEndDeclined = false;
 

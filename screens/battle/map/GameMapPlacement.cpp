@@ -380,7 +380,8 @@ void CGameMapScene::ConfirmRequest(QString message)
 void CGameMapScene::ConfirmBattleStart()
 {
     CConfirmationItem* confirmation = GetActionConfirmation();
-    confirmation->SetOkText(tr("Start Battle"));
+    confirmation->SetOkSource("Marevane::CGameMapScene",
+                              QT_TRANSLATE_NOOP("Marevane::CGameMapScene", "Start Battle"));
     if (IsAudience()) {
         // A watcher waits for the players, who confirm the start themselves.
         const bool hasHuman = std::any_of(m_units.begin(), m_units.end(), [](const CUnit* unit) {

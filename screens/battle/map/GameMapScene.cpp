@@ -388,6 +388,11 @@ void CGameMapScene::BuildLegend()
     }
 }
 
+void CGameMapScene::RetranslateItems()
+{
+    if (m_turnInfoBar != nullptr) m_turnInfoBar->Retranslate();
+}
+
 bool CGameMapScene::IsVisibleTo(const CUnit* pUnit) const
 {
     return IsAudience() || pUnit == m_player;

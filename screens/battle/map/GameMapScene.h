@@ -366,6 +366,7 @@ class CGameMapScene : public CGameScene {
     void ConfirmRequest(QString message);
 
   protected:
+    void RetranslateItems() override;
     void dragEnterEvent(QGraphicsSceneDragDropEvent* event) override;
     void dragMoveEvent(QGraphicsSceneDragDropEvent* event) override;
     void dropEvent(QGraphicsSceneDragDropEvent* event) override;

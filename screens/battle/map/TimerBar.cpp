@@ -225,6 +225,12 @@ void CTurnInfoBar::Show()
     else
         text = round + roundWord + turn + tr("Turn");
     Show(text + QStringLiteral(": ") + GetPlayerName(*current));
+    m_isTurnShown = true;
+}
+
+void CTurnInfoBar::Retranslate()
+{
+    if (m_isTurnShown) Show();
 }
 
 void CTurnInfoBar::Show(QString message)
@@ -245,6 +251,7 @@ void CTurnInfoBar::Show(QPixmap messageImg)
 
 void CTurnInfoBar::Clear()
 {
+    m_isTurnShown = false;
     m_textItem->setPlainText(QString());
     DeleteMessageImage();
 }

@@ -80,6 +80,8 @@ class CTurnInfoBar : public QObject, public QGraphicsRectItem {
     void Show(QString message);
     void Show(QPixmap messageImg);
     void Clear();
+    // The round and turn shown again in the language now installed.
+    void Retranslate();
 
   private:
     void DeleteMessageImage();
@@ -88,6 +90,7 @@ class CTurnInfoBar : public QObject, public QGraphicsRectItem {
     QGraphicsPixmapItem* m_caption;
     QGraphicsPixmapItem* m_messageImage = nullptr;
     CTextItem* m_textItem;
+    bool m_isTurnShown = false;
 };
 
 } // namespace Marevane

@@ -62,6 +62,7 @@ void CHelpScene::SetEntries(int panelType, const QPixmap& shipPicture, ShipType 
         AddEntry(CPanelResourcePool::GetInstance().Get(type), CPanelHelp::GetInstance().Get(type));
     }
     if (shipType != ShipTypeNone) AddEntry(shipPicture, CShipHelp::GetInstance().Get(shipType));
+    m_remake = [this, panelType, shipPicture, shipType] { SetEntries(panelType, shipPicture, shipType); };
 }
 
 void CHelpScene::Set(const CPanelIcon* pPanelIcon, const CShipIcon* pShipIcon)
@@ -106,6 +107,7 @@ void CHelpScene::Set(CommandCode command, QString subMessage)
         return;
     }
     Set(CCommandHelp::GetInstance().Get(command));
+    m_remake = [this, command] { Set(command, QString()); };
 }
 
 void CHelpScene::Set(QString message)
@@ -116,9 +118,16 @@ void CHelpScene::Set(QString message)
 
 void CHelpScene::Clear()
 {
+    m_remake = nullptr;
     m_texts.clear();
     m_pictures.clear();
     clear();
+}
+
+void CHelpScene::RetranslateItems()
+{
+    // A copy: showing again replaces the one that runs.
+    if (const std::function<void()> remake = m_remake) remake();
 }
 
 void CHelpScene::AdjustViewPosition(const QSize& size)

@@ -12,6 +12,7 @@
 #include <QRect>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 class QGraphicsPixmapItem;
@@ -49,6 +50,9 @@ class CHelpScene : public CGameScene {
     // below 0 for none) and a ship picture with the help of its type.
     void SetEntries(int panelType, const QPixmap& shipPicture, ShipType shipType);
 
+  protected:
+    void RetranslateItems() override;
+
   private:
     void AddEntry(const QPixmap& picture, const QString& text);
     int TextWidth(std::size_t index) const;
@@ -57,6 +61,9 @@ class CHelpScene : public CGameScene {
     std::vector<CTextItem*> m_texts;
     std::vector<QGraphicsPixmapItem*> m_pictures;
     QFont m_font;
+    // Shows what is shown now again, from the texts of the language now
+    // installed; none for a text given from outside.
+    std::function<void()> m_remake;
 };
 
 // The view of the help pane: at least 304 x 220, at most 454 wide, on the

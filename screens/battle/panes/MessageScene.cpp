@@ -359,6 +359,19 @@ void CMessageScene::BuildPageControl()
     connect(m_latestButton, &QPushButton::clicked, this, &CMessageScene::ShowLatestLog);
 }
 
+void CMessageScene::RetranslateItems()
+{
+    // The lines shown are the log's, which keeps the language they were
+    // written in; the button follows.
+    if (m_latestButton == nullptr) return;
+    m_latestButton->setText(tr("Latest"));
+    const int width = m_latestButton->sizeHint().width() * 4 / 3;
+    m_latestButton->setMinimumWidth(width);
+    m_latestButton->resize(width, m_latestButton->height());
+    m_pageControl->setRect(m_pageControl->childrenBoundingRect());
+    m_pageControl->setX(m_area.width() - 12 - m_pageControl->rect().width());
+}
+
 void CMessageScene::BuildNextMarker()
 {
     m_nextMarker = new QGraphicsPolygonItem(QPolygonF({QPointF(0, 0), QPointF(8, 0), QPointF(4, 8)}));

@@ -87,6 +87,7 @@ class CMessageScene : public CGameScene {
     using CGameScene::AdjustViewPosition;
 
   protected:
+    void RetranslateItems() override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
 

@@ -244,6 +244,25 @@ void CPlayerStatusScene::CreateAudienceItems()
                                                               : Qt::ScrollBarAlwaysOff);
 }
 
+void CPlayerStatusScene::RetranslateItems()
+{
+    if (m_items.empty()) return;
+    // Built again whole: names in another language take other room.
+    const bool hadFocus = focusItem() != nullptr;
+    CUnit* const focusedUnit = m_focusedUnit;
+    const std::uint32_t focusedShipId = m_focusedShipId;
+    Clear();
+    CreateItems();
+    if (focusedUnit != nullptr && focusedUnit->HasShip(focusedShipId)) {
+        if (CShipProfileItem* card = FindCard(focusedUnit, focusedShipId)) {
+            m_focusedUnit = focusedUnit;
+            m_focusedShipId = focusedShipId;
+            if (hadFocus) card->setFocus(Qt::OtherFocusReason);
+        }
+    }
+    update();
+}
+
 // --- updates ------------------------------------------------------------------
 
 bool CPlayerStatusScene::IsUpToDate() const

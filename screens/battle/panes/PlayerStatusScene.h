@@ -87,6 +87,7 @@ class CPlayerStatusScene : public CSideScene {
 
   protected:
     void CreateItems() override;
+    void RetranslateItems() override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
 

@@ -5,6 +5,7 @@
 #include "gui/Style.h"
 #include "model/BoardText.h"
 #include "model/texts/NameTables.h"
+#include "model/texts/TextLanguage.h"
 #include "screens/battle/map/ShipIcon.h"
 #include "screens/battle/panes/ParameterBarItem.h"
 #include "sound/SeManager.h"
@@ -143,6 +144,7 @@ void CShipProfileItem::UpdateFlag()
 
 void CShipProfileItem::CreateTexts()
 {
+    m_builtLanguage = TextLanguage::Generation();
     const QStringList texts = GetProfileTexts(*m_profile);
     const int charWidth = 2 * (m_textFont.pixelSize() / 3);
     for (int i = 0; i < TextCount; ++i) {
@@ -184,8 +186,7 @@ void CShipProfileItem::SetTexts(const QStringList& texts)
 void CShipProfileItem::RefreshTexts()
 {
     QStringList texts = GetProfileTexts(*m_profile);
-    // The mini card keeps its own title and no cost line.
-    texts[TitleText] = m_texts[TitleText]->toPlainText();
+    // The mini card has no cost line.
     if (!m_texts[CostText]->isVisible()) texts[CostText] = QString();
     SetTexts(texts);
     const ShipConfigSet& config = m_profile->Config;
@@ -200,11 +201,12 @@ void CShipProfileItem::RefreshTexts()
 void CShipProfileItem::UpdateProfile(const ShipProfile* pShipProfile)
 {
     if (pShipProfile == nullptr) return;
-    const bool isNew =
-        m_profile == nullptr || m_texts[TitleText] == nullptr || pShipProfile->Type != m_builtType;
+    const bool isNew = m_profile == nullptr || m_texts[TitleText] == nullptr ||
+                       pShipProfile->Type != m_builtType || TextLanguage::Generation() != m_builtLanguage;
     m_profile = pShipProfile;
     if (isNew) {
-        // A first profile, or another ship type with other maxima: built anew.
+        // A first profile, another ship type with other maxima, or texts of
+        // another language: built anew.
         CreateIcon();
         CreateTexts();
         Layout();
@@ -217,6 +219,16 @@ void CShipProfileItem::KeepProfile(const ShipProfile* pShipProfile)
 {
     if (pShipProfile != nullptr && m_profile != nullptr && pShipProfile->Type == m_builtType)
         m_profile = pShipProfile;
+}
+
+void CShipProfileItem::Retranslate()
+{
+    if (m_profile == nullptr) return;
+    const bool isEnabledNow = isEnabled();
+    CreateTexts();
+    Layout();
+    setEnabled(isEnabledNow);
+    ApplyEnabledLook();
 }
 
 // --- layout -------------------------------------------------------------------

@@ -63,6 +63,9 @@ class CShipProfileItem : public QObject, public QGraphicsRectItem {
     void UpdateProfile(const Marevane::ShipProfile* pShipProfile);
     // Points the card at a profile without showing it (the next refresh does).
     void KeepProfile(const Marevane::ShipProfile* pShipProfile);
+    // The texts made again in the language now installed; the card keeps
+    // its place and whether it may be chosen.
+    void Retranslate();
     void SetSelected(bool isSelected);
     void EnableSelected();
     void DisableSelected();
@@ -99,6 +102,7 @@ class CShipProfileItem : public QObject, public QGraphicsRectItem {
 
     const ShipProfile* m_profile;
     std::uint32_t m_builtType = 0;
+    unsigned m_builtLanguage = 0;
     QTextOption m_textOption;
 };
 

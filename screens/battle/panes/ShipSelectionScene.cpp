@@ -68,9 +68,10 @@ bool CShipSelectionScene::IsCardEnabled(ShipType type) const
 
 void CShipSelectionScene::BuildButtons()
 {
-    m_ok = new CPushButton(tr("OK"), Sound::SeTitleSubSelected);
-    m_reset = new CPushButton(tr("Reset"), Sound::SeDefaultCanceled);
-    m_prev = new CPushButton(tr("Prev"), Sound::SeDefaultCanceled);
+    m_ok = new CPushButton(QString(), Sound::SeTitleSubSelected);
+    m_reset = new CPushButton(QString(), Sound::SeDefaultCanceled);
+    m_prev = new CPushButton(QString(), Sound::SeDefaultCanceled);
+    LabelButtons();
     for (CPushButton* button : {m_ok, m_reset, m_prev}) {
         button->SetUp();
         button->setFocusPolicy(Qt::StrongFocus);
@@ -107,8 +108,27 @@ void CShipSelectionScene::BuildButtons()
     m_buttonsProxy->setPos(sceneX, 0);
 
     m_prevProxy = addWidget(m_prev);
+    PlacePrevButton();
+}
+
+void CShipSelectionScene::LabelButtons()
+{
+    m_ok->setText(tr("OK"));
+    m_reset->setText(tr("Reset"));
+    m_prev->setText(tr("Prev"));
+}
+
+void CShipSelectionScene::PlacePrevButton()
+{
     m_prev->setMinimumWidth(static_cast<int>(1.5 * m_prev->sizeHint().width()));
     m_prevProxy->setPos(sceneRect().width() - m_prev->minimumWidth() - PrevRightMargin, PrevTop);
+}
+
+void CShipSelectionScene::RetranslateItems()
+{
+    LabelButtons();
+    PlacePrevButton();
+    for (auto& [type, card] : m_cards) card->Retranslate();
 }
 
 void CShipSelectionScene::CreateItems()

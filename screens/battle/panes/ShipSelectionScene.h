@@ -63,12 +63,16 @@ class CShipSelectionScene : public CSideScene {
 
   protected:
     void CreateItems() override;
+    void RetranslateItems() override;
     void keyPressEvent(QKeyEvent* event) override;
     // Tab walks the enabled cards, then the enabled buttons.
     bool event(QEvent* event) override;
 
   private:
     void BuildButtons();
+    void LabelButtons();
+    // Prev by the right edge, as wide as its text asks.
+    void PlacePrevButton();
     bool IsPlayer() const;
     bool IsCardEnabled(ShipType type) const;
     void FocusCard(ShipType type);

@@ -94,6 +94,8 @@ void CStatusDetailScene::Clear()
         emit MenuSelected(ScreenCode::Backward);
     });
 
+    m_shownUnit = nullptr;
+    m_shownShip = nullptr;
     m_buttonBar = nullptr;
     m_playerLabel = nullptr;
     m_nameItem = nullptr;
@@ -178,6 +180,7 @@ qreal CStatusDetailScene::ShownBottom() const
 void CStatusDetailScene::CreateItems(const CUnit* pUnit)
 {
     Clear();
+    m_shownUnit = pUnit;
     CreateHeader(false);
     CreateNameLine(pUnit);
     CreateButtonBar();
@@ -195,6 +198,8 @@ void CStatusDetailScene::CreateItems(const CUnit* pUnit)
 void CStatusDetailScene::CreateItems(const CUnit* pUnit, const CShip* pShip)
 {
     Clear();
+    m_shownUnit = pUnit;
+    m_shownShip = pShip;
     CreateHeader(true);
     CreateNameLine(pUnit);
     CreateButtonBar();
@@ -214,6 +219,24 @@ void CStatusDetailScene::CreateItems(const CUnit* pUnit, const CShip* pShip)
     addItem(m_statsList);
     m_contentRect.setBottom(static_cast<int>(m_statsList->y() + m_statsList->rect().height()));
     setSceneRect(0, 0, m_contentRect.width(), m_contentRect.bottom());
+}
+
+void CStatusDetailScene::RetranslateItems()
+{
+    // A page not in sight is made anew when it is next shown; the side and
+    // ship it showed last may be gone by then.
+    CGameView* view = GetView();
+    if (view == nullptr || !view->isVisible() || m_buttonBar == nullptr) return;
+    const bool isEnabled = m_buttonBar->isEnabled();
+    const bool hasNext = m_nextButton->isEnabled();
+    if (m_shownShip != nullptr) {
+        CreateItems(m_shownUnit, m_shownShip);
+    } else {
+        CreateItems(m_shownUnit);
+        m_nextButton->setEnabled(hasNext);
+    }
+    SetControlEnabled(isEnabled);
+    AdjustViewPosition(view->viewport()->size());
 }
 
 void CStatusDetailScene::SetControlEnabled(bool isEnabled)

@@ -55,6 +55,9 @@ class CStatusDetailScene : public CGameScene {
   public:
     using CGameScene::AdjustViewPosition;
 
+  protected:
+    void RetranslateItems() override;
+
   private:
     void CreateHeader(bool isShip);
     void CreateNameLine(const CUnit* pUnit);
@@ -79,6 +82,9 @@ class CStatusDetailScene : public CGameScene {
     CPushButton* m_closeButton = nullptr;
     CPushButton* m_toggleButton = nullptr;
     bool m_isAllPlay = false;
+    // What the page shows, for its making again in another language.
+    const CUnit* m_shownUnit = nullptr;
+    const CShip* m_shownShip = nullptr;
 };
 
 } // namespace Marevane

@@ -12,6 +12,7 @@
 #include "screens/battle/map/WeaponIcons.h"
 #include "tests/screens/kit/LayoutCheck.h"
 #include "tests/screens/kit/ScreenTest.h"
+#include "tests/screens/kit/WindowsAndLanguages.h"
 
 #include <QResizeEvent>
 
@@ -267,6 +268,49 @@ TEST_F(MapSceneTest, TheStartQuestionLeavesTheColumnLettersInSight)
             SaveScreenRender(view, name);
         }
     }
+}
+
+// The question before the battle, its answers made in English: asked after
+// a switch to Japanese, and left open while the language is switched back
+// and forth, its answers read in the language chosen last.
+TEST_F(MapSceneTest, TheStartQuestionAnswersInTheLanguageChosenLast)
+{
+    CBattleWorld world({5, 5, 2, 3, 1, false});
+    CGameMapScene scene(&world.Board());
+    scene.SetUnits(world.Sides());
+    scene.SetPlayer(world.Side(0));
+    CGameMapView view(&scene);
+    view.show();
+    Settle();
+    const CConfirmationItem* question = scene.GetActionConfirmation();
+    const auto answers = [question] {
+        return question->GetRows().front()->text() + QLatin1Char('/') + question->GetCancelRow()->text();
+    };
+    const auto translated = [] {
+        return QCoreApplication::translate("Marevane::CGameMapScene", "Start Battle") + QLatin1Char('/') +
+               QCoreApplication::translate("CConfirmationItem", "No");
+    };
+    const QString english = QStringLiteral("Start Battle/No");
+    {
+        const ScopedLanguage japanese(true);
+        ASSERT_TRUE(japanese.IsInstalled());
+        Settle();
+        ASSERT_NE(translated(), english);
+        scene.ConfirmBattleStart();
+        Settle();
+        ASSERT_TRUE(question->isVisible());
+        ASSERT_FALSE(question->GetRows().isEmpty());
+        EXPECT_EQ(answers(), translated());
+        SaveScreenRender(view, QStringLiteral("battle/start-question-ja"));
+    }
+    Settle();
+    EXPECT_EQ(answers(), english);
+    {
+        const ScopedLanguage japanese(true);
+        Settle();
+        EXPECT_EQ(answers(), translated());
+    }
+    EXPECT_TRUE(question->isVisible());
 }
 
 // Hovering a panel is told twice: with the ship shown on it, and alone.

@@ -13,8 +13,10 @@
 #include "app/GameView.h"
 #include "gui/Widgets.h"
 #include "tests/screens/kit/ViewInput.h"
+#include "tests/screens/kit/WindowsAndLanguages.h"
 
 #include <QGraphicsProxyWidget>
+#include <QGraphicsTextItem>
 
 using namespace Marevane;
 using namespace Marevane::Testing;
@@ -103,6 +105,38 @@ TEST_F(StatusDetailSequenceTest, TheScreensButtonsPageByMouseAndTheToggleShowsAl
     EXPECT_EQ(Current(), detail);
     click(&CStatusDetailScene::GetCloseButton);
     ASSERT_TRUE(WaitForCurrent(play));
+}
+
+// The language switched while a ship's page is open: the page is made again
+// in the new language, on the same ship, and back again.
+TEST_F(StatusDetailSequenceTest, AnOpenPageFollowsASwitchOfLanguage)
+{
+    Open(world->Ship(0, 1));
+    ASSERT_TRUE(WaitForCurrent(detail));
+    const auto texts = [this] {
+        QStringList all;
+        for (const QGraphicsItem* item : Scene()->items())
+            if (const auto* text = dynamic_cast<const QGraphicsTextItem*>(item)) all << text->toPlainText();
+        return all;
+    };
+    const auto expectLanguage = [&](const char* close, const char* status) {
+        EXPECT_EQ(Scene()->GetCloseButton()->text(), QString::fromUtf8(close));
+        EXPECT_TRUE(texts().contains(QString::fromUtf8(status)))
+            << texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(ShownShip(), 1u);
+        EXPECT_NE(Scene()->GetShipStatusList(), nullptr);
+        EXPECT_TRUE(Scene()->GetNextButton()->isEnabled());
+    };
+    expectLanguage("Close", "Current Status: ");
+    {
+        const ScopedLanguage japanese(true);
+        ASSERT_TRUE(japanese.IsInstalled());
+        Settle();
+        expectLanguage("閉じる", "現在の状態: ");
+    }
+    Settle();
+    expectLanguage("Close", "Current Status: ");
+    EXPECT_EQ(Current(), detail);
 }
 
 TEST_F(StatusDetailSequenceTest, EveryBattleEventClosesTheScreen)

@@ -4,7 +4,10 @@
 // saved log, then a replay with fresh fleets or the way out to the title.
 #include "tests/screens/battleflow/BattleFlowFixture.h"
 
+#include "app/MainWindow.h"
+#include "gui/HelpTexts.h"
 #include "gui/SelectionList.h"
+#include "gui/TextItems.h"
 #include "gui/Widgets.h"
 #include "model/Random.h"
 #include "model/TurnManager.h"
@@ -13,7 +16,9 @@
 #include "screens/battle/map/GameMapScene.h"
 #include "screens/battle/map/PanelIcon.h"
 #include "screens/battle/map/ShipIcon.h"
+#include "screens/battle/panes/HelpScene.h"
 #include "screens/battle/panes/MessageScene.h"
+#include "screens/battle/panes/PlayerStatusScene.h"
 #include "screens/battle/panes/ShipProfileItems.h"
 #include "screens/battle/panes/ShipSelectionScene.h"
 #include "screens/battle/sequences/BattleEndSequence.h"
@@ -30,6 +35,8 @@
 #include <QGraphicsProxyWidget>
 #include <QGraphicsSceneDragDropEvent>
 #include <QLoggingCategory>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
 #include <QPointer>
@@ -251,6 +258,113 @@ TEST_F(WholeBattleTest, TheComputerPlaysTheLocalSideToTheVerdictAndTheGameExits)
     EXPECT_EQ(Current()->GetType(), SequenceType::Title);
     EXPECT_EQ(Manager()->GetSequenceCount(), 1);
     EXPECT_EQ(Units()->CountUnits(), 0u);
+}
+
+// The language chosen from the window's menu, one way and back, while the
+// fleet is formed and in the middle of the player's turn: the ship cards
+// already on screen, the buttons beside them and under the messages, the
+// round and turn over the map, the help of the panel under the pointer and the command menu opened
+// next all read in the language chosen last.
+TEST_F(WholeBattleTest, ALanguageChosenInFormationOrBattleRetitlesTheCardsAndThePanesOnScreen)
+{
+    const QLocale locale;
+    CMainWindow* window = control->GetMainWindow();
+    QMenuBar* bar = window->menuBar();
+    auto* languages = bar->findChild<QMenu*>(QStringLiteral("menuLanguage"));
+    ASSERT_NE(languages, nullptr);
+    const auto choose = [&](int language) {
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier,
+                          bar->actionGeometry(languages->menuAction()).center());
+        ASSERT_TRUE(WaitUntil([languages] { return languages->isVisible(); }));
+        QAction* choice = window->FindAction(QStringLiteral("actionLanguage%1").arg(language));
+        ASSERT_NE(choice, nullptr);
+        QTest::mouseClick(languages, Qt::LeftButton, Qt::NoModifier,
+                          languages->actionGeometry(choice).center());
+        Settle();
+    };
+    const struct {
+        int language;
+        const char* battleship;
+    } table[] = {{LanguageJapanese, "戦艦"}, {LanguageEnglish, "Battleship"}};
+
+    OpenFormation(UnitManual);
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.battleship);
+        ASSERT_NO_FATAL_FAILURE(choose(row.language));
+        ASSERT_EQ(CGUIShipNames::GetInstance().Get(ShipTypeBattleship), QString::fromUtf8(row.battleship));
+        for (const ShipType type : CShipSelectionScene::ShipTypes) {
+            const CShipProfileItem* card = list->GetCard(type);
+            ASSERT_NE(card, nullptr);
+            EXPECT_EQ(card->GetText(CShipProfileItem::TitleText)->toPlainText(),
+                      CGUIShipNames::GetInstance().Get(type));
+            EXPECT_EQ(card->isEnabled(), type != ShipTypeOiler);
+        }
+        EXPECT_EQ(list->GetResetButton()->text(),
+                  QCoreApplication::translate("Marevane::CShipSelectionScene", "Reset"));
+        EXPECT_EQ(list->GetPrevButton()->text(),
+                  QCoreApplication::translate("Marevane::CShipSelectionScene", "Prev"));
+        EXPECT_FALSE(list->GetOkButton()->isEnabled());
+        SaveScreenRender(*window, QStringLiteral("language-in-formation-%1").arg(row.language));
+    }
+
+    FormFleetAndStart();
+    ASSERT_TRUE(WaitForPlayersTurn());
+    auto* status = SceneOf<CPlayerStatusScene>(SceneSlot::PlayerStatus);
+    auto* help = SceneOf<CHelpScene>(SceneSlot::Help);
+    auto* messages = SceneOf<CMessageScene>(SceneSlot::Message);
+    ASSERT_NE(messages, nullptr);
+    ASSERT_NE(status, nullptr);
+    ASSERT_NE(help, nullptr);
+    const CPanelIcon* icon = map->GetPanelIcon(player->GetShip(1)->GetCurrentPanel());
+    ASSERT_NE(icon, nullptr);
+    const QPointF onShip = icon->mapToScene(QRectF(icon->GetRect()).center());
+    MoveInView(map->GetView(), onShip, Qt::NoButton);
+    Settle();
+    ASSERT_FALSE(help->GetTexts().empty());
+
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.battleship);
+        ASSERT_NO_FATAL_FAILURE(choose(row.language));
+        ASSERT_EQ(CGUIShipNames::GetInstance().Get(ShipTypeBattleship), QString::fromUtf8(row.battleship));
+
+        for (const auto& [shipId, ship] : player->GetShips()) {
+            const CShipProfileItem* card = status->FindCard(player, shipId);
+            ASSERT_NE(card, nullptr);
+            const QString title = QString::number(shipId) + QStringLiteral(". ") +
+                                  CGUIShipNames::GetInstance().Get(static_cast<ShipType>(ship->GetType()));
+            EXPECT_EQ(card->GetText(CShipProfileItem::TitleText)->toPlainText(), title);
+            EXPECT_EQ(card->GetText(CShipProfileItem::AuxText)->toPlainText().left(2),
+                      QCoreApplication::translate("Marevane::CShipProfileItem", "Aux").left(2));
+        }
+        EXPECT_EQ(messages->GetLatestButton()->text(),
+                  QCoreApplication::translate("Marevane::CMessageScene", "Latest"));
+        EXPECT_LE(
+            messages->GetPageControl()->sceneBoundingRect().right(),
+            messages->GetView()->mapToScene(messages->GetView()->viewport()->rect()).boundingRect().right());
+        EXPECT_TRUE(map->GetTurnInfoBar()->GetText().contains(
+            QCoreApplication::translate("Marevane::CTurnInfoBar", "Round")))
+            << map->GetTurnInfoBar()->GetText().toStdString();
+        const CPanel* panel = player->GetShip(1)->GetCurrentPanel();
+        ASSERT_EQ(help->GetTexts().size(), 2u);
+        EXPECT_EQ(help->GetTexts()[0]->toPlainText(), CPanelHelp::GetInstance().Get(panel->GetType()));
+        EXPECT_EQ(help->GetTexts()[1]->toPlainText(),
+                  CShipHelp::GetInstance().Get(static_cast<ShipType>(player->GetShip(1)->GetType())));
+
+        ClickInView(map->GetView(), onShip);
+        ASSERT_TRUE(WaitUntil([this] { return map->GetCommandMenu()->isVisible(); }));
+        QStringList entries;
+        for (const QAction* action : map->GetCommandMenu()->actions()) entries << action->text();
+        EXPECT_TRUE(entries.contains(QCoreApplication::translate("Marevane::CCommandMenu", "&Move")))
+            << entries.join(QLatin1Char('|')).toStdString();
+        SaveScreenRender(*window, QStringLiteral("language-in-battle-%1").arg(row.language));
+        QTest::keyClick(map->GetCommandMenu(), Qt::Key_Escape);
+        ASSERT_TRUE(WaitUntil([this] { return !map->GetCommandMenu()->isVisible(); }));
+        MoveInView(map->GetView(), onShip, Qt::NoButton);
+        Settle();
+    }
+    CSystemConfig::GetInstance().Language = 0;
+    window->LoadLanguage();
+    QLocale::setDefault(locale);
 }
 
 // The battle log's English sentences, from the translation source: the

@@ -1,11 +1,12 @@
 // Every screen in the window sizes the game takes: the size it starts
 // with, the wide one a screen needing more room used to leave behind
-// (1023 x 626), and a large one. Each screen fits the window it is shown
-// in, keeps its controls and texts inside the view and apart, and leaves
-// the window at the player's size. The pictures are kept under
-// renders/screens/layout for a person to look at.
+// (1023 x 626), and a large one, in English and in Japanese. Each screen
+// fits the window it is shown in, keeps its controls and texts inside the
+// view and apart, and leaves the window at the player's size. The pictures
+// are kept under renders/screens/layout for a person to look at.
 #include "tests/screens/battleflow/BattleFlowFixture.h"
 #include "tests/screens/kit/LayoutCheck.h"
+#include "tests/screens/kit/WindowsAndLanguages.h"
 
 #include "gui/Widgets.h"
 #include "net/UdpNetwork.h"
@@ -73,8 +74,9 @@ class LayoutTest : public BattleFlowTest {
 
     // The screen in each size, its pictures kept; the window goes back to
     // the size it started with.
-    void CheckEverySize(const QString& name)
+    void CheckEverySize(const QString& screen)
     {
+        const QString name = screen + suffix;
         for (const QSize& size : sizes) {
             const QString where =
                 QStringLiteral("%1 at %2x%3").arg(name).arg(size.width()).arg(size.height());
@@ -155,9 +157,43 @@ class LayoutTest : public BattleFlowTest {
 
     QSize start;
     std::vector<QSize> sizes;
+    // Told in the names of the pictures: "" for English, "-ja" for Japanese.
+    QString suffix;
 };
 
-TEST_F(LayoutTest, TheVersusSetUpScreensFitEveryWindowSizeAndLeaveTheWindowAsThePlayerSetIt)
+// The same screens in English and in Japanese, whose words take other room.
+class LanguageLayoutTest : public LayoutTest, public ::testing::WithParamInterface<bool> {
+  protected:
+    void SetUp() override
+    {
+        LayoutTest::SetUp();
+        language.emplace(GetParam());
+        ASSERT_EQ(language->IsInstalled(), GetParam());
+        if (GetParam()) suffix = QStringLiteral("-ja");
+    }
+    void TearDown() override
+    {
+        LayoutTest::TearDown();
+        language.reset();
+    }
+
+    std::optional<ScopedLanguage> language;
+};
+
+INSTANTIATE_TEST_SUITE_P(Languages, LanguageLayoutTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Japanese" : "English");
+                         });
+
+// The window a player's starts at: 720 x 600 of screens under the menu bar.
+TEST_F(LayoutTest, TheWindowStartsAtSevenTwentyBySixTwentyTwo)
+{
+    ASSERT_TRUE(WaitFor<CTitleSequence>());
+    EXPECT_EQ(start, QSize(720, 622));
+    EXPECT_EQ(Window()->minimumSizeHint().height(), 622);
+}
+
+TEST_P(LanguageLayoutTest, TheVersusSetUpScreensFitEveryWindowSizeAndLeaveTheWindowAsThePlayerSetIt)
 {
     ASSERT_TRUE(WaitFor<CTitleSequence>());
     CheckEverySize(QStringLiteral("title"));
@@ -185,7 +221,7 @@ TEST_F(LayoutTest, TheVersusSetUpScreensFitEveryWindowSizeAndLeaveTheWindowAsThe
     ASSERT_TRUE(Enter<CTitleSequence>()) << Window()->width();
 }
 
-TEST_F(LayoutTest, TheArcadeScreensAreCentredInTheWindowTheyAreShownIn)
+TEST_P(LanguageLayoutTest, TheArcadeScreensAreCentredInTheWindowTheyAreShownIn)
 {
     ASSERT_TRUE(WaitFor<CTitleSequence>());
     ASSERT_TRUE(Resize(sizes[1]));
@@ -201,7 +237,7 @@ TEST_F(LayoutTest, TheArcadeScreensAreCentredInTheWindowTheyAreShownIn)
     const QRect shown = view->mapFromScene(form).boundingRect();
     EXPECT_LE(std::abs(shown.left() - (view->viewport()->width() - 1 - shown.right())), 4)
         << shown.left() << " " << shown.right() << " in " << view->viewport()->width();
-    SaveScreenRender(*Window(), QStringLiteral("layout/player-settings-arcade-1023"));
+    SaveScreenRender(*Window(), QStringLiteral("layout/player-settings-arcade-1023") + suffix);
     CheckEverySize(QStringLiteral("player-settings-arcade"));
 
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Tester"));
@@ -220,7 +256,7 @@ TEST_F(LayoutTest, TheArcadeScreensAreCentredInTheWindowTheyAreShownIn)
         const QGraphicsItem* caption = stage->items(Qt::AscendingOrder).first();
         const QGraphicsItem* title = caption->topLevelItem();
         EXPECT_LE(OffCentre(title, *stage->GetView()), 2) << stage->GetTitleText().toStdString();
-        SaveScreenRender(*Window(), QStringLiteral("layout/arcade-stage-1023"));
+        SaveScreenRender(*Window(), QStringLiteral("layout/arcade-stage-1023") + suffix);
         ASSERT_TRUE(Resize(sizes[2]));
         EXPECT_LE(OffCentre(title, *stage->GetView()), 2);
         EXPECT_TRUE(Faults().isEmpty()) << Faults().join(QLatin1Char('\n')).toStdString();
@@ -231,7 +267,7 @@ TEST_F(LayoutTest, TheArcadeScreensAreCentredInTheWindowTheyAreShownIn)
     CheckEverySize(QStringLiteral("fleet-formation-arcade"));
 }
 
-TEST_F(LayoutTest, TheBattleMapFitsEveryWindowSize)
+TEST_P(LanguageLayoutTest, TheBattleMapFitsEveryWindowSize)
 {
     PrepareBattle();
     PushBattle();
@@ -241,7 +277,7 @@ TEST_F(LayoutTest, TheBattleMapFitsEveryWindowSize)
 
 // The battle on the largest board: the map keeps its size, so the window
 // keeps the player's.
-TEST_F(LayoutTest, TheBattleOnANineByNineMapLeavesTheWindowAtThePlayersSize)
+TEST_P(LanguageLayoutTest, TheBattleOnANineByNineMapLeavesTheWindowAtThePlayersSize)
 {
     PrepareBattle(GameModeVersus | GameModeSingle, MapPos(9, 9));
     PushBattle();
@@ -253,14 +289,14 @@ TEST_F(LayoutTest, TheBattleOnANineByNineMapLeavesTheWindowAtThePlayersSize)
     ASSERT_EQ(map->GetPanelIcons().size(), 11 * 11);
     EXPECT_EQ(map->GetView()->width(), map->GetView()->minimumWidth());
     EXPECT_EQ(map->GetView()->minimumWidth(), CGameMapScene::BackgroundSize().width());
-    SaveScreenRender(*Window(), QStringLiteral("layout/battle-9x9"));
+    SaveScreenRender(*Window(), QStringLiteral("layout/battle-9x9") + suffix);
     CheckEverySize(QStringLiteral("battle-9x9"));
 }
 
 // Every board from 3 by 3 to 9 by 9 on the rule settings screen: the map
 // preview keeps its sizes, the views keep their places and the window the
 // player's size; the fleet formation of the largest board too.
-TEST_F(LayoutTest, EveryMapSizeOnTheRuleSettingsLeavesTheWindowAtThePlayersSize)
+TEST_P(LanguageLayoutTest, EveryMapSizeOnTheRuleSettingsLeavesTheWindowAtThePlayersSize)
 {
     CRuleSettingsScene* settings = EnterRuleSettings();
     ASSERT_NE(settings, nullptr) << Window()->width();
@@ -285,7 +321,7 @@ TEST_F(LayoutTest, EveryMapSizeOnTheRuleSettingsLeavesTheWindowAtThePlayersSize)
             const QStringList faults = Faults();
             EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
             if (rows == columns && rows >= 7)
-                SaveScreenRender(*Window(), QStringLiteral("layout/rule-settings-%1x%1").arg(rows));
+                SaveScreenRender(*Window(), QStringLiteral("layout/rule-settings-%1x%1").arg(rows) + suffix);
         }
     }
     const std::optional<QPointF> next = SceneCentre(settings->GetButtons()->GetNextButton());
@@ -294,7 +330,7 @@ TEST_F(LayoutTest, EveryMapSizeOnTheRuleSettingsLeavesTheWindowAtThePlayersSize)
     ASSERT_TRUE(Enter<CFleetFormationSequence>()) << Window()->width();
     EXPECT_EQ(map->GetView()->geometry().size(), mapView.size());
     EXPECT_TRUE(Faults().isEmpty()) << Faults().join(QLatin1Char('\n')).toStdString();
-    SaveScreenRender(*Window(), QStringLiteral("layout/fleet-formation-9x9"));
+    SaveScreenRender(*Window(), QStringLiteral("layout/fleet-formation-9x9") + suffix);
 }
 
 // A player clicks the Col box's up arrow on the rule settings, 7 to 8 to 9:
@@ -335,7 +371,7 @@ TEST_F(LayoutTest, TheColumnArrowStaysUnderThePointerFromSevenToNine)
 // The questions before a battle on the largest map, where the ships often
 // stand on the first row, and the turn start notice after them: the notices
 // leave the first row, the column letters and the legend in sight.
-TEST_F(LayoutTest, TheQuestionsOfANineByNineMapCoverNeitherTheFirstRowNorTheLetters)
+TEST_P(LanguageLayoutTest, TheQuestionsOfANineByNineMapCoverNeitherTheFirstRowNorTheLetters)
 {
     PrepareBattle(GameModeVersus | GameModeSingle, MapPos(9, 9));
     PushBattle();
@@ -376,12 +412,12 @@ TEST_F(LayoutTest, TheQuestionsOfANineByNineMapCoverNeitherTheFirstRowNorTheLett
                     << "the notice " << Describe(notice).toStdString() << " covers " << name.toStdString()
                     << " " << Describe(rect).toStdString();
             EXPECT_TRUE(Faults().isEmpty()) << Faults().join(QLatin1Char('\n')).toStdString();
-            SaveScreenRender(*Window(), QStringLiteral("layout/question-9x9-") + where);
+            SaveScreenRender(*Window(), QStringLiteral("layout/question-9x9-") + where + suffix);
         }
     }
 }
 
-TEST_F(LayoutTest, TheSystemConfigurationFitsEveryWindowSizeWithItsListsInSight)
+TEST_P(LanguageLayoutTest, TheSystemConfigurationFitsEveryWindowSizeWithItsListsInSight)
 {
     ASSERT_TRUE(WaitFor<CTitleSequence>());
     Manager()->Push(CSystemConfigSequence::GetInstance());
@@ -390,7 +426,7 @@ TEST_F(LayoutTest, TheSystemConfigurationFitsEveryWindowSizeWithItsListsInSight)
     ASSERT_TRUE(BackToTitle()) << Window()->width();
 }
 
-TEST_F(LayoutTest, TheNetworkConnectionFitsEveryWindowSizeOnTheServerAndTheClient)
+TEST_P(LanguageLayoutTest, TheNetworkConnectionFitsEveryWindowSizeOnTheServerAndTheClient)
 {
     SetBroadcastAddress("127.255.255.255");
     struct Restore {
@@ -436,7 +472,7 @@ TEST_F(LayoutTest, TheNetworkConnectionFitsEveryWindowSizeOnTheServerAndTheClien
     }
 }
 
-TEST_F(LayoutTest, TheTagTeamSelectionFitsEveryWindowSizeWhileThePlayerChooses)
+TEST_P(LanguageLayoutTest, TheTagTeamSelectionFitsEveryWindowSizeWhileThePlayerChooses)
 {
     ASSERT_TRUE(WaitFor<CTitleSequence>());
     // A tag match with a network player: the screen waits for the choice.

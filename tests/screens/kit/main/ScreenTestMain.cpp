@@ -4,6 +4,7 @@
 // Listing the tests needs no display.
 #include <QApplication>
 #include <QDir>
+#include <QFont>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -29,6 +30,11 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("MAREVANE_TIME_SCALE")) qputenv("MAREVANE_TIME_SCALE", "0.05");
     if (qEnvironmentVariableIsEmpty("MAREVANE_AUDIO_OUTPUT")) qputenv("MAREVANE_AUDIO_OUTPUT", "dummy");
     QApplication application(argc, argv);
+    // The offscreen platform's default font is 12 pt, where X without a
+    // desktop theme gives 9 pt: the menu bar (in the default font) grew by
+    // 4 px and kept the window above the 720 x 622 a player's starts at.
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        QApplication::setFont(QFont(QStringLiteral("Sans Serif"), 9));
     QTemporaryDir workingDirectory;
     if (!workingDirectory.isValid() || !QDir::setCurrent(workingDirectory.path())) return 2;
     return RUN_ALL_TESTS();

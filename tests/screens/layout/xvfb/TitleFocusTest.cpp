@@ -70,7 +70,7 @@ TEST_P(TitleFocusTest, DownShowsTheNextButtonHighlightedInEveryWindowSize)
         QApplication::setActiveWindow(nullptr);
         ASSERT_FALSE(Window()->isActiveWindow());
     }
-    for (const QSize& size : {QSize(720, 626), QSize(1023, 626), QSize(1280, 960)}) {
+    for (const QSize& size : {QSize(720, 622), QSize(1023, 626), QSize(1280, 960)}) {
         SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
         Window()->resize(size);
         ASSERT_TRUE(WaitUntil([&] { return Window()->size() == size; }, 2000));
