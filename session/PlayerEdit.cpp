@@ -6,6 +6,7 @@
 #include "model/FleetPresetList.h"
 #include "model/GameEdit.h"
 #include "model/LanCodes.h"
+#include "model/Mission.h"
 #include "model/NetCodes.h"
 #include "model/Random.h"
 #include "model/Ship.h"
@@ -21,8 +22,6 @@
 namespace Marevane {
 
 namespace {
-
-constexpr MissionType MissionFlagship = 0x10000004;
 
 const char* const InvalidPreset = "CPlayerEdit::SetUpComputerShips(): Invalid FleetPreset.";
 const char* const InvalidDisconnect = "invalid disconnect";
@@ -194,16 +193,16 @@ CUnit* CPlayerEdit::CreateComputer()
 
 void CPlayerEdit::SetUpComputerShips(CUnit& unit)
 {
-    const FleetSlots& slots = CFleetPresetList::GetInstance().GetRandomPreset().second;
-    auto first = slots.find(1);
-    if (first != slots.end() && first->second == ShipTypeOiler) throw std::logic_error(InvalidPreset);
+    const FleetSlots& presetSlots = CFleetPresetList::GetInstance().GetRandomPreset().second;
+    auto first = presetSlots.find(1);
+    if (first != presetSlots.end() && first->second == ShipTypeOiler) throw std::logic_error(InvalidPreset);
 
     // A second fleet task draws the fleet anew instead of adding to it.
     m_ships.RemoveShipsOf(&unit);
     const std::uint32_t count = CountShips(unit);
     for (std::uint32_t k = 0; k < count; ++k) {
-        auto slot = slots.find(k + 1);
-        ShipType type = slot == slots.end() ? ShipTypeNone : slot->second;
+        auto slot = presetSlots.find(k + 1);
+        ShipType type = slot == presetSlots.end() ? ShipTypeNone : slot->second;
         if (type == ShipTypeNone) type = DrawShipType(k == 0);
         const MapPos pos = unit.ChooseShipPosition(type);
         if (!IsOnMap(pos, m_board)) {

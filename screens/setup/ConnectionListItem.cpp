@@ -20,7 +20,7 @@ namespace Marevane {
 
 namespace {
 
-constexpr int RowGap = 4;
+constexpr int LineGap = 4;
 
 } // namespace
 
@@ -73,7 +73,7 @@ void CConnectionListItem::CreateItems()
     AddText(GetProfileName(m_profile))->SetRightPosOf(player);
 
     CSimpleTextItem* host = AddText(tr("Host: "));
-    host->SetBottomPosOf(player, RowGap);
+    host->SetBottomPosOf(player, LineGap);
     CSimpleTextItem* hostValue =
         AddText(CGUIHostTypeNames::GetInstance().Get(static_cast<HostType>(m_profile.OriginFlag)));
     hostValue->SetRightPosOf(host);
@@ -83,7 +83,7 @@ void CConnectionListItem::CreateItems()
         ->SetRightPosOf(command);
 
     CSimpleTextItem* address = AddText(tr("IP Address: "));
-    address->SetBottomPosOf(host, RowGap);
+    address->SetBottomPosOf(host, LineGap);
     CSimpleTextItem* addressValue = AddText(QString::fromStdString(m_profile.Address));
     addressValue->SetRightPosOf(address);
     CSimpleTextItem* port = AddText(tr("Port: "));
@@ -92,7 +92,7 @@ void CConnectionListItem::CreateItems()
 
     if (isOther && m_gameEdit != nullptr) {
         CSimpleTextItem* rule = AddText(tr("Rule Condition: "));
-        rule->SetBottomPosOf(address, RowGap);
+        rule->SetBottomPosOf(address, LineGap);
         AddText(m_gameEdit->IsSameRule(*m_rivalRules) ? tr("Match") : tr("Mismatch"))->SetRightPosOf(rule);
     }
 
@@ -145,10 +145,10 @@ void CConnectionListItem::SetCallbackOnSelecting(std::function<void()> callback)
         QRectF area = TextArea();
         if (shown) {
             const QSizeF button = m_selectItem->size();
-            area.setHeight(area.height() + button.height() + RowGap);
+            area.setHeight(area.height() + button.height() + LineGap);
             area.setWidth(std::max(area.width(), button.width() + 24));
             m_selectItem->setPos(area.right() - 12 - button.width(),
-                                 area.bottom() - RowGap - button.height());
+                                 area.bottom() - LineGap - button.height());
         }
         setRect(area);
     }

@@ -31,7 +31,7 @@ namespace {
 
 constexpr int MinSceneHeight = 380;
 constexpr int SceneWidth = 720;
-constexpr int Gap = 8;
+constexpr int PanelGap = 8;
 constexpr int RowGap = 4;
 
 QGraphicsProxyWidget* AddWidget(QGraphicsItem* parent, QWidget* widget)
@@ -138,7 +138,7 @@ void CNetworkConnectionScene::BuildOnce()
     // Half as wide again as they would be, as far as the line holds them.
     const int fixed =
         static_cast<int>(addressLabel->boundingRect().width() + portLabel->boundingRect().width()) +
-        m_connectButton->minimumWidth() + m_detectButton->minimumWidth() + 5 * Gap;
+        m_connectButton->minimumWidth() + m_detectButton->minimumWidth() + 5 * PanelGap;
     const int room = SceneWidth - 16 - 32 - fixed;
     const int portWidth = std::min(m_portBox->sizeHint().width() * 3 / 2, room / 3);
     m_portBox->setMinimumWidth(portWidth);
@@ -155,7 +155,7 @@ void CNetworkConnectionScene::BuildOnce()
     qreal x = 0;
     auto place = [&](QGraphicsItem* item, qreal height) {
         item->setPos(x, (lineHeight - height) / 2);
-        x += item->boundingRect().width() + Gap;
+        x += item->boundingRect().width() + PanelGap;
     };
     place(addressLabel, addressLabel->boundingRect().height());
     place(m_addressItem, m_addressItem->size().height());
@@ -163,11 +163,11 @@ void CNetworkConnectionScene::BuildOnce()
     place(m_portItem, m_portItem->size().height());
     place(m_connectItem, m_connectItem->size().height());
     place(m_detectItem, m_detectItem->size().height());
-    auto* separator = new QGraphicsLineItem(0, lineHeight + 16, x - Gap, lineHeight + 16, m_panelFrame);
+    auto* separator = new QGraphicsLineItem(0, lineHeight + 16, x - PanelGap, lineHeight + 16, m_panelFrame);
     separator->setPen(QPen(DeepPanelColor, 1, Qt::SolidLine));
     auto* listLabel =
         new QGraphicsPixmapItem(QPixmap(QStringLiteral(":/Resources/ConnectionListLabel.png")), m_panelFrame);
-    listLabel->setPos(0, lineHeight + 16 + Gap);
+    listLabel->setPos(0, lineHeight + 16 + PanelGap);
     m_panelFrame->setRect(QRectF(QPointF(0, 0), m_panelFrame->childrenBoundingRect().bottomRight()));
 
     // After the panel: the scene's tab chain starts at its first widget.
@@ -176,7 +176,7 @@ void CNetworkConnectionScene::BuildOnce()
         button->setMinimumWidth(button->sizeHint().width() / 3 * 4);
     m_playerSettingsItem = AddWidget(m_navigationFrame, m_playerSettingsButton);
     m_ruleSettingsItem = AddWidget(m_navigationFrame, m_ruleSettingsButton);
-    m_ruleSettingsItem->setPos(m_playerSettingsItem->size().width() + Gap, 0);
+    m_ruleSettingsItem->setPos(m_playerSettingsItem->size().width() + PanelGap, 0);
     m_navigationFrame->setRect(
         QRectF(QPointF(0, 0), m_navigationFrame->childrenBoundingRect().bottomRight()));
 
@@ -238,7 +238,7 @@ void CNetworkConnectionScene::CreateItems()
                               m_title->y() + m_title->boundingRect().height() + 1);
     MakeLocalRow();
     m_localRow->setPos(8, m_navigationFrame->y() + m_navigationFrame->rect().height() + RowGap);
-    m_panelFrame->setPos(8, m_localRow->y() + m_localRow->rect().height() + Gap);
+    m_panelFrame->setPos(8, m_localRow->y() + m_localRow->rect().height() + PanelGap);
 
     const bool isClient = IsClient();
     m_addressBox->setEnabled(isClient);

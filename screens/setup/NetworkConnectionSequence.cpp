@@ -8,6 +8,7 @@
 #include "model/Errors.h"
 #include "model/GameEdit.h"
 #include "model/LanCodes.h"
+#include "model/Mission.h"
 #include "model/NetCodes.h"
 #include "model/ScreenCodes.h"
 #include "model/Unit.h"
@@ -35,11 +36,6 @@ namespace {
 QString OnOff(bool isOn)
 {
     return isOn ? CNetworkConnectionSequence::tr("ON") : CNetworkConnectionSequence::tr("OFF");
-}
-
-bool HasBits(std::uint32_t value, std::uint32_t bits)
-{
-    return value == bits || (value & bits) == bits;
 }
 
 // How long one tick of the host may spend answering detection requests.
@@ -268,7 +264,7 @@ QString CNetworkConnectionSequence::GetRuleConfigText(const GameEditInfo& info)
     text += tr("Map Size: Row=") + QString::number(info.Map.Size.x) + tr(" x Col=") +
             QString::number(info.Map.Size.y) + QStringLiteral("    ");
     text += tr("Time Limit: ") + QString::number(info.TimeLimit / 60000) + tr(" minutes    ");
-    if (HasBits(info.Mission, MissionDeadline))
+    if (HasAllBits(info.Mission, MissionDeadline))
         text += tr("Round Limit: ") + QString::number(info.DeadlineRounds) + tr(" rounds\n    ");
     text += tr("Fuel Point: ") + QString::number(info.FpPercentage) + tr("FP\n    ");
     text += tr("Permission for Audience: ") + OnOff(info.IsTeamVersus) + QStringLiteral("    ");

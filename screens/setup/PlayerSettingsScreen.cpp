@@ -8,6 +8,7 @@
 #include "gui/Widgets.h"
 #include "model/Errors.h"
 #include "model/GameEdit.h"
+#include "model/Mission.h"
 #include "model/ScreenCodes.h"
 #include "model/Unit.h"
 #include "model/UnitFactory.h"
@@ -24,11 +25,6 @@ namespace {
 
 constexpr int MaxPlayers = 4;
 constexpr int ColumnGap = 40;
-
-bool HasBits(std::uint32_t value, std::uint32_t bits)
-{
-    return value == bits || (value & bits) == bits;
-}
 
 } // namespace
 
@@ -143,8 +139,8 @@ void CPlayerSettingsScene::Build(bool isKeepingChoices)
     // Every visit starts from the same widgets; the mode decides the rest.
     const std::uint32_t mode = m_gameEdit != nullptr ? m_gameEdit->GetInfo().Rule : 0;
     const bool isVersus = IsVersus();
-    const bool isWatch = HasBits(mode, GameModeWatch | GameModeVersus);
-    const bool isTag = HasBits(mode, GameModeVersus | GameModeTag);
+    const bool isWatch = HasAllBits(mode, GameModeWatch | GameModeVersus);
+    const bool isTag = HasAllBits(mode, GameModeVersus | GameModeTag);
     const QSignalBlocker commandBlocker(m_commandModeBox);
     const QSignalBlocker networkBlocker(m_networkModeBox);
     const QSignalBlocker playersBlocker(m_playersBox);

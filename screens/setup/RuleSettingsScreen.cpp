@@ -8,6 +8,7 @@
 #include "gui/Widgets.h"
 #include "model/Board.h"
 #include "model/GameEdit.h"
+#include "model/Mission.h"
 #include "model/ScreenCodes.h"
 #include "model/Unit.h"
 #include "model/UnitFactory.h"
@@ -25,15 +26,10 @@ namespace {
 constexpr std::uint32_t TagMatch = GameModeVersus | GameModeTag;
 constexpr std::uint32_t DeathMatch = GameModeVersus | GameModeDeathMatch;
 constexpr MissionType RescueKinds = 0x50000008;
-constexpr int Gap = 11;
+constexpr int GroupGap = 11;
 // The time limit box's start value, in minutes.
 constexpr int StartMinutes = 20;
 constexpr int Inset = 16;
-
-bool HasBits(std::uint32_t value, std::uint32_t bits)
-{
-    return value == bits || (value & bits) == bits;
-}
 
 QString Number(long long value)
 {
@@ -45,7 +41,7 @@ QString MissionName(MissionType mission)
     return CGUIMissionNames::GetInstance().GetName(mission);
 }
 
-QString ModeName(ComputerAI::Mode mode)
+QString LevelName(ComputerAI::Mode mode)
 {
     return QString::fromStdWString(ComputerAI::CModeNames::GetInstance().Get(mode));
 }
@@ -133,14 +129,14 @@ CRuleSettingsCollection::CRuleSettingsCollection(CGameEdit* pGameEdit, QGraphics
 
     const auto& modes = ComputerAI::CModeMap::GetInstance();
     for (unsigned level : modes.GetKeysInOrder()) {
-        m_levelBox->addItem(ModeName(modes.Get(level)));
+        m_levelBox->addItem(LevelName(modes.Get(level)));
         if (modes.Get(level) == info.ComputerLevel) m_levelBox->setCurrentIndex(m_levelBox->count() - 1);
     }
 
-    const bool isTag = HasBits(info.Rule, TagMatch);
+    const bool isTag = HasAllBits(info.Rule, TagMatch);
     for (MissionType mission : Missions()) {
-        if (HasBits(mission, RescueKinds) && !isTag) continue;
-        if (HasBits(mission, MissionPullout) && info.TeamCount != 0) continue;
+        if (HasAllBits(mission, RescueKinds) && !isTag) continue;
+        if (HasAllBits(mission, MissionPullout) && info.TeamCount != 0) continue;
         m_missionBox->addItem(MissionName(mission), static_cast<uint>(mission));
     }
     m_missionBox->setMaxVisibleItems(16);
@@ -160,7 +156,7 @@ CRuleSettingsCollection::CRuleSettingsCollection(CGameEdit* pGameEdit, QGraphics
         static_cast<int>(m_gameEdit != nullptr ? DefaultRoundLimit(rows, columns) : 15));
     // Enabled for a deadline mission: the one shown, so the box and the
     // mission list agree even when the rules still hold an earlier choice.
-    m_roundLimitBox->setEnabled(HasBits(m_missionBox->currentData().toUInt(), MissionDeadline));
+    m_roundLimitBox->setEnabled(HasAllBits(m_missionBox->currentData().toUInt(), MissionDeadline));
     m_audienceBox->setCurrentIndex(info.TeamCount != 0 ? 0 : 1);
     Build();
     m_timeLimitBox->setStyleSheet(SpinBoxStyleSheet());
@@ -174,7 +170,7 @@ CRuleSettingsCollection::CRuleSettingsCollection(CGameEdit* pGameEdit, QGraphics
             static_cast<int>(m_gameEdit != nullptr ? DefaultRoundLimit(row, column) : 15));
     });
     connect(m_missionBox, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] {
-        m_roundLimitBox->setEnabled(HasBits(m_missionBox->currentData().toUInt(), MissionDeadline));
+        m_roundLimitBox->setEnabled(HasAllBits(m_missionBox->currentData().toUInt(), MissionDeadline));
     });
 }
 
@@ -184,17 +180,17 @@ void CRuleSettingsCollection::Build()
 {
     const GameEditInfo fallback;
     const GameEditInfo& info = m_gameEdit != nullptr ? m_gameEdit->GetInfo() : fallback;
-    if (HasBits(info.Rule, DeathMatch)) {
+    if (HasAllBits(info.Rule, DeathMatch)) {
         m_levelBox->setEnabled(false);
         m_timeLimitBox->setEnabled(false);
     }
     // Composed for this game's mode: the mission list depends on it.
     const QString levelHelp = tr("You can select the strength of a computer player.\n") +
-                              QStringLiteral("\"") + ModeName(ComputerAI::ModeVeryEasy) +
+                              QStringLiteral("\"") + LevelName(ComputerAI::ModeVeryEasy) +
                               tr("\" is weakest.\n") + QStringLiteral("\"") +
-                              ModeName(ComputerAI::ModeExtreme) + tr("\" is strongest.\n") +
-                              tr("The default is \"") + ModeName(ComputerAI::ModeNormal) + tr("\".");
-    const bool isTag = HasBits(info.Rule, TagMatch);
+                              LevelName(ComputerAI::ModeExtreme) + tr("\" is strongest.\n") +
+                              tr("The default is \"") + LevelName(ComputerAI::ModeNormal) + tr("\".");
+    const bool isTag = HasAllBits(info.Rule, TagMatch);
     QString missionHelp = tr("Select the condition to decide winner(s) or loser(s).\n") +
                           MissionName(0x10000001) + tr(": To be superior your rival(s) (*default).\n") +
                           MissionName(0x10000002) + tr(": To wipe out your rival(s).\n") +
@@ -267,7 +263,7 @@ void CRuleSettingsCollection::ConnectMapScene(QObject* pMapScene, const CBoard* 
 
 void CRuleSettingsCollection::Apply(GameEditInfo& info)
 {
-    if (!HasBits(info.Rule, DeathMatch)) {
+    if (!HasAllBits(info.Rule, DeathMatch)) {
         const auto level = static_cast<unsigned>(std::max(0, m_levelBox->currentIndex()));
         info.ComputerLevel = ComputerAI::CModeMap::GetInstance().Get(level);
         info.TimeLimit = static_cast<std::uint32_t>(m_timeLimitBox->value()) * 60000u;
@@ -277,7 +273,7 @@ void CRuleSettingsCollection::Apply(GameEditInfo& info)
                            static_cast<std::uint32_t>(m_columnBox->value()));
     info.DeadlineRounds = static_cast<std::uint32_t>(m_roundLimitBox->value());
     info.IsTeamVersus = m_audienceBox->currentData().toBool();
-    if (HasBits(info.Mission, MissionPullout) && info.PlayerCount >= 3) {
+    if (HasAllBits(info.Mission, MissionPullout) && info.PlayerCount >= 3) {
         // Player 0 stands alone against all the others.
         std::set<std::uint32_t> others;
         for (std::uint32_t id = 1; id < info.PlayerCount; ++id) others.insert(id);
@@ -612,14 +608,14 @@ void CRuleSettingsScene::AdjustLocation()
     m_advanced->LayoutRows(width);
     m_buttons->LayoutRowsOfLast(width);
     m_basic->setPos(Inset, Inset);
-    qreal y = m_basic->y() + m_basic->rect().height() + Gap;
+    qreal y = m_basic->y() + m_basic->rect().height() + GroupGap;
     if (m_advanced->isVisible()) {
         m_advanced->setPos(Inset, y);
-        y = m_advanced->y() + m_advanced->rect().height() + Gap;
+        y = m_advanced->y() + m_advanced->rect().height() + GroupGap;
     }
     m_buttons->setPos(Inset, y);
     setSceneRect(0, 0, std::max(sceneRect().width(), static_cast<qreal>(width + 2 * Inset)),
-                 m_buttons->y() + m_buttons->rect().height() + Gap);
+                 m_buttons->y() + m_buttons->rect().height() + GroupGap);
 }
 
 CRuleSettingsView::CRuleSettingsView(QGraphicsScene* pScene, QWidget* parent) : CGameView(pScene, parent)

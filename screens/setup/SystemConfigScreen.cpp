@@ -29,8 +29,8 @@ namespace Marevane {
 
 namespace {
 
-constexpr int Margin = 16;
-constexpr int ColumnGap = 50;
+constexpr int PageMargin = 16;
+constexpr int PageColumnGap = 50;
 
 QComboBox* MakeBox(std::initializer_list<std::pair<QString, QVariant>> items)
 {
@@ -222,18 +222,18 @@ void CSystemConfigScene::Layout(int viewWidth)
 {
     if (!m_isSetUp) return;
     const int width = std::max(viewWidth, 720);
-    const int columnWidth = (width - 2 * Margin - ColumnGap) / 2;
-    const int x = Margin;
+    const int columnWidth = (width - 2 * PageMargin - PageColumnGap) / 2;
+    const int x = PageMargin;
     m_label->setPos(x + 8, 39);
     const int y = 39 + m_label->pixmap().height() + 25;
     m_first->setPos(x, y);
     m_first->AdjustPosition(QSize(columnWidth, 10));
-    m_second->setPos(x + columnWidth + ColumnGap, y);
+    m_second->setPos(x + columnWidth + PageColumnGap, y);
     m_second->AdjustPosition(QSize(columnWidth, 10));
     const int bottom = y + static_cast<int>(std::max(m_first->rect().height(), m_second->rect().height()));
 
     // Buttons right-aligned in their frame, 24 below the rows.
-    int right = width - Margin - 8;
+    int right = width - PageMargin - 8;
     const int barTop = bottom + 16;
     int barHeight = 0;
     const QList<QGraphicsItem*> proxies = m_buttonFrame->childItems();
@@ -244,7 +244,7 @@ void CSystemConfigScene::Layout(int viewWidth)
         right -= 12;
         barHeight = std::max(barHeight, size.height());
     }
-    m_buttonFrame->setRect(Margin, barTop, width - 2 * Margin, barHeight + 16);
+    m_buttonFrame->setRect(PageMargin, barTop, width - 2 * PageMargin, barHeight + 16);
     m_bar->SetFixedWidth();
     m_bar->SetWidth(2 * (width / 3));
     setSceneRect(0, 0, width - 2, std::max(378, barTop + barHeight + 16 + 4));

@@ -30,17 +30,17 @@ namespace Marevane {
 namespace {
 
 constexpr int MinimumHeight = 380;
-constexpr int Margin = 8;
+constexpr int SceneMargin = 8;
 constexpr int TextGap = 12;
 // Between the lines of rows, and under the local line.
-constexpr int RowGap = 16;
+constexpr int TeamRowGap = 16;
 
 QString HostName(std::uint32_t host)
 {
     return CGUIHostTypeNames::GetInstance().Get(static_cast<HostType>(host));
 }
 
-QString ModeName(std::uint32_t type)
+QString CommandModeName(std::uint32_t type)
 {
     return CGUICommandModeNames::GetInstance().Get(static_cast<UnitType>(type));
 }
@@ -111,14 +111,14 @@ void CTagTeamSelectionScene::CreateItems()
     CSimpleTextItem* host =
         AddText(tr("Host: ") + HostName(profile.OriginFlag), m_block, RightOf(player, TextGap), 4);
     CSimpleTextItem* mode =
-        AddText(tr("Command: ") + ModeName(profile.Type), m_block, RightOf(host, TextGap), 4);
+        AddText(tr("Command: ") + CommandModeName(profile.Type), m_block, RightOf(host, TextGap), 4);
     m_randomButton = new CPushButton(tr("Select at Random"), Sound::SeNextStep);
     m_randomButton->SetUp();
     auto* buttonItem = new QGraphicsProxyWidget(m_block);
     buttonItem->setWidget(m_randomButton);
     buttonItem->setPos(RightOf(mode, 4), 6);
     m_block->setRect(m_block->childrenBoundingRect().united(QRectF(0, 0, 1, 1)));
-    m_block->setPos(Margin, m_title->y() + m_title->boundingRect().height() + Margin);
+    m_block->setPos(SceneMargin, m_title->y() + m_title->boundingRect().height() + SceneMargin);
     connect(m_randomButton, &QPushButton::clicked, this, &CTagTeamSelectionScene::ChooseAtRandom);
 
     if (m_bar == nullptr) {
@@ -142,7 +142,7 @@ void CTagTeamSelectionScene::CreateItems()
     } else {
         // Without a view the scene keeps its width and grows to its items.
         setSceneRect(0, 0, sceneRect().width(),
-                     std::max<qreal>(itemsBoundingRect().bottom() + Margin, MinimumHeight));
+                     std::max<qreal>(itemsBoundingRect().bottom() + SceneMargin, MinimumHeight));
         m_bar->SetWidth(static_cast<int>(sceneRect().width()) * 2 / 3);
     }
 }
@@ -159,7 +159,7 @@ void CTagTeamSelectionScene::AddRow(const CUnit& unit)
 void CTagTeamSelectionScene::ArrangeRows()
 {
     const qreal top = m_block != nullptr ? m_block->sceneBoundingRect().bottom() : 0;
-    ArrangeConnectionRows(m_rows, QPointF(Margin, top + RowGap), Margin, RowGap);
+    ArrangeConnectionRows(m_rows, QPointF(SceneMargin, top + TeamRowGap), SceneMargin, TeamRowGap);
 }
 
 void CTagTeamSelectionScene::SetTabOrder()
@@ -262,10 +262,10 @@ void CTagTeamSelectionScene::PlaceBar()
     const QRectF area = sceneRect();
     const qreal height = m_bar->rect().height();
     const qreal middle = static_cast<int>(area.height() - height) / 2 + area.top();
-    const qreal top = std::max(middle, ContentBottom() + RowGap);
+    const qreal top = std::max(middle, ContentBottom() + TeamRowGap);
     m_bar->setPos(static_cast<int>(area.width() - m_bar->rect().width()) / 2 + area.left(), top);
-    if (top + height + Margin > area.bottom())
-        setSceneRect(area.left(), area.top(), area.width(), top + height + Margin - area.top());
+    if (top + height + SceneMargin > area.bottom())
+        setSceneRect(area.left(), area.top(), area.width(), top + height + SceneMargin - area.top());
     if (CGameView* view = GetView()) view->ensureVisible(m_bar, 0, 0);
 }
 
@@ -281,7 +281,8 @@ void CTagTeamSelectionScene::AdjustViewPosition(const QSize& size)
     if (CGameView* view = GetView()) scrollBar = view->verticalScrollBar()->sizeHint().width();
     const QRectF area = sceneRect();
     const int width = std::max(0, size.width() - scrollBar - 10);
-    setSceneRect(area.left(), area.top(), width, std::max<qreal>(ContentBottom() + Margin, MinimumHeight));
+    setSceneRect(area.left(), area.top(), width,
+                 std::max<qreal>(ContentBottom() + SceneMargin, MinimumHeight));
     if (m_bar != nullptr) m_bar->SetWidth(width * 2 / 3);
     PlaceBar();
     update();

@@ -6,6 +6,7 @@
 #include "model/CodeTables.h"
 #include "model/Errors.h"
 #include "model/GameEdit.h"
+#include "model/Mission.h"
 #include "model/Random.h"
 #include "model/Ship.h"
 #include "model/ShipFactory.h"
@@ -31,7 +32,6 @@ const wchar_t* const PanelBlockedHead = L"その位置には艦を置けませ�
 const wchar_t* const PanelBlockedTail = L"）。別の位置を入力してください。";
 const wchar_t* const FlagshipPromptText = L"旗艦にする艦の番号を入力してください。";
 const wchar_t* const FlagshipAgainText = L"その番号の艦はありません。再入力してください。";
-constexpr MissionType MissionFlagship = 0x10000004;
 
 std::wstring Trim(const std::wstring& text)
 {
