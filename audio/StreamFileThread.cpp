@@ -7,7 +7,7 @@ namespace Daz {
 namespace {
 
 std::mutex g_listLock;
-StreamListMember* g_first = nullptr;
+StreamListMember* g_firstStream = nullptr;
 StreamListMember* g_last = nullptr;
 int g_count = 0;
 
@@ -22,7 +22,7 @@ void StreamList::add(StreamListMember* member)
     if (g_last)
         g_last->m_nextStream = member;
     else
-        g_first = member;
+        g_firstStream = member;
     g_last = member;
     member->m_listed = true;
     ++g_count;
@@ -35,7 +35,7 @@ void StreamList::remove(StreamListMember* member)
     if (member->m_prevStream)
         member->m_prevStream->m_nextStream = member->m_nextStream;
     else
-        g_first = member->m_nextStream;
+        g_firstStream = member->m_nextStream;
     if (member->m_nextStream)
         member->m_nextStream->m_prevStream = member->m_prevStream;
     else
@@ -48,7 +48,8 @@ void StreamList::remove(StreamListMember* member)
 void StreamList::fileUpdateAll()
 {
     std::lock_guard<std::mutex> lock(g_listLock);
-    for (StreamListMember* member = g_first; member; member = member->m_nextStream) member->fileUpdate();
+    for (StreamListMember* member = g_firstStream; member; member = member->m_nextStream)
+        member->fileUpdate();
 }
 
 int StreamList::getCount()

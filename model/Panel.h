@@ -97,4 +97,10 @@ class CBoundaryPanel : public CPanel {
     CBoundaryPanel(std::uint32_t x, std::uint32_t y) : CPanel(PanelBoundary, x, y) {}
 };
 
+// The ring of panels around the playing area.
+inline bool IsBoundary(const CPanel* panel)
+{
+    return panel->GetType() == PanelBoundary;
+}
+
 } // namespace Marevane

@@ -48,11 +48,6 @@ ShipProfile MakeProfile(std::uint32_t unitId, std::uint32_t shipId, const ShipCo
     return profile;
 }
 
-bool IsBoundary(const CPanel* panel)
-{
-    return panel->GetType() == PanelBoundary;
-}
-
 bool IsNeighbor(const CPanel* of, const CPanel* panel)
 {
     for (std::uint32_t d = DirectionNorth; d <= DirectionSouthWest; ++d) {

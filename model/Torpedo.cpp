@@ -12,11 +12,6 @@ namespace Marevane {
 
 namespace {
 
-bool IsBoundary(const CPanel* panel)
-{
-    return panel->GetType() == PanelBoundary;
-}
-
 // The last panel before the ring, walking from a playing-area panel.
 const CPanel* LastBefore(const CPanel* from, Direction direction)
 {

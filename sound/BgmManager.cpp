@@ -23,7 +23,7 @@ constexpr int PollIntervalMs = 30;
 // Past a fade's end before the track goes or the ramp comes back.
 constexpr float FadeMarginMs = 10.0f;
 
-std::unique_ptr<CBgmManager>& Instance()
+std::unique_ptr<CBgmManager>& BgmInstance()
 {
     static std::unique_ptr<CBgmManager> instance;
     return instance;
@@ -33,19 +33,19 @@ std::unique_ptr<CBgmManager>& Instance()
 
 CBgmManager* CBgmManager::GetInstance()
 {
-    if (!Instance()) Instance().reset(new CBgmManager());
-    return Instance().get();
+    if (!BgmInstance()) BgmInstance().reset(new CBgmManager());
+    return BgmInstance().get();
 }
 
 void CBgmManager::DestroyInstance()
 {
     CSeManager::DestroyInstance();
-    Instance().reset();
+    BgmInstance().reset();
 }
 
 bool CBgmManager::HasInstance()
 {
-    return Instance() != nullptr;
+    return BgmInstance() != nullptr;
 }
 
 CBgmManager::CBgmManager()

@@ -20,7 +20,7 @@ namespace {
 
 constexpr int CleanUpIntervalMs = 500;
 
-std::unique_ptr<CSeManager>& Instance()
+std::unique_ptr<CSeManager>& SeInstance()
 {
     static std::unique_ptr<CSeManager> instance;
     return instance;
@@ -37,21 +37,21 @@ bool IsDuckingAllowed()
 
 CSeManager* CSeManager::GetInstance()
 {
-    if (!Instance()) {
+    if (!SeInstance()) {
         CBgmManager::GetInstance();
-        Instance().reset(new CSeManager());
+        SeInstance().reset(new CSeManager());
     }
-    return Instance().get();
+    return SeInstance().get();
 }
 
 void CSeManager::DestroyInstance()
 {
-    Instance().reset();
+    SeInstance().reset();
 }
 
 bool CSeManager::HasInstance()
 {
-    return Instance() != nullptr;
+    return SeInstance() != nullptr;
 }
 
 CSeManager::CSeManager() : m_cleanUpTimer([this] { DeleteStoppedPlayer(); })

@@ -16,7 +16,7 @@ namespace {
 
 constexpr int UpdateIntervalMs = 30;
 
-std::unique_ptr<CSoundManager>& Instance()
+std::unique_ptr<CSoundManager>& SoundInstance()
 {
     static std::unique_ptr<CSoundManager> instance;
     return instance;
@@ -37,20 +37,20 @@ CSoundManager* CSoundManager::GetInstance()
 
 CSoundManager* CSoundManager::CreateInstance(CkConfig config)
 {
-    if (!Instance()) Instance().reset(new CSoundManager(config));
-    return Instance().get();
+    if (!SoundInstance()) SoundInstance().reset(new CSoundManager(config));
+    return SoundInstance().get();
 }
 
 void CSoundManager::DestroyInstance()
 {
     CSeManager::DestroyInstance();
     CBgmManager::DestroyInstance();
-    Instance().reset();
+    SoundInstance().reset();
 }
 
 bool CSoundManager::HasInstance()
 {
-    return Instance() != nullptr;
+    return SoundInstance() != nullptr;
 }
 
 void CSoundManager::SetFileFolder(const std::string& folder)
