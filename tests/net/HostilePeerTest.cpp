@@ -36,8 +36,16 @@ constexpr std::uint64_t LegitimateId = 500;
 // Short deadlines keep the tests quick; the behaviour is the same at 3 s.
 constexpr auto PacketDeadlineInTests = 300ms;
 constexpr auto EntryDeadlineInTests = 400ms;
-// What "returns at once" means here, with room for a loaded machine.
+// What "returns at once" means here, with room for a loaded machine. Under
+// the sanitizers our code runs several times slower (their test time-outs
+// grow fourfold too); a host that waited for a peer would still wait for a
+// whole deadline, far beyond either bound.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr auto MostPerCall = 80ms;
+#else
 constexpr auto MostPerCall = 20ms;
+#endif
+static_assert(MostPerCall * 3 < PacketDeadlineInTests, "a wait for a peer must exceed the bound");
 
 // A raw connection from its own loopback address that can do anything.
 struct Peer {
