@@ -15,6 +15,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <exception>
 
 namespace Marevane {
 
@@ -228,8 +229,17 @@ void CGameView::changeEvent(QEvent* event)
 {
     QGraphicsView::changeEvent(event);
     // Items of a scene hear nothing of a switch of language: the view tells it.
-    if (event->type() == QEvent::LanguageChange) {
-        if (auto* own = qobject_cast<CGameScene*>(scene())) own->FollowLanguage();
+    if (event->type() != QEvent::LanguageChange) return;
+    auto* own = qobject_cast<CGameScene*>(scene());
+    if (own == nullptr) return;
+    // A scene that cannot remake its texts keeps the old ones; the switch
+    // itself goes on.
+    try {
+        own->FollowLanguage();
+    } catch (const std::exception& error) {
+        qWarning("The screen could not follow the language: %s", error.what());
+    } catch (...) {
+        qWarning("The screen could not follow the language");
     }
 }
 

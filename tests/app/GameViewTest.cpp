@@ -3,6 +3,7 @@
 #include "app/MessageView.h"
 #include "gui/Resources.h"
 #include "gui/Style.h"
+#include "model/texts/TextLanguage.h"
 #include "tests/app/AppTestSupport.h"
 
 #include <QGLWidget>
@@ -11,6 +12,7 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 
+#include <stdexcept>
 #include <vector>
 
 using namespace Marevane;
@@ -33,6 +35,20 @@ class CPagedScene : public CGameScene {
     std::vector<int> heights;
   public slots:
     void AdjustControlHeight(int height) { heights.push_back(height); }
+};
+
+// A scene whose texts cannot be made again.
+class CFailingTextScene : public CGameScene {
+  public:
+    using CGameScene::CGameScene;
+    int tries = 0;
+
+  protected:
+    void RetranslateItems() override
+    {
+        ++tries;
+        throw std::runtime_error("no texts");
+    }
 };
 
 class GameViewTest : public Testing::AppTest {
@@ -165,3 +181,16 @@ TEST_F(GameViewTest, TheLabelKeepsItsPlaceOnTheScreenWhileTheContentScrolls)
 } // namespace
 
 #include "GameViewTest.moc"
+
+TEST_F(GameViewTest, ASceneThatCannotRemakeItsTextsLetsTheSwitchOfLanguageGoOn)
+{
+    CFailingTextScene scene(QRectF(0, 0, 100, 100));
+    CMainView view(&scene);
+    (void)TextLanguage::Generation();
+    // What installing a translator tells the application, then its views.
+    QEvent switched(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(QCoreApplication::instance(), &switched);
+    QEvent told(QEvent::LanguageChange);
+    EXPECT_NO_THROW(QCoreApplication::sendEvent(&view, &told));
+    EXPECT_EQ(scene.tries, 1);
+}
