@@ -138,10 +138,9 @@ TEST_F(TurnsTest, TheSideKeepsItsCommandUntilTheComputersDecisionIsHandedOver)
     scene->Update(BattleCode::TurnStarts);
     QThread* thread = scene->GetComputerThread();
     ASSERT_NE(thread, nullptr);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    // The decision takes its time under ThreadSanitizer; nothing else runs here meanwhile.
-    while (!thread->isFinished() && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // Blocks without handling events, so nothing else runs meanwhile; the
+    // decision takes its time under ThreadSanitizer.
+    ASSERT_TRUE(thread->wait(10000));
     ASSERT_TRUE(thread->isFinished());
 
     scene->Update(BattleCode::FollowUp);
