@@ -320,7 +320,7 @@ void CMessageScene::AdjustViewPosition(const QSize& size)
         if (static_cast<int>(i) < m_shownLines) PlaceLine(m_lines[i], static_cast<int>(i));
     }
     Layout();
-    m_pageControl->setX(m_area.width() - 12 - m_pageControl->rect().width());
+    PlacePageControl();
 }
 
 // --- page control -------------------------------------------------------------
@@ -350,13 +350,19 @@ void CMessageScene::BuildPageControl()
         proxy->setPos(x, 0);
         x += proxy->size().width() + 4;
     }
-    m_pageControl->setRect(m_pageControl->childrenBoundingRect());
     addItem(m_pageControl);
-    m_pageControl->setX(m_area.width() - 12 - m_pageControl->rect().width());
+    PlacePageControl();
 
     connect(m_prevButton, &QPushButton::clicked, this, &CMessageScene::ShowPrevLog);
     connect(m_nextButton, &QPushButton::clicked, this, &CMessageScene::ShowNextLog);
     connect(m_latestButton, &QPushButton::clicked, this, &CMessageScene::ShowLatestLog);
+}
+
+void CMessageScene::PlacePageControl()
+{
+    // Fitted to its buttons, at the pane's right edge.
+    m_pageControl->setRect(m_pageControl->childrenBoundingRect());
+    m_pageControl->setX(m_area.width() - 12 - m_pageControl->rect().width());
 }
 
 void CMessageScene::RetranslateItems()
@@ -368,8 +374,7 @@ void CMessageScene::RetranslateItems()
     const int width = m_latestButton->sizeHint().width() * 4 / 3;
     m_latestButton->setMinimumWidth(width);
     m_latestButton->resize(width, m_latestButton->height());
-    m_pageControl->setRect(m_pageControl->childrenBoundingRect());
-    m_pageControl->setX(m_area.width() - 12 - m_pageControl->rect().width());
+    PlacePageControl();
 }
 
 void CMessageScene::BuildNextMarker()

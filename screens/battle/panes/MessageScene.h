@@ -108,6 +108,7 @@ class CMessageScene : public CGameScene {
     void ScrollToEnd();
     void ReleaseFocus();
     void BuildPageControl();
+    void PlacePageControl();
     void BuildNextMarker();
     int VisibleHeight() const { return m_area.height() - 3; }
     int ViewportHeight() const;
