@@ -29,9 +29,21 @@ set(MAREVANE_XVFB_ENVIRONMENT
     "QT_QPA_PLATFORM=xcb" "LIBGL_ALWAYS_SOFTWARE=1" "LP_NUM_THREADS=0" "MESA_SHADER_CACHE_DISABLE=true"
     "QT_XCB_GL_INTEGRATION=xcb_glx")
 
+# Test code is compiled without optimisation: the compiler spends two thirds
+# of a test batch's time optimising code that runs once, and the libraries
+# under test keep the build type's level. -DMAREVANE_TEST_OPTIMIZE=ON keeps
+# the build type's level for the tests too.
+option(MAREVANE_TEST_OPTIMIZE "Optimise test code as the build type says" OFF)
+function(marevane_test_code target)
+  if(NOT MAREVANE_TEST_OPTIMIZE)
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
+endfunction()
+
 function(marevane_add_gtest target)
   cmake_parse_arguments(ARG "XVFB" "TIMEOUT;PROCESSORS;COST" "ENVIRONMENT" ${ARGN})
   marevane_unity(${target})
+  marevane_test_code(${target})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 900)
   endif()

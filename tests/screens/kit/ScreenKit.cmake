@@ -1,4 +1,5 @@
-# What every screen test program shares: the screen test kit linked in, a
+# What every screen test program shares: the screen test kit and QtTest (the
+# tests click and type with it) linked in, a
 # main that runs offscreen with OpenGL off at 1/20 of the screens' timing,
 # and the programs' renders kept under the build folder (renders/screens).
 #
@@ -14,10 +15,12 @@ set(MAREVANE_SCREEN_KIT_DIR "${CMAKE_CURRENT_LIST_DIR}")
 function(marevane_screen_tests name)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   set(_main "${MAREVANE_SCREEN_KIT_DIR}/main/ScreenTestMain.cpp")
+  # Imported targets belong to the folder that finds them.
+  find_package(Qt5 5.15 REQUIRED COMPONENTS Test)
 
   file(GLOB _srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   add_executable(${name} ${_srcs} "${_main}")
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} marevane_screen_kit GTest::gtest GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} marevane_screen_kit Qt5::Test GTest::gtest GTest::gmock)
   marevane_add_gtest(${name})
 
   file(GLOB _xvfb_srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/xvfb/*.cpp")
@@ -25,7 +28,7 @@ function(marevane_screen_tests name)
     string(REGEX REPLACE "_tests$" "" _base "${name}")
     set(_xvfb "${_base}_xvfb_tests")
     add_executable(${_xvfb} ${_xvfb_srcs} "${_main}" "${PROJECT_SOURCE_DIR}/tests/KeepModulesLoaded.cpp")
-    target_link_libraries(${_xvfb} PRIVATE ${ARG_LIBS} marevane_screen_kit GTest::gtest GTest::gmock)
+    target_link_libraries(${_xvfb} PRIVATE ${ARG_LIBS} marevane_screen_kit Qt5::Test GTest::gtest GTest::gmock)
     target_compile_definitions(${_xvfb} PRIVATE MAREVANE_SCREEN_OPENGL=1)
     marevane_add_gtest(${_xvfb} XVFB)
   endif()
