@@ -38,15 +38,19 @@ if(MAREVANE_ASAN OR MAREVANE_TSAN)
 endif()
 
 # Adds a static library from every source in the calling folder, compiled
-# in unity batches unless NO_UNITY (sources whose local names still clash).
+# in unity batches unless NO_UNITY (sources whose local names still clash),
+# taking the precompiled headers of the set HEADERS names (SharedHeaders.cmake).
 function(marevane_library name)
-  cmake_parse_arguments(ARG "NO_UNITY" "" "" ${ARGN})
+  cmake_parse_arguments(ARG "NO_UNITY" "HEADERS" "" ${ARGN})
   file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS
        "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
   add_library(${name} STATIC ${_srcs})
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
   if(NOT ARG_NO_UNITY)
     marevane_unity(${name})
+  endif()
+  if(ARG_HEADERS)
+    marevane_share_headers(${name} ${ARG_HEADERS})
   endif()
 endfunction()
 

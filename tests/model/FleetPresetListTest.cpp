@@ -23,25 +23,25 @@ TEST(FleetPresetList, PresetsKeepTableOrderWithFiveSlotsEach)
         const auto& [name, types] = expected[i];
         SCOPED_TRACE(i);
         EXPECT_EQ(list.GetPresets()[i]->first, name);
-        const FleetSlots& slots = list.Get(name);
-        EXPECT_EQ(&slots, &list.GetPresets()[i]->second);
+        const FleetSlots& fleetSlots = list.Get(name);
+        EXPECT_EQ(&fleetSlots, &list.GetPresets()[i]->second);
         std::vector<unsigned> slotNumbers;
         std::vector<ShipType> slotTypes;
-        for (const auto& [slot, type] : slots) {
+        for (const auto& [slot, type] : fleetSlots) {
             slotNumbers.push_back(slot);
             slotTypes.push_back(type);
         }
         EXPECT_EQ(slotNumbers, (std::vector<unsigned>{1, 2, 3, 4, 5}));
         EXPECT_EQ(slotTypes, types);
-        EXPECT_NE(slots.begin()->second, ShipTypeOiler) << "a fleet may not start with an oiler";
+        EXPECT_NE(fleetSlots.begin()->second, ShipTypeOiler) << "a fleet may not start with an oiler";
     }
 }
 
 TEST(FleetPresetList, UnknownNameGivesFiveEmptySlots)
 {
-    const FleetSlots& slots = CFleetPresetList::GetInstance().Get(L"Default");
-    ASSERT_EQ(slots.size(), 5u);
-    for (const auto& [slot, type] : slots) EXPECT_EQ(type, ShipTypeNone) << slot;
+    const FleetSlots& fleetSlots = CFleetPresetList::GetInstance().Get(L"Default");
+    ASSERT_EQ(fleetSlots.size(), 5u);
+    for (const auto& [slot, type] : fleetSlots) EXPECT_EQ(type, ShipTypeNone) << slot;
 }
 
 TEST(FleetPresetList, SeededDrawsHitEveryPresetAboutEqually)
