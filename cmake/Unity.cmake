@@ -11,7 +11,10 @@ function(marevane_unity target)
   if(MAREVANE_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${MAREVANE_UNITY_BATCH})
     # A class in a source's anonymous namespace is fine; inside a batch GCC
-    # takes the included source for a header and warns.
-    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    # takes the included source for a header and warns (clang has no such
+    # warning, nor the option).
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
   endif()
 endfunction()
