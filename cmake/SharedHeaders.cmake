@@ -9,7 +9,8 @@ include_guard(GLOBAL)
 
 function(marevane_header_set name)
   cmake_parse_arguments(ARG "" "" "LIBS;HEADERS" ${ARGN})
-  file(WRITE "${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp" "")
+  # Written only when missing, so that a configure leaves it untouched.
+  file(CONFIGURE OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp" CONTENT "")
   add_library(${name} OBJECT "${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp")
   set_target_properties(${name} PROPERTIES AUTOMOC OFF)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})

@@ -178,10 +178,6 @@ TEST_F(GameViewTest, TheLabelKeepsItsPlaceOnTheScreenWhileTheContentScrolls)
     EXPECT_EQ(view.GetLabel(), nullptr);
 }
 
-} // namespace
-
-#include "GameViewTest.moc"
-
 TEST_F(GameViewTest, ASceneThatCannotRemakeItsTextsLetsTheSwitchOfLanguageGoOn)
 {
     CFailingTextScene scene(QRectF(0, 0, 100, 100));
@@ -194,3 +190,7 @@ TEST_F(GameViewTest, ASceneThatCannotRemakeItsTextsLetsTheSwitchOfLanguageGoOn)
     EXPECT_NO_THROW(QCoreApplication::sendEvent(&view, &told));
     EXPECT_EQ(scene.tries, 1);
 }
+
+} // namespace
+
+#include "GameViewTest.moc"
