@@ -26,3 +26,11 @@ if(MAREVANE_SPLIT_DWARF AND NOT MAREVANE_ASAN AND NOT MAREVANE_TSAN)
     add_link_options(-Wl,--gdb-index)
   endif()
 endif()
+
+# GCC starts collecting its garbage once its heap passes 128 MB, which every
+# unity batch does, and then spent about a tenth of a batch's compile time
+# collecting. From 1 GB on, a compile takes about a fifth more memory and 6 %
+# less time.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(--param=ggc-min-heapsize=1048576)
+endif()
