@@ -85,3 +85,5 @@ CommandInput CAIController::Decide() const
 }
 
 } // namespace Marevane
+
+#include "moc_AIController.cpp"

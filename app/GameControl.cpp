@@ -200,3 +200,5 @@ void CGameControl::End()
 }
 
 } // namespace Marevane
+
+#include "moc_GameControl.cpp"

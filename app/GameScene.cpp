@@ -54,3 +54,5 @@ void CGameScene::AdjustViewPosition()
 }
 
 } // namespace Marevane
+
+#include "moc_GameScene.cpp"

@@ -51,3 +51,5 @@ void CGameSequence::Stop()
 }
 
 } // namespace Marevane
+
+#include "moc_GameSequence.cpp"

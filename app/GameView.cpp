@@ -300,3 +300,5 @@ void CMainView::resizeEvent(QResizeEvent* event)
 }
 
 } // namespace Marevane
+
+#include "moc_GameView.cpp"

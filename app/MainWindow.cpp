@@ -430,3 +430,5 @@ void CMainWindow::ShowNotice(const QString& text)
 }
 
 } // namespace Marevane
+
+#include "moc_MainWindow.cpp"

@@ -34,3 +34,5 @@ void CMessageView::resizeEvent(QResizeEvent* event)
 }
 
 } // namespace Marevane
+
+#include "moc_MessageView.cpp"

@@ -345,3 +345,5 @@ void CScenePool::Free(Slot& slot)
 }
 
 } // namespace Marevane
+
+#include "moc_ScenePool.cpp"

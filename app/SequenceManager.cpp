@@ -375,3 +375,5 @@ int CSequenceManager::ReplaceStep(CGameSequence* pSequence)
 }
 
 } // namespace Marevane
+
+#include "moc_SequenceManager.cpp"

@@ -99,3 +99,5 @@ void CEffectAnimation::updateState(QAbstractAnimation::State newState, QAbstract
 }
 
 } // namespace Marevane
+
+#include "moc_Animation.cpp"

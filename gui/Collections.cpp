@@ -273,3 +273,5 @@ void CSettingsCollection::SendHelpOfLabel(const CTextItem* pTextItem, const CWid
 }
 
 } // namespace Marevane
+
+#include "moc_Collections.cpp"

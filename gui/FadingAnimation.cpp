@@ -62,3 +62,5 @@ void CFadingAnimation::StartImpl(MessageCode, QAbstractAnimation::DeletionPolicy
 }
 
 } // namespace Marevane
+
+#include "moc_FadingAnimation.cpp"

@@ -30,3 +30,5 @@ int CIcon::SetImagePattern(int pattern)
 }
 
 } // namespace Marevane
+
+#include "moc_Icon.cpp"

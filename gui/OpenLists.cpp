@@ -103,3 +103,5 @@ void COpenListKeeper::KeepInView(QWidget* list)
 }
 
 } // namespace Marevane
+
+#include "moc_OpenLists.cpp"

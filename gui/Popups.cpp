@@ -213,3 +213,5 @@ void CTooltip::Place(const QGraphicsItem* pOffsetItem)
 }
 
 } // namespace Marevane
+
+#include "moc_Popups.cpp"

@@ -210,3 +210,5 @@ void CScreenFadeAnimation::RunEndTasks()
 }
 
 } // namespace Marevane
+
+#include "moc_ScreenFadeAnimation.cpp"

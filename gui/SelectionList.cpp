@@ -505,3 +505,5 @@ void CConfirmationItem::SetOkSource(const char* context, const char* source)
 }
 
 } // namespace Marevane
+
+#include "moc_SelectionList.cpp"

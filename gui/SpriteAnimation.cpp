@@ -158,3 +158,5 @@ CSpriteAnimation* CSpriteAnimation::Clone() const
 }
 
 } // namespace Marevane
+
+#include "moc_SpriteAnimation.cpp"

@@ -132,3 +132,5 @@ void CSimpleTextItem::hoverLeaveEvent(QGraphicsSceneHoverEvent* event)
 }
 
 } // namespace Marevane
+
+#include "moc_TextItems.cpp"

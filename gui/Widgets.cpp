@@ -239,3 +239,5 @@ QVariant CSpinBox::inputMethodQuery(Qt::InputMethodQuery query) const
 }
 
 } // namespace Marevane
+
+#include "moc_Widgets.cpp"

@@ -555,3 +555,5 @@ bool CLoggerImpl::SaveLogFile(const QString& prefix, const QString& folder)
 }
 
 } // namespace Marevane
+
+#include "moc_Logger.cpp"

@@ -462,3 +462,5 @@ void CScheduledExecution::Clear()
 }
 
 } // namespace Marevane
+
+#include "moc_Timer.cpp"

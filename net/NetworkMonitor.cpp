@@ -172,3 +172,5 @@ bool CNetworkMonitor::ReceiveFromServer(MonitoringMode mode, std::uint64_t stops
 }
 
 } // namespace Marevane
+
+#include "moc_NetworkMonitor.cpp"

@@ -396,3 +396,5 @@ void CBgmManager::EndRamp()
 
 } // namespace Sound
 } // namespace Marevane
+
+#include "moc_BgmManager.cpp"

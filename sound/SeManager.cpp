@@ -294,3 +294,5 @@ CkBank* CSeManager::FindHolder(const char* cue) const
 
 } // namespace Sound
 } // namespace Marevane
+
+#include "moc_SeManager.cpp"

@@ -118,3 +118,5 @@ void CSoundManager::Update()
 
 } // namespace Sound
 } // namespace Marevane
+
+#include "moc_SoundManager.cpp"

@@ -199,3 +199,5 @@ SettingsSaveResult CIniManager::Save()
 }
 
 } // namespace Marevane
+
+#include "moc_SystemConfig.cpp"

@@ -161,3 +161,5 @@ void CArcadeStageSequence::Update(MessageCode code)
 }
 
 } // namespace Marevane
+
+#include "moc_ArcadeStageScreen.cpp"

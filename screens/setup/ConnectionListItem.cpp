@@ -209,3 +209,5 @@ void ArrangeConnectionRows(const std::vector<CConnectionListItem*>& rows, QPoint
 }
 
 } // namespace Marevane
+
+#include "moc_ConnectionListItem.cpp"

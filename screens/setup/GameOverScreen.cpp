@@ -290,3 +290,5 @@ void CGameOverSequence::Update(MessageCode code)
 }
 
 } // namespace Marevane
+
+#include "moc_GameOverScreen.cpp"

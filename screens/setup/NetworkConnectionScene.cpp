@@ -640,3 +640,5 @@ CNetworkConnectionView::CNetworkConnectionView(QGraphicsScene* pScene, QWidget* 
 }
 
 } // namespace Marevane
+
+#include "moc_NetworkConnectionScene.cpp"

@@ -843,3 +843,5 @@ void CNetworkConnectionSequence::ServerCancelSelecting()
 }
 
 } // namespace Marevane
+
+#include "moc_NetworkConnectionSequence.cpp"

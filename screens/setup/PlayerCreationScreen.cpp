@@ -179,3 +179,5 @@ void CPlayerCreationSequence::Update(MessageCode code)
 }
 
 } // namespace Marevane
+
+#include "moc_PlayerCreationScreen.cpp"

@@ -451,3 +451,5 @@ void CPlayerSettingsSequence::Update(MessageCode code)
 }
 
 } // namespace Marevane
+
+#include "moc_PlayerSettingsScreen.cpp"

@@ -757,3 +757,5 @@ void CRuleSettingsSequence::Update(MessageCode code)
 }
 
 } // namespace Marevane
+
+#include "moc_RuleSettingsScreen.cpp"

@@ -138,3 +138,5 @@ void ShowCaption(CGameScene* pScene, const QPixmap& picture)
 } // namespace MapPane
 
 } // namespace Marevane
+
+#include "moc_SetupSequence.cpp"

@@ -438,3 +438,5 @@ void CSystemConfigSequence::Update(MessageCode code)
 }
 
 } // namespace Marevane
+
+#include "moc_SystemConfigScreen.cpp"

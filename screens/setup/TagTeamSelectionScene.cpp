@@ -320,3 +320,5 @@ void CTagTeamSelectionView::resizeEvent(QResizeEvent* event)
 }
 
 } // namespace Marevane
+
+#include "moc_TagTeamSelectionScene.cpp"

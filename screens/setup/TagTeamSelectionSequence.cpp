@@ -451,3 +451,5 @@ void CTagTeamSelectionSequence::Leave()
 }
 
 } // namespace Marevane
+
+#include "moc_TagTeamSelectionSequence.cpp"

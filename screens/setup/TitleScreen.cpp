@@ -523,3 +523,5 @@ void CTitleSequence::Update(MessageCode code)
 }
 
 } // namespace Marevane
+
+#include "moc_TitleScreen.cpp"

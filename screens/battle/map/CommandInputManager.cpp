@@ -76,3 +76,5 @@ void CCommandInputManager::BackState()
 }
 
 } // namespace Marevane
+
+#include "moc_CommandInputManager.cpp"

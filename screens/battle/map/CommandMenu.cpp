@@ -320,3 +320,5 @@ void CCommandMenu::mouseMoveEvent(QMouseEvent* event)
 }
 
 } // namespace Marevane
+
+#include "moc_CommandMenu.cpp"

@@ -87,3 +87,5 @@ void CComputerTurnRunner::OnCompleted(MessageCode code)
 }
 
 } // namespace Marevane
+
+#include "moc_ComputerTurnRunner.cpp"

@@ -503,3 +503,5 @@ void CNoteAnimation::updateState(QAbstractAnimation::State newState, QAbstractAn
 }
 
 } // namespace Marevane
+
+#include "moc_EffectAnimations.cpp"

@@ -1032,3 +1032,5 @@ template CMoveAnimation* CGameMapScene::Track(CMoveAnimation*);
 template CNoteAnimation* CGameMapScene::Track(CNoteAnimation*);
 
 } // namespace Marevane
+
+#include "moc_GameMapScene.cpp"

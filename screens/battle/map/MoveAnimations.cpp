@@ -235,3 +235,5 @@ void CMineAnimation::Release()
 }
 
 } // namespace Marevane
+
+#include "moc_MoveAnimations.cpp"

@@ -211,3 +211,5 @@ void CPanelIcon::hoverLeaveEvent(QGraphicsSceneHoverEvent* event)
 }
 
 } // namespace Marevane
+
+#include "moc_PanelIcon.cpp"

@@ -324,3 +324,5 @@ void CShipIcon::StopDrag()
 }
 
 } // namespace Marevane
+
+#include "moc_ShipIcon.cpp"

@@ -263,3 +263,5 @@ void CTurnInfoBar::DeleteMessageImage()
 }
 
 } // namespace Marevane
+
+#include "moc_TimerBar.cpp"

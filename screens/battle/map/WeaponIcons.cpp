@@ -156,3 +156,5 @@ QRectF CTorpedoIcon::boundingRect() const
 }
 
 } // namespace Marevane
+
+#include "moc_WeaponIcons.cpp"

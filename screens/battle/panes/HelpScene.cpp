@@ -171,3 +171,5 @@ void CHelpView::resizeEvent(QResizeEvent* event)
 }
 
 } // namespace Marevane
+
+#include "moc_HelpScene.cpp"

@@ -488,3 +488,5 @@ void CMessageScene::mousePressEvent(QGraphicsSceneMouseEvent* event)
 }
 
 } // namespace Marevane
+
+#include "moc_MessageScene.cpp"

@@ -512,3 +512,5 @@ void CPlayerStatusScene::keyPressEvent(QKeyEvent* event)
 }
 
 } // namespace Marevane
+
+#include "moc_PlayerStatusScene.cpp"

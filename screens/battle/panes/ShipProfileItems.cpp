@@ -428,3 +428,5 @@ void CShipProfileMiniItem::Layout()
 }
 
 } // namespace Marevane
+
+#include "moc_ShipProfileItems.cpp"

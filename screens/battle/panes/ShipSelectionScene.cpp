@@ -366,3 +366,5 @@ void CShipSelectionScene::keyPressEvent(QKeyEvent* event)
 }
 
 } // namespace Marevane
+
+#include "moc_ShipSelectionScene.cpp"

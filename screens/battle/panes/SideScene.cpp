@@ -94,3 +94,5 @@ void CSideView::resizeEvent(QResizeEvent* event)
 }
 
 } // namespace Marevane
+
+#include "moc_SideScene.cpp"

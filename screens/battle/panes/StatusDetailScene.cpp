@@ -267,3 +267,5 @@ void CStatusDetailScene::AdjustViewPosition(const QSize& size)
 }
 
 } // namespace Marevane
+
+#include "moc_StatusDetailScene.cpp"

@@ -181,3 +181,5 @@ void CStatsListCollection::SetUnit(CUnit* pUnit, bool isAllPlay)
 }
 
 } // namespace Marevane
+
+#include "moc_StatusLists.cpp"

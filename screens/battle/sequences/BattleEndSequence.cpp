@@ -421,3 +421,5 @@ void CBattleEndSequence::ShutDownNetwork()
 }
 
 } // namespace Marevane
+
+#include "moc_BattleEndSequence.cpp"

@@ -516,3 +516,5 @@ void AddBattleResultSceneMaker(SceneMakers& makers)
 }
 
 } // namespace Marevane
+
+#include "moc_BattleResultScene.cpp"

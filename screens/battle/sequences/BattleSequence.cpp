@@ -267,3 +267,5 @@ void CBattleSequence::Hide()
 }
 
 } // namespace Marevane
+
+#include "moc_BattleSequence.cpp"

@@ -169,3 +169,5 @@ void CBattleSequenceOnClient::StartSoundOnce()
 }
 
 } // namespace Marevane
+
+#include "moc_BattleSequenceOnClient.cpp"

@@ -219,3 +219,5 @@ void CBattleSequenceOnServer::WaitForBattleStart()
 }
 
 } // namespace Marevane
+
+#include "moc_BattleSequenceOnServer.cpp"

@@ -119,3 +119,5 @@ void CCommandResultReport::PrintLine()
 }
 
 } // namespace Marevane
+
+#include "moc_CommandResultReport.cpp"

@@ -526,3 +526,5 @@ void RegisterFleetFormationSequence()
 }
 
 } // namespace Marevane
+
+#include "moc_FleetFormationSequence.cpp"

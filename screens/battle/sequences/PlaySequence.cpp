@@ -234,3 +234,5 @@ void CPlaySequence::StopBattleSound()
 }
 
 } // namespace Marevane
+
+#include "moc_PlaySequence.cpp"

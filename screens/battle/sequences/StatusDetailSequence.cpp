@@ -166,3 +166,5 @@ void CStatusDetailSequence::Close()
 }
 
 } // namespace Marevane
+
+#include "moc_StatusDetailSequence.cpp"
