@@ -22,7 +22,7 @@ BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 ifeq ($(CI),true)
-CMAKE_FLAGS += -DMAREVANE_WERROR=ON -DMAREVANE_DEBUG_LINES=ON
+CMAKE_FLAGS += -DMAREVANE_WERROR=ON -DMAREVANE_DEBUG_LINES=ON -DMAREVANE_BENCH=ON
 endif
 
 .PHONY: all deps configure build test test-asan test-tsan run clean fuzz pictures
