@@ -726,6 +726,7 @@ TEST_F(LanPlayTest, TheHostEndsTheBattleAndStaysWhenTheClientIsKilled)
     // The host's turn: its ship's menu opens; then the client dies.
     ASSERT_TRUE(OpenFirstShipMenu(host, 20000));
     host.Keys({QStringLiteral("Escape")});
+    const int shownBeforeKill = static_cast<int>(host.ShownTexts().size());
     QElapsedTimer clock;
     clock.start();
     client.Kill();
@@ -743,8 +744,15 @@ TEST_F(LanPlayTest, TheHostEndsTheBattleAndStaysWhenTheClientIsKilled)
     std::printf(
         "[ measured ] kill to \"This battle ended.\": %lld ms, to the settled result screen: %lld ms\n",
         static_cast<long long>(toText), static_cast<long long>(toPicture));
-    EXPECT_LT(toText, 4000);
-    EXPECT_LT(toPicture, 6000);
+    // The lost client ended the battle at once, not a clock: the host's turn
+    // had not ended before the failure was told.
+    const QStringList afterKill = host.ShownTexts().mid(shownBeforeKill);
+    const auto failure = std::find_if(afterKill.begin(), afterKill.end(), [](const QString& text) {
+        return text.startsWith(QStringLiteral("notice: Invalid Disconnection."));
+    });
+    ASSERT_NE(failure, afterKill.end()) << afterKill.join(QLatin1Char('\n')).toStdString();
+    for (auto text = afterKill.begin(); text != failure; ++text)
+        EXPECT_FALSE(text->contains(QStringLiteral("turn ends"), Qt::CaseInsensitive)) << text->toStdString();
     // Still there, and still answering the keys: the log can be saved.
     const int logs = static_cast<int>(LogFiles(host).size());
     Use(host);
