@@ -5,6 +5,7 @@
 
 #include "model/Panel.h"
 #include "model/Records.h"
+#include "model/SideSight.h"
 #include "model/Types.h"
 
 #include <algorithm>
@@ -86,8 +87,10 @@ class CBoard {
     std::uint32_t GetMusicCode() const { return m_musicCode; }
     void SetMusicCode(std::uint32_t code) { m_musicCode = code; }
     // The grid with the sides' ships, mines and torpedoes, then the status
-    // box of the sides; the viewer is marked as the viewing side.
-    void ToTurnText(std::wstring& out, const std::vector<CUnit*>& units, const CUnit* viewer = nullptr) const;
+    // box of the sides and their ships, each as far as the sight shows it;
+    // the sight's side is marked as the viewing side.
+    void ToTurnText(std::wstring& out, const std::vector<CUnit*>& units,
+                    const CSideSight& sight = CSideSight::Whole()) const;
 
     // A view of the panels hears of a new grid twice: before the panels
     // are freed, to let go of them, and once the new ones stand (after the

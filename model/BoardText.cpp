@@ -4,6 +4,7 @@
 #include "model/CodeTables.h"
 #include "model/Panel.h"
 #include "model/Ship.h"
+#include "model/SideSight.h"
 #include "model/TextUtil.h"
 #include "model/Unit.h"
 
@@ -218,17 +219,18 @@ std::wstring Joined(const std::vector<std::wstring>& texts)
 }
 
 // The cell of the turn board: ships, then torpedoes, mines and the panel
-// effect, as much as fits. Ship numbers repeat across sides, so each ship
-// carries its side's number: "1D2" is ship D2 of Player1. Ships of two
-// sides on one panel keep side and letter ("0D1B"), of more the letters.
-std::wstring TurnGlyph(const std::vector<CUnit*>& units, const CPanel* panel)
+// effect, as much as fits of what the sight shows. Ship numbers repeat
+// across sides, so each ship carries its side's number: "1D2" is ship D2 of
+// Player1. Ships of two sides on one panel keep side and letter ("0D1B"),
+// of more the letters.
+std::wstring TurnGlyph(const std::vector<CUnit*>& units, const CPanel* panel, const CSideSight& sight)
 {
     std::vector<std::wstring> marks;
     std::vector<std::wstring> sideLetters;
     std::vector<std::wstring> letters;
     std::uint32_t torpedoes = 0;
     for (const CUnit* unit : units) {
-        if (unit == nullptr) continue;
+        if (unit == nullptr || !sight.ShowsUnit(unit)) continue;
         std::wstring text = unit->GetShipTextOnPanel(panel);
         if (text != Nothing) {
             const std::wstring side = std::to_wstring(unit->GetId());
@@ -246,9 +248,10 @@ std::wstring TurnGlyph(const std::vector<CUnit*>& units, const CPanel* panel)
 
     std::uint32_t mines = 0;
     for (const MineProfile* mine : panel->GetMines()) {
-        if (mine != nullptr && !mine->IsExploded) ++mines;
+        if (mine != nullptr && !mine->IsExploded && sight.ShowsMine(*mine)) ++mines;
     }
-    std::wstring effect = CPanelCodes::GetInstance().Get(panel->GetType());
+    std::wstring effect;
+    if (sight.ShowsPanel(*panel)) effect = CPanelCodes::GetInstance().Get(panel->GetType());
     if (effect == Nothing) effect.clear();
     return CentreCell(
         FitCell({ships, CountMark(torpedoes, CommandTorpedo), CountMark(mines, CommandMine), effect}));
@@ -383,9 +386,9 @@ void CBoard::ToFleetSetupText(std::wstring& out, CUnit* pUnit) const
     out += L"   └" + line + L"┘\n";
 }
 
-void CBoard::ToTurnText(std::wstring& out, const std::vector<CUnit*>& units, const CUnit* viewer) const
+void CBoard::ToTurnText(std::wstring& out, const std::vector<CUnit*>& units, const CSideSight& sight) const
 {
-    RenderText(out, [&units](CPanel* panel) { return TurnGlyph(units, panel); });
+    RenderText(out, [&units, &sight](CPanel* panel) { return TurnGlyph(units, panel, sight); });
 
     std::vector<const CUnit*> sides;
     for (const CUnit* unit : units) {
@@ -394,11 +397,12 @@ void CBoard::ToTurnText(std::wstring& out, const std::vector<CUnit*>& units, con
     const std::wstring line = Repeat(L"─", StatusBoxWidth / 2);
     out += L"   ┌" + line + L"┐\n";
     for (std::size_t i = 0; i < sides.size(); i += 2) {
-        AppendFieldPairs(out, SideFields(*sides[i], sides[i] == viewer),
-                         i + 1 < sides.size() ? SideFields(*sides[i + 1], sides[i + 1] == viewer)
+        AppendFieldPairs(out, SideFields(*sides[i], sides[i] == sight.GetSide()),
+                         i + 1 < sides.size() ? SideFields(*sides[i + 1], sides[i + 1] == sight.GetSide())
                                               : std::vector<std::wstring>());
     }
     for (const CUnit* side : sides) {
+        if (!sight.ShowsUnit(side)) continue;
         std::vector<std::wstring> texts;
         for (const auto& [id, ship] : side->GetShips()) texts.push_back(StatusShipText(*ship));
         for (std::size_t i = 0; i < texts.size(); i += 2) {

@@ -189,7 +189,7 @@ TEST_F(BoardTextSides, TurnBoardShowsEverySideAndTheStatusBox)
     At(2, 4)->PlaceMine(&mines[2]);
 
     std::wstring text;
-    board.ToTurnText(text, All(), &first);
+    board.ToTurnText(text, All(), CSideSight::Whole(&first));
     const std::vector<std::wstring> lines = SplitSideLines(text);
 
     // Every ship carries its side's number, so numbers repeated across
@@ -227,4 +227,70 @@ TEST_F(BoardTextSides, TurnBoardShowsEverySideAndTheStatusBox)
     };
     EXPECT_EQ(box, expected);
     for (const std::wstring& line : box) EXPECT_EQ(ConsoleWidth(line), 3u + 2 + 70 + 2);
+}
+
+// Side 1 looks at the battle: its battleship on a shallow it knows, its own
+// mine, a rival's stealthed submarine, destroyer and mine, a reef it has
+// not found, a fog it has not found and a high wave open to all. Finding
+// the reef shows it; a surfaced submarine stays out of sight as the battle
+// window keeps it; the whole sight shows everything as before.
+TEST_F(BoardTextSides, TurnBoardOfASideShowsOnlyWhatItsPlayerSees)
+{
+    CUnit& first = MakeUnit(1);
+    CUnit& second = MakeUnit(2);
+    CShip& battleship = Place(first, ShipTypeBattleship, 1, 1);
+    Place(first, ShipTypeDestroyer, 4, 2);
+    CShip& submarine = Place(second, ShipTypeSubmarine, 3, 3);
+    Place(second, ShipTypeDestroyer, 5, 5);
+    ASSERT_TRUE(submarine.IsStealthed());
+    At(1, 3)->SetType(PanelReef);
+    At(2, 3)->SetRevealed(true);
+    At(1, 1)->AddKnownUnit(1);
+    MineProfile own(1, 2, ShipTypeDestroyer);
+    MineProfile rival(2, 2, ShipTypeDestroyer);
+    At(4, 4)->PlaceMine(&own);
+    At(2, 4)->PlaceMine(&rival);
+
+    const std::wstring frame(35, L'─');
+    const std::wstring top = L"   ┌" + frame + L"┐";
+    const std::wstring bottom = L"   └" + frame + L"┘";
+    const std::wstring sides =
+        L"   │■ Player1: U1" + std::wstring(20, L' ') + L"  □ Player2: U2" + std::wstring(20, L' ') + L"│";
+    const std::wstring ownShips = L"   │R1C1.[B] HP 3 / 3  FP100/100" + std::wstring(6, L' ') +
+                                  L"  R4C2.[D] HP 2 / 2  FP100/100" + std::wstring(6, L' ') + L"│";
+    const std::wstring rivalShips = L"   │R3C3.[S] HP 1 / 1  FP100/100" + std::wstring(6, L' ') +
+                                    L"  R5C5.[D] HP 2 / 2  FP100/100" + std::wstring(6, L' ') + L"│";
+    using Rows = std::vector<std::vector<std::wstring>>;
+    const auto expect = [&](const char* moment, const CSideSight& sight, const Rows& rows,
+                            const std::vector<std::wstring>& box) {
+        SCOPED_TRACE(moment);
+        std::wstring text;
+        board.ToTurnText(text, All(), sight);
+        const std::vector<std::wstring> lines = SplitSideLines(text);
+        for (std::uint32_t row = 1; row <= 5; ++row) EXPECT_EQ(RowCells(lines, row, 5), rows[row - 1]) << row;
+        EXPECT_EQ(std::vector<std::wstring>(lines.begin() + 12, lines.end()), box);
+        for (std::size_t i = 12; i < lines.size(); ++i) EXPECT_EQ(ConsoleWidth(lines[i]), 3u + 2 + 70 + 2);
+    };
+
+    Rows seen = {
+        {L"1B1 ", L"　　", L"　　", L"　　", L"　　"}, {L"　　", L"　　", L" △ ", L"　　", L"　　"},
+        {L"　　", L"　　", L"　　", L"　　", L"　　"}, {L"　　", L"1D2 ", L"　　", L" ＊ ", L"　　"},
+        {L"　　", L"　　", L"　　", L"　　", L"　　"},
+    };
+    const std::vector<std::wstring> ownBox = {top, sides, ownShips, bottom};
+    expect("before", CSideSight::Of(&first), seen, ownBox);
+
+    battleship.MarkPanelKnown(At(1, 3));
+    seen[0][2] = L" ◆ ";
+    expect("the reef found", CSideSight::Of(&first), seen, ownBox);
+
+    submarine.GetProfile().Status = ShipStatusStealthDisabled;
+    expect("the submarine surfaced", CSideSight::Of(&first), seen, ownBox);
+
+    Rows whole = seen;
+    whole[1][1] = L" ◎ ";
+    whole[1][3] = L" ＊ ";
+    whole[2][2] = L"2S1 ";
+    whole[4][4] = L"2D2 ";
+    expect("the whole battle", CSideSight::Whole(&first), whole, {top, sides, ownShips, rivalShips, bottom});
 }

@@ -1,5 +1,6 @@
 #include "ConsoleGame.h"
 
+#include "model/BoardText.h"
 #include "model/FileSave.h"
 #include "model/Random.h"
 #include "model/TextUtil.h"
@@ -208,15 +209,15 @@ struct GameRun {
     std::string Err;
 };
 
-// `spoil` may break the output during the game, as a reader that went
-// away does.
-GameRun PlayGame(const std::wstring& script, const QString& logDir, InterruptionCheck interrupted = {},
-                 std::function<void(std::wostream&)> spoil = {})
+// The map is size by size and the battle plays from the seed. `spoil`
+// may break the output during the game, as a reader that went away does.
+GameRun PlaySeeded(std::uint32_t seed, std::uint32_t size, const std::wstring& script, const QString& logDir,
+                   InterruptionCheck interrupted = {}, std::function<void(std::wostream&)> spoil = {})
 {
-    SeedRandom(7);
+    SeedRandom(seed);
     ConsoleOptions options;
-    options.Rows = 3;
-    options.Columns = 3;
+    options.Rows = size;
+    options.Columns = size;
     options.LogDir = logDir;
     options.Countdown = false;
     options.Pauses = false;
@@ -236,6 +237,12 @@ GameRun PlayGame(const std::wstring& script, const QString& logDir, Interruption
     return run;
 }
 
+GameRun PlayGame(const std::wstring& script, const QString& logDir, InterruptionCheck interrupted = {},
+                 std::function<void(std::wostream&)> spoil = {})
+{
+    return PlaySeeded(7, 3, script, logDir, std::move(interrupted), std::move(spoil));
+}
+
 QStringList LogsIn(const QString& folder)
 {
     return QDir(folder).entryList({QStringLiteral("Marevane-*.log")}, QDir::Files);
@@ -244,6 +251,73 @@ QStringList LogsIn(const QString& folder)
 bool Has(const std::wstring& text, const std::wstring& part)
 {
     return text.find(part) != std::wstring::npos;
+}
+
+std::vector<std::wstring> Lines(const std::wstring& text)
+{
+    std::vector<std::wstring> lines;
+    std::wistringstream in(text);
+    for (std::wstring line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::wstring ReadLog(const QString& folder)
+{
+    const QStringList logs = LogsIn(folder);
+    if (logs.size() != 1) return std::wstring();
+    QFile log(folder + QStringLiteral("/") + logs[0]);
+    if (!log.open(QIODevice::ReadOnly)) return std::wstring();
+    return QString::fromUtf8(log.readAll()).toStdWString();
+}
+
+// A board as printed: the column header, the grid with a frame line above
+// each row and the bottom frame, then the status box.
+struct Board {
+    std::vector<std::wstring> Grid;
+    std::vector<std::wstring> Box;
+
+    // The cell of a row and column, both from 1, as drawn between the bars.
+    std::wstring Cell(std::size_t row, std::size_t column) const
+    {
+        const std::wstring& line = Grid.at(2 * row);
+        std::size_t at = line.find(L'｜');
+        for (std::size_t c = 1; c < column; ++c) at = line.find(L'｜', at + 1);
+        const std::size_t next = line.find(L'｜', at + 1);
+        return line.substr(at + 1, next - at - 1);
+    }
+};
+
+// The boards of the lines from `first` on: each from its column header to
+// the bottom frame of its status box.
+std::vector<Board> BoardsIn(const std::vector<std::wstring>& lines, std::size_t first, std::size_t rows)
+{
+    std::vector<Board> boards;
+    for (std::size_t i = first; i < lines.size(); ++i) {
+        if (lines[i].rfind(L"      C1 ", 0) != 0 || i + 2 * rows + 2 >= lines.size()) continue;
+        Board board;
+        board.Grid.assign(lines.begin() + i, lines.begin() + i + 2 * rows + 2);
+        std::size_t j = i + 2 * rows + 2;
+        for (; j < lines.size(); ++j) {
+            board.Box.push_back(lines[j]);
+            if (lines[j].rfind(L"   └", 0) == 0) break;
+        }
+        boards.push_back(board);
+        i = j;
+    }
+    return boards;
+}
+
+// The boards drawn for the local side before its turns.
+std::vector<Board> TurnBoards(const std::wstring& out, std::size_t rows)
+{
+    const std::vector<std::wstring> lines = Lines(out);
+    std::vector<Board> boards;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].rfind(L"── Round ", 0) != 0) continue;
+        const std::vector<Board> next = BoardsIn(lines, i + 1, rows);
+        if (!next.empty()) boards.push_back(next.front());
+    }
+    return boards;
 }
 
 } // namespace
@@ -440,6 +514,76 @@ TEST(ConsoleGame, ATypedFarewellCarriesNoControlCharacterToTheScreenOrTheLog)
     }
     EXPECT_TRUE(text.contains(QStringLiteral("\\x1B[2J\\x1B]0;pwned\\x07\\x0D\\x00\\x85\\x7F")))
         << text.toStdString();
+}
+
+// Seed 3 on a 5 by 5 map. COM's submarine lies stealthed at R4C4 and a reef
+// at R1C4 is not yet found; COM lays a mine under Tester's oiler (R2C2) in
+// round 2 and its submarine surfaces in round 4. Tester's destroyer at R1C5
+// attacks the reef every turn, and its first attack finds it.
+TEST(ConsoleGame, TheBoardBeforeACommandShowsOnlyWhatThePlayersSideSees)
+{
+    QTemporaryDir folder;
+    std::wstring script = L"yes\nTester\ny\n15\n22\n33\nyes\n";
+    for (int i = 0; i < 6; ++i) script += L"a 1 w 1\n";
+    const GameRun run = PlaySeeded(3, 5, script + L"r I give up\n", folder.path());
+    ASSERT_EQ(run.Status, 0);
+
+    // The log keeps the whole battle: the seed set the battle up as told.
+    const std::vector<Board> whole = BoardsIn(Lines(ReadLog(folder.path())), 0, 5);
+    ASSERT_GE(whole.size(), 6u);
+    EXPECT_EQ(whole.front().Cell(1, 4), L" ◆ ");
+    EXPECT_EQ(whole.front().Cell(4, 4), L"1S3 ");
+    EXPECT_EQ(whole.front().Box.size(), 7u) << "both fleets";
+    EXPECT_EQ(whole[4].Cell(2, 2), L"0O2*") << "COM's mine";
+    EXPECT_TRUE(Has(run.Out, L"COM's No.2 Destroyer laid a mine.\n"));
+    EXPECT_TRUE(Has(run.Out, L"COM's No.3 Submarine surfaced.\n"));
+
+    const std::vector<Board> boards = TurnBoards(run.Out, 5);
+    ASSERT_EQ(boards.size(), 7u);
+    for (std::size_t turn = 0; turn < boards.size(); ++turn) {
+        SCOPED_TRACE(turn + 1);
+        const Board& board = boards[turn];
+        for (std::size_t row = 1; row <= 5; ++row) {
+            for (std::size_t column = 1; column <= 5; ++column) {
+                const std::wstring cell = board.Cell(row, column);
+                EXPECT_EQ(ConsoleWidth(cell), 4u);
+                // No ship of COM's, stealthed or surfaced, and no mine.
+                EXPECT_NE(cell.front(), L'1') << row << column;
+                EXPECT_EQ(cell.find_first_of(L"＊*"), std::wstring::npos) << row << column;
+            }
+        }
+        EXPECT_EQ(board.Cell(2, 2), L"0O2 ");
+        EXPECT_EQ(board.Cell(1, 4), turn == 0 ? L"　　" : L" ◆ ");
+        EXPECT_EQ(board.Cell(1, 3), L"　　") << "a panel no ship of Tester's has met";
+
+        // The sides, then Tester's ships alone.
+        ASSERT_EQ(board.Box.size(), 5u);
+        EXPECT_EQ(board.Box[1].rfind(L"   │■ Player0: Tester", 0), 0u);
+        EXPECT_TRUE(Has(board.Box[1], L"□ Player1: COM"));
+        EXPECT_EQ(board.Box[2].rfind(L"   │R1C5.[D] HP 2 / 2", 0), 0u);
+        EXPECT_TRUE(Has(board.Box[2], L"R2C2.[O] HP 2 / 2"));
+        EXPECT_EQ(board.Box[3].rfind(L"   │R3C3.[B] HP 3 / 3", 0), 0u);
+        for (const std::wstring& line : board.Box) EXPECT_EQ(ConsoleWidth(line), 3u + 2 + 70 + 2);
+    }
+}
+
+// A side left to the computer hides nothing from the one watching it.
+TEST(ConsoleGame, ASideLeftToTheComputerShowsTheWholeBattle)
+{
+    QTemporaryDir folder;
+    const GameRun run = PlaySeeded(3, 5, L"no\nTester\ny\nyes\n", folder.path());
+    ASSERT_EQ(run.Status, 0);
+    const std::vector<Board> boards = TurnBoards(run.Out, 5);
+    ASSERT_FALSE(boards.empty());
+    const Board& board = boards.front();
+    EXPECT_EQ(board.Box.size(), 7u) << "both fleets";
+    EXPECT_EQ(board.Cell(1, 4), L" ◆ ");
+    EXPECT_TRUE(Has(board.Box[1], L"■ Player0: Tester"));
+    bool rival = false;
+    for (std::size_t row = 1; row <= 5; ++row)
+        for (std::size_t column = 1; column <= 5; ++column)
+            rival = rival || board.Cell(row, column)[0] == L'1';
+    EXPECT_TRUE(rival) << "COM's ships";
 }
 
 TEST(LogFolderCheck, NamesWhatIsWrongWithTheFolder)

@@ -11,6 +11,7 @@
 #include "model/Mission.h"
 #include "model/ResultManager.h"
 #include "model/ShipFactory.h"
+#include "model/SideSight.h"
 #include "model/TextUtil.h"
 #include "model/Unit.h"
 #include "model/UnitFactory.h"
@@ -249,8 +250,12 @@ void CConsoleGame::ReadCommand(CUnit& unit)
 void CConsoleGame::PrintTurn()
 {
     const PlayOrder& order = m_manager.GetPlayOrder();
+    // A player sees what the battle window would show the side; a side the
+    // computer plays hides nothing from the one watching it.
+    const CSideSight sight =
+        m_local->GetBrain() == nullptr ? CSideSight::Of(m_local) : CSideSight::Whole(m_local);
     std::wstring board;
-    m_board.ToTurnText(board, m_manager.GetUnits(), m_local);
+    m_board.ToTurnText(board, m_manager.GetUnits(), sight);
     Print(L"\n── Round " + std::to_wstring(order.Round) + L"  Turn " + std::to_wstring(order.Position) +
           L": " + m_local->GetProfile().Name + YourTurnText + L" ──\n" + board);
 }
@@ -348,8 +353,9 @@ int CConsoleGame::SaveLog(int status)
 
 void CConsoleGame::PrintEnd()
 {
+    // The battle is over: nothing is hidden any more.
     std::wstring text;
-    m_board.ToTurnText(text, m_manager.GetUnits(), m_local);
+    m_board.ToTurnText(text, m_manager.GetUnits(), CSideSight::Whole(m_local));
     text = L"\n" + text + Wide(m_logger->GetLogText(1)) + L"\n";
     text += L"Verdict: " + m_play->GetVerdictText() + L"\n";
     Print(text);
