@@ -9,6 +9,7 @@
 #include "model/Panel.h"
 #include "model/Ship.h"
 #include "model/ShipFactory.h"
+#include "model/SideSight.h"
 #include "model/Timer.h"
 #include "model/Torpedo.h"
 #include "model/TurnManager.h"
@@ -393,9 +394,9 @@ void CGameMapScene::RetranslateItems()
     if (m_turnInfoBar != nullptr) m_turnInfoBar->Retranslate();
 }
 
-bool CGameMapScene::IsVisibleTo(const CUnit* pUnit) const
+CSideSight CGameMapScene::GetSight() const
 {
-    return IsAudience() || pUnit == m_player;
+    return IsAudience() ? CSideSight::Whole() : CSideSight::Of(m_player);
 }
 
 bool CGameMapScene::DeferDuringDrag(void (CGameMapScene::*step)())
@@ -432,8 +433,9 @@ void CGameMapScene::BuildShipIcons()
         std::find(sides.begin(), sides.end(), m_player) == sides.end())
         sides.push_back(m_player);
     const bool isAudience = IsAudience();
+    const CSideSight sight = GetSight();
     for (CUnit* side : sides) {
-        if (side == nullptr || !IsVisibleTo(side)) continue;
+        if (side == nullptr || !sight.ShowsUnit(side)) continue;
         for (const auto& entry : side->GetShips()) {
             CShip* ship = &*entry.second;
             auto* icon = new CShipIcon(ship, m_panelTable);
@@ -738,11 +740,9 @@ void CGameMapScene::UpdatePanelData()
 {
     const CUnit* viewer = m_player;
     if (IsAudience()) viewer = m_turnManager != nullptr ? m_turnManager->GetCurrentUnit() : nullptr;
+    const CSideSight sight = CSideSight::Of(viewer);
     for (CPanelIcon* icon : m_panelIcons) {
-        const CPanel* panel = icon->GetPanel();
-        const bool isKnown = panel->GetType() == PanelBoundary || panel->IsRevealed() ||
-                             (viewer != nullptr && panel->IsKnownBy(viewer->GetId()));
-        if (icon->SetKnown(isKnown)) icon->update();
+        if (icon->SetKnown(sight.ShowsPanel(*icon->GetPanel()))) icon->update();
     }
 }
 
@@ -795,11 +795,13 @@ void CGameMapScene::RebuildWeaponIcons()
     m_torpedoIcons.clear();
     m_mineIcons.clear();
     if (!IsBoardShown()) return;
+    const CSideSight sight = GetSight();
     // Panel by panel, rows then columns, each panel's mines in laying order.
     for (CPanelIcon* icon : m_panelIcons)
-        for (MineProfile* mine : icon->GetPanel()->GetMines()) AddMineIcon(mine);
+        for (MineProfile* mine : icon->GetPanel()->GetMines())
+            if (mine != nullptr && sight.ShowsMine(*mine)) AddMineIcon(mine);
     for (const CUnit* side : m_units) {
-        if (side == nullptr) continue;
+        if (side == nullptr || !sight.ShowsUnit(side)) continue;
         for (const auto& entry : side->GetShips())
             for (const auto& torpedo : entry.second->GetTorpedoes()) AddTorpedoIcon(&*torpedo);
     }

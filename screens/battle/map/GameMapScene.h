@@ -55,6 +55,7 @@ class CSelectionListItem;
 class CShip;
 class CShipFactory;
 class CShipIcon;
+class CSideSight;
 class CSinkingAnimation;
 class CSurpriseAnimation;
 class CTimerBar;
@@ -307,7 +308,8 @@ class CGameMapScene : public CGameScene {
     // legend centred together; never left of 0.
     qreal LayerLeft(qreal areaWidth) const;
     void RecomputeOrigin();
-    bool IsVisibleTo(const CUnit* pUnit) const;
+    // What this machine's player is shown: everything on an audience machine.
+    CSideSight GetSight() const;
     template <class Animation> Animation* Track(Animation* animation);
     void PlaceSpread(const QList<CIcon*>& icons);
 

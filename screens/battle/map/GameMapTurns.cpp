@@ -9,6 +9,7 @@
 #include "model/NetCodes.h"
 #include "model/Panel.h"
 #include "model/Ship.h"
+#include "model/SideSight.h"
 #include "model/Timer.h"
 #include "model/Torpedo.h"
 #include "model/TurnManager.h"
@@ -76,7 +77,7 @@ bool CGameMapScene::IsHostPlayer() const
 
 bool CGameMapScene::IsShownToThisMachine(const CUnit* pUnit) const
 {
-    return IsAudience() || (pUnit != nullptr && pUnit == m_player);
+    return GetSight().ShowsUnit(pUnit);
 }
 
 CShipIcon* CGameMapScene::VisibleShipIconOn(const CPanel* pPanel) const

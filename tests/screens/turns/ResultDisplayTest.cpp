@@ -301,10 +301,11 @@ TEST_F(ResultDisplayTest, AMineLaidBeforeTheTurnPassedIsShownWhenItsAnimationEnd
 TEST_F(ResultDisplayTest, MinesGoOffOneAfterAnother)
 {
     ScopedTimeScale fifth(0.2);
-    CShip* second = world.PutShip(1, ShipTypeDestroyer, 1, 5);
-    MineProfile* mines[] = {world.LayMine(destroyer, world.Panel(2, 4)),
-                            world.LayMine(second, world.Panel(2, 5)),
-                            world.LayMine(destroyer, world.Panel(4, 4))};
+    // Ann's own: her map shows no mine of another side's.
+    CShip* first = world.PutShip(0, ShipTypeDestroyer, 1, 4);
+    CShip* second = world.PutShip(0, ShipTypeDestroyer, 1, 5);
+    MineProfile* mines[] = {world.LayMine(first, world.Panel(2, 4)), world.LayMine(second, world.Panel(2, 5)),
+                            world.LayMine(first, world.Panel(4, 4))};
     for (MineProfile* mine : mines) ASSERT_NE(mine, nullptr);
     scene->RebuildWeaponIcons();
     ASSERT_EQ(scene->GetMineIcons().size(), 3);
