@@ -586,6 +586,31 @@ TEST(ConsoleGame, ASideLeftToTheComputerShowsTheWholeBattle)
     EXPECT_TRUE(rival) << "COM's ships";
 }
 
+// An attack and a mine reach the next panel only: a longer distance is
+// refused and asked again instead of being dropped unseen; one left out
+// is the next panel.
+TEST(ConsoleGame, AnAttackOrAMineBeyondTheNextPanelIsRefusedAndAskedAgain)
+{
+    QTemporaryDir folder;
+    const GameRun run = PlaySeeded(
+        7, 3, L"yes\nTester\ny\n11\n22\n33\nyes\na 1 s 2\na 1 s\ni 1 e 3\ni 1 e 1\nr bye\n", folder.path());
+    ASSERT_EQ(run.Status, 0);
+    const std::wstring again = L"\nコマンドを再入力してください。\n";
+    EXPECT_TRUE(Has(
+        run.Out, L"\n攻撃は隣のパネルにしか届きません。距離は 1 と入力するか、省略してください。" + again));
+    EXPECT_TRUE(
+        Has(run.Out,
+            L"\n機雷は隣か自分のパネルにしか置けません。距離は 1 と入力するか、省略してください。" + again));
+    const std::wstring log = ReadLog(folder.path());
+    EXPECT_TRUE(Has(log, L"Tester attacked on the Panel R2C1.\n"));
+    EXPECT_EQ(log.find(L"Tester attacked"), log.rfind(L"Tester attacked")) << "one attack";
+    EXPECT_TRUE(Has(log, L"Tester's No.1 Destroyer laid a mine.\n"));
+    // Tester's own mine is on Tester's board.
+    const std::vector<Board> boards = TurnBoards(run.Out, 3);
+    ASSERT_EQ(boards.size(), 3u);
+    EXPECT_EQ(boards[2].Cell(1, 2), L" ＊ ");
+}
+
 TEST(LogFolderCheck, NamesWhatIsWrongWithTheFolder)
 {
     QTemporaryDir parent;

@@ -79,6 +79,29 @@ TEST(ConsoleInput, ParseCommandTextFollowsTheTypedGrammar)
     }
 }
 
+// An attack and a mine take the next panel whatever is typed: a longer
+// distance is refused rather than dropped. Move distances are the unit's
+// to check; torpedo and reinforce name a panel instead.
+TEST(ConsoleInput, OutOfReachRefusesOnlyAnAttackOrAMineBeyondTheNextPanel)
+{
+    const std::wstring attack =
+        L"攻撃は隣のパネルにしか届きません。距離は 1 と入力するか、省略してください。";
+    const std::wstring mine =
+        L"機雷は隣か自分のパネルにしか置けません。距離は 1 と入力するか、省略してください。";
+    const struct {
+        const wchar_t* line;
+        std::wstring refusal;
+    } cases[] = {
+        {L"a 1 n 2", attack}, {L"a 1 ne 9", attack}, {L"a 1 n 1", L""}, {L"a 1 n", L""},   {L"a 1 n 0", L""},
+        {L"i 3 c 2", mine},   {L"i 3 s 1", L""},     {L"m 1 s 5", L""}, {L"t 1 4 5", L""}, {L"x 1 n 7", L""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << '"' << std::string(c.line, c.line + std::wcslen(c.line)) << '"');
+        const wchar_t* refusal = OutOfReachText(ParseCommandText(c.line));
+        EXPECT_EQ(refusal != nullptr ? std::wstring(refusal) : std::wstring(), c.refusal);
+    }
+}
+
 TEST(ConsoleInput, IsNumberTokenComparesTheWholeWordWithZeroAndNine)
 {
     const std::pair<std::wstring, bool> cases[] = {

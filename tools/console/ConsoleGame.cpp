@@ -9,6 +9,7 @@
 #include "model/GameEdit.h"
 #include "model/Logger.h"
 #include "model/Mission.h"
+#include "model/RefusalCodes.h"
 #include "model/ResultManager.h"
 #include "model/ShipFactory.h"
 #include "model/SideSight.h"
@@ -99,6 +100,11 @@ std::int32_t ParseLevel(const std::string& text)
         if (text == name || text == std::to_string(level)) return level;
     }
     throw ConsoleUsageError("invalid level: " + text);
+}
+
+bool IsTimeUp(const CTimer& timer)
+{
+    return timer.HasLimit() && timer.GetTimeLimit() <= 0;
 }
 
 std::wstring Wide(const QString& text)
@@ -225,11 +231,13 @@ void CConsoleGame::CreateSides()
     }
 }
 
-// One typed command; a line that was not UTF-8 is shown and asked again.
+// One typed command; a line that was not UTF-8, or a distance the command
+// cannot take, is told and asked again.
 void CConsoleGame::ReadCommand(CUnit& unit)
 {
+    MessageCode promptCode = m_lastCode;
     for (;;) {
-        m_countdown.OpenPrompt(CommandPromptText(m_lastCode), unit.GetTimer());
+        m_countdown.OpenPrompt(CommandPromptText(promptCode), unit.GetTimer());
         std::wstring line;
         bool typed = false;
         try {
@@ -239,11 +247,19 @@ void CConsoleGame::ReadCommand(CUnit& unit)
             throw;
         }
         m_countdown.ClosePrompt();
-        if (typed) {
-            unit.SetCommandInput(ParseCommandText(CutCommandLine(line)));
-            return;
+        if (!typed) {
+            Print(BadInputText(line) + L"\n");
+            continue;
         }
-        Print(BadInputText(line) + L"\n");
+        const CommandInput input = ParseCommandText(CutCommandLine(line));
+        // Once the time is up the line is dropped anyway: no asking again.
+        if (const wchar_t* refusal = IsTimeUp(unit.GetTimer()) ? nullptr : OutOfReachText(input)) {
+            Print(std::wstring(refusal) + L"\n");
+            promptCode = RefusalCode::InvalidDistance;
+            continue;
+        }
+        unit.SetCommandInput(input);
+        return;
     }
 }
 
@@ -412,7 +428,7 @@ void CConsoleCountdown::ClosePrompt()
 
 void CConsoleCountdown::Tick(const CTimer& timer)
 {
-    const bool timeUp = timer.HasLimit() && timer.GetTimeLimit() <= 0;
+    const bool timeUp = IsTimeUp(timer);
     const std::wstring left = timer.GetTimeLimitText();
     std::lock_guard<std::mutex> lock(m_lock);
     const bool onTimeLine = m_draw && m_open;

@@ -1,6 +1,7 @@
 #include "tools/console/ConsoleInput.h"
 
 #include "model/CodeTables.h"
+#include "model/CommandableDirection.h"
 #include "model/TextUtil.h"
 
 #include <algorithm>
@@ -21,6 +22,10 @@ const wchar_t* const NameNoticeText = L"（Notice: 以後タイトル画面に�
 const wchar_t* const NameRefused = L"この名前は使えません。再入力してください。";
 const wchar_t* const CommandPrompt = L"コマンドを入力してください。";
 const wchar_t* const CommandAgain = L"コマンドを再入力してください。";
+const wchar_t* const AttackReachText =
+    L"攻撃は隣のパネルにしか届きません。距離は 1 と入力するか、省略してください。";
+const wchar_t* const MineReachText =
+    L"機雷は隣か自分のパネルにしか置けません。距離は 1 と入力するか、省略してください。";
 const wchar_t* const BadInputHead = L"UTF-8 の文字として読めない入力がありました（\uFFFD の所）: ";
 const wchar_t* const BadInputTail = L"\n再入力してください。";
 
@@ -195,6 +200,20 @@ std::wstring CutCommandLine(std::wstring line)
 {
     if (line.size() > MaxCommandLineLength) line.resize(MaxCommandLineLength);
     return line;
+}
+
+const wchar_t* OutOfReachText(const CommandInput& input)
+{
+    const wchar_t* text = nullptr;
+    if (input.Command == CommandAttack) {
+        text = AttackReachText;
+    } else if (input.Command == CommandMine) {
+        text = MineReachText;
+    } else {
+        return nullptr;
+    }
+    const int reach = CCommandableDistance(nullptr).Get(static_cast<CommandCode>(input.Command));
+    return reach >= 0 && input.Distance > static_cast<std::uint32_t>(reach) ? text : nullptr;
 }
 
 bool IsNumberToken(const std::wstring& word)

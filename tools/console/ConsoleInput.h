@@ -64,6 +64,12 @@ std::wstring CutCommandLine(std::wstring line);
 // The typed command of a line. Never fails: unknown or missing words give 0.
 CommandInput ParseCommandText(const std::wstring& line);
 
+// An attack or a mine takes the panel next to its ship (or, for a mine,
+// its own): the model works the distance out from the direction. Answers
+// the refusal of a typed distance beyond that reach, else null; a distance
+// left out (0) is the next panel.
+const wchar_t* OutOfReachText(const CommandInput& input);
+
 // True when the word sorts between "0" and "9" inclusive: every word starting
 // with a digit 0 to 8, and "9" itself.
 bool IsNumberToken(const std::wstring& word);
