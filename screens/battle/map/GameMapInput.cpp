@@ -26,6 +26,7 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QKeyEvent>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <stdexcept>
@@ -138,11 +139,14 @@ CUnit* CGameMapScene::CurrentUnit() const
 
 bool CGameMapScene::IsOnlyWatching() const
 {
-    if (m_player == nullptr || m_player->GetUnitType() == UnitWatching) return true;
-    for (const CUnit* unit : m_units) {
-        if (unit != nullptr && (unit->GetUnitType() == UnitManual || IsPlayedFromClient(unit))) return false;
-    }
-    return true;
+    return IsAudience() || !IsAnySidePlayedByAHuman();
+}
+
+bool CGameMapScene::IsAnySidePlayedByAHuman() const
+{
+    return std::any_of(m_units.begin(), m_units.end(), [](const CUnit* unit) {
+        return unit != nullptr && (unit->GetUnitType() == UnitManual || IsPlayedFromClient(unit));
+    });
 }
 
 bool CGameMapScene::IsPopupVisible() const

@@ -382,15 +382,10 @@ void CGameMapScene::ConfirmBattleStart()
     CConfirmationItem* confirmation = GetActionConfirmation();
     confirmation->SetOkSource("Marevane::CGameMapScene",
                               QT_TRANSLATE_NOOP("Marevane::CGameMapScene", "Start Battle"));
-    if (IsAudience()) {
-        // A watcher waits for the players, who confirm the start themselves.
-        const bool hasHuman = std::any_of(m_units.begin(), m_units.end(), [](const CUnit* unit) {
-            return unit != nullptr && unit->GetUnitType() == UnitManual;
-        });
-        if (hasHuman) {
-            emit Notified(BattleCode::StartConfirmed);
-            return;
-        }
+    // A watcher waits for the players, who confirm the start themselves.
+    if (IsAudience() && IsAnySidePlayedByAHuman()) {
+        emit Notified(BattleCode::StartConfirmed);
+        return;
     }
     const CUnit* current = m_turnManager != nullptr ? m_turnManager->GetCurrentUnit() : nullptr;
     const QString name = current != nullptr ? GetPlayerName(*current) : QString();

@@ -411,6 +411,8 @@ class CGameMapScene : public CGameScene {
     // Whether this machine only watches: its side watches, or no side is
     // played by hand here or from a client.
     bool IsOnlyWatching() const;
+    // Whether a human plays some side: by hand here, or from a client.
+    bool IsAnySidePlayedByAHuman() const;
 
   signals:
     void PanelHovered(const Marevane::CPanelIcon* pPanelIcon, const Marevane::CShipIcon* pShipIcon);

@@ -16,6 +16,7 @@
 #include <QGraphicsSceneDragDropEvent>
 #include <QMimeData>
 
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -434,14 +435,68 @@ TEST_F(ConfirmationTest, StartPromptComesBackAndStartsOnce)
     EXPECT_EQ(messages.size(), 1);
 }
 
-TEST_F(ConfirmationTest, WatcherStartsAtOnceWhenPlayersConfirm)
+struct StartCase {
+    const char* name;
+    bool isWatcher;                                               // this machine's own side only watches
+    std::array<std::pair<std::uint32_t, std::uint32_t>, 2> sides; // type and origin of each side
+    bool isAsked;
+};
+
+// A watcher starts at once while a human plays some side, here or from a
+// client (even one that left its side to the computer): the players confirm.
+TEST_F(ConfirmationTest, TheStartIsAskedOnlyWhereNoPlayerConfirmsIt)
 {
-    scene->SetPlayer(world.AddWatcher());
-    SignalSpy notified(scene.get(), &CGameScene::Notified);
-    scene->ConfirmBattleStart();
-    ASSERT_EQ(notified.size(), 1);
-    EXPECT_EQ(notified[0][0].toUInt(), 68u);
-    EXPECT_FALSE(scene->GetActionConfirmation()->isVisible());
+    const StartCase cases[] = {
+        {"watcher, a side by hand on the host",
+         true,
+         {{{UnitManual, HostServer}, {UnitAuto, HostServer}}},
+         false},
+        {"watcher, a side by hand from a client",
+         true,
+         {{{UnitAuto, HostServer}, {UnitManual, HostClient}}},
+         false},
+        {"watcher, a computer side from a client",
+         true,
+         {{{UnitAuto, HostServer}, {UnitAuto, HostClient}}},
+         false},
+        {"watcher, computers on the host only",
+         true,
+         {{{UnitAuto, HostServer}, {UnitAuto, HostServer}}},
+         true},
+        {"player on the host, a rival from a client",
+         false,
+         {{{UnitManual, HostServer}, {UnitAuto, HostClient}}},
+         true},
+    };
+    CUnit* watcher = world.AddWatcher();
+    for (const StartCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (std::size_t i = 0; i < c.sides.size(); ++i) {
+            CUnit* side = world.Side(i);
+            side->SetUnitType(c.sides[i].first);
+            UnitProfile profile = side->GetProfile();
+            profile.OriginFlag = c.sides[i].second;
+            side->SetProfile(profile);
+        }
+        scene = std::make_unique<CGameMapScene>(&world.Board());
+        view = std::make_unique<CGameMapView>(scene.get());
+        scene->SetUnits(world.Sides());
+        scene->SetPlayer(c.isWatcher ? watcher : Own());
+        Activate(*scene);
+        SignalSpy notified(scene.get(), &CGameScene::Notified);
+        SignalSpy told(scene.get(), &CGameMapScene::MessageSent);
+        scene->ConfirmBattleStart();
+        EXPECT_EQ(scene->GetActionConfirmation()->isVisible(), c.isAsked);
+        EXPECT_EQ(Notice().isEmpty(), !c.isAsked) << Notice().toStdString();
+        EXPECT_EQ(told.size(), c.isAsked ? 1 : 0);
+        if (c.isAsked) {
+            EXPECT_TRUE(notified.isEmpty());
+        } else {
+            ASSERT_EQ(notified.size(), 1);
+            EXPECT_EQ(notified[0][0].toUInt(), 68u);
+            EXPECT_EQ(sounds.Count(Sound::SeWhistle), 0);
+        }
+    }
 }
 
 } // namespace
