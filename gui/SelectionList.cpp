@@ -307,6 +307,14 @@ void CSelectionListItem::SetCancelCallback(Callback cancelCallback)
     m_cancelCallback = std::move(cancelCallback);
 }
 
+void CSelectionListItem::FocusCancel()
+{
+    if (!IsCancelShown()) return;
+    ItemAt(m_currentIndex)->ClearFocus();
+    m_currentIndex = GetRowCount();
+    m_cancel->SetFocus();
+}
+
 void CSelectionListItem::SelectItem()
 {
     auto* row = qobject_cast<CConfirmationText*>(sender());

@@ -96,6 +96,10 @@ class CSelectionListItem : public QObject, public QGraphicsRectItem {
     // An empty text hides the cancel row.
     void SetCancelText(QString text);
     void SetCancelCallback(Callback cancelCallback);
+    // The keyboard on the cancel row, without a sound, for a question whose
+    // ok cannot be taken back: Return alone then answers no. Nothing when
+    // the cancel row is hidden.
+    void FocusCancel();
     // The row that was clicked, or the current one from the keyboard.
     void SelectItem();
     void SelectCancel();

@@ -376,6 +376,50 @@ TEST_F(SelectionListTest, ConfirmationOkAndCancel)
     scene.removeItem(&confirmation);
 }
 
+// A question that starts on its cancel row: Return answers no, a move
+// reaches the ok row, and the next showing starts on the ok row again.
+TEST_F(SelectionListTest, AQuestionStartedOnItsCancelRowAnswersNoToReturn)
+{
+    CConfirmationItem confirmation;
+    scene.addItem(&confirmation);
+    int oks = 0;
+    int cancels = 0;
+    const auto ask = [&] {
+        confirmation.Show(
+            QPointF(5, 5), [&oks] { ++oks; }, [&cancels] { ++cancels; });
+        confirmation.FocusCancel();
+    };
+    ask();
+    EXPECT_EQ(confirmation.GetCurrentIndex(), 1);
+    EXPECT_EQ(scene.focusItem(), confirmation.GetCancelRow());
+    EXPECT_FALSE(confirmation.GetRows()[0]->IsFocused());
+    EXPECT_TRUE(sounds.Codes().empty());
+    PressKey(scene, Qt::Key_Return);
+    EXPECT_EQ(cancels, 1);
+    EXPECT_EQ(oks, 0);
+    for (int key : {Qt::Key_Up, Qt::Key_Down}) {
+        ask();
+        PressKey(scene, key);
+        EXPECT_TRUE(confirmation.GetRows()[0]->IsFocused());
+        PressKey(scene, Qt::Key_Return);
+    }
+    EXPECT_EQ(oks, 2);
+    EXPECT_EQ(cancels, 1);
+    confirmation.Show(QPointF(5, 5));
+    EXPECT_EQ(confirmation.GetCurrentIndex(), 0);
+    EXPECT_EQ(scene.focusItem(), confirmation.GetRows()[0]);
+    confirmation.Hide();
+    // Without a cancel row the keyboard stays on the ok row.
+    confirmation.SetText(QStringLiteral("OK"));
+    confirmation.Show(
+        QPointF(5, 5), [&oks] { ++oks; }, [&cancels] { ++cancels; });
+    confirmation.FocusCancel();
+    EXPECT_EQ(confirmation.GetCurrentIndex(), 0);
+    PressKey(scene, Qt::Key_Return);
+    EXPECT_EQ(oks, 3);
+    scene.removeItem(&confirmation);
+}
+
 TEST_F(SelectionListTest, ConfirmationWithoutCancelTextShowsTheOkRowAloneAndEscapeStillCancels)
 {
     CConfirmationItem confirmation(QStringLiteral("OK"), QString());

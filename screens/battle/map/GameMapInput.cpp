@@ -437,8 +437,12 @@ void CGameMapScene::ConfirmInput(CPanelIcon* pPanelIcon)
         ShowTooltip(pPanelIcon);
     }
     FocusView();
-    GetInputConfirmation()->Show(
+    CConfirmationItem* confirmation = GetInputConfirmation();
+    confirmation->Show(
         pos, [this] { CompleteInput(); }, [this] { CancelInput(); });
+    // Return confirms the other commands; a resignation is chosen, not
+    // pressed through.
+    if (code == CommandResign) confirmation->FocusCancel();
 }
 
 void CGameMapScene::CancelInput()

@@ -206,6 +206,8 @@ TEST_F(WholeBattleTest, ThePlayerResignsSavesTheLogAndReplays)
     ASSERT_TRUE(map->GetCommandMenu()->isVisible());
     map->GetCommandMenu()->GetResignAction()->trigger();
     ASSERT_TRUE(map->GetInputConfirmation()->isVisible());
+    // The question starts on "No": up to "Yes".
+    PressKey(*map, Qt::Key_Up);
     PressKey(*map, Qt::Key_Return);
     EXPECT_TRUE(player->IsResigned());
 
@@ -575,6 +577,8 @@ TEST_P(ReadmePicturesTest, TheTitleABattleWithItsCommandMenuAndTheResult)
     if (isJapanese) return;
     map->GetCommandMenu()->GetResignAction()->trigger();
     ASSERT_TRUE(map->GetInputConfirmation()->isVisible());
+    // The question starts on "No": up to "Yes".
+    PressKey(*map, Qt::Key_Up);
     PressKey(*map, Qt::Key_Return);
     WaitForResult();
     Picture(QStringLiteral("result"));

@@ -9,6 +9,7 @@
 #include "model/Unit.h"
 #include "screens/battle/map/ShipIcon.h"
 #include "screens/battle/map/TimerBar.h"
+#include "tests/screens/kit/ViewInput.h"
 
 #include <QApplication>
 
@@ -353,6 +354,84 @@ TEST_F(DialogueTest, PassAndResignAskAtOnceAndCancelBackToTheMenu)
     Key(Qt::Key_Return);
     ASSERT_EQ(sent->size(), 1);
     EXPECT_EQ(world->Side(0)->GetCommandInput().Command, static_cast<std::uint32_t>(CommandPass));
+}
+
+// A click on an empty panel opens the menu whose first usable entry there is
+// Resign. The keys go where the window system sends them: to the open menu,
+// else to the map's view.
+class ResignationTest : public DialogueTest {
+  protected:
+    void OpenOnAnEmptyPanel()
+    {
+        Build(5, 5);
+        world->PutShip(0, ShipTypeBattleship, 3, 3);
+        world->PutShip(1, ShipTypeBattleship, 5, 5);
+        Start();
+        view->show();
+        Settle();
+        ClickInView(view.get(), Icon(1, 1)->sceneBoundingRect().center());
+    }
+    void Press(Qt::Key key)
+    {
+        QWidget* popup = QApplication::activePopupWidget();
+        QTest::keyClick(popup != nullptr ? popup : static_cast<QWidget*>(view.get()), key);
+    }
+    // Return until the question is asked; false when it never is.
+    bool ReturnToTheQuestion()
+    {
+        for (int i = 0; i < 4 && !scene->GetInputConfirmation()->isVisible(); ++i) Press(Qt::Key_Return);
+        return scene->GetInputConfirmation()->isVisible() && Notice() == "Do you resign?";
+    }
+    bool IsResigned() const
+    {
+        return !sent->isEmpty() && world->Side(0)->GetCommandInput().Command == CommandResign;
+    }
+};
+
+TEST_F(ResignationTest, ReturnAloneNeverResigns)
+{
+    OpenOnAnEmptyPanel();
+    ASSERT_TRUE(scene->GetCommandMenu()->isVisible());
+    ASSERT_EQ(State(), CCommandInputManager::StateMenuOpen);
+    // The menu keeps its order: Return lights Resign first.
+    Press(Qt::Key_Return);
+    ASSERT_NE(scene->GetCommandMenu()->activeAction(), nullptr);
+    EXPECT_EQ(scene->GetCommandMenu()->activeAction()->text(), "&Resign");
+    const CConfirmationItem* question = scene->GetInputConfirmation();
+    int asked = 0;
+    for (int i = 0; i < 12; ++i) {
+        const bool wasAsked = question->isVisible();
+        Press(Qt::Key_Return);
+        if (!wasAsked && question->isVisible()) {
+            ++asked;
+            EXPECT_TRUE(question->GetCancelRow()->IsFocused());
+            EXPECT_FALSE(question->GetRows().front()->IsFocused());
+        }
+    }
+    EXPECT_GE(asked, 2) << "Return took Resign from the menu";
+    EXPECT_TRUE(sent->isEmpty());
+    EXPECT_NE(world->Side(0)->GetCommandInput().Command, static_cast<std::uint32_t>(CommandResign));
+    EXPECT_NE(State(), CCommandInputManager::StateDisabled);
+}
+
+TEST_F(ResignationTest, YesChosenByKeysOrMouseResigns)
+{
+    for (const std::string how : {"Down Return", "Up Return", "click"}) {
+        SCOPED_TRACE(how);
+        OpenOnAnEmptyPanel();
+        ASSERT_TRUE(ReturnToTheQuestion());
+        const CConfirmationItem* question = scene->GetInputConfirmation();
+        if (how == "click") {
+            ClickInView(view.get(), question->GetRows().front()->sceneBoundingRect().center());
+        } else {
+            Press(how == "Down Return" ? Qt::Key_Down : Qt::Key_Up);
+            EXPECT_TRUE(question->GetRows().front()->IsFocused());
+            Press(Qt::Key_Return);
+        }
+        EXPECT_TRUE(IsResigned());
+        EXPECT_FALSE(question->isVisible());
+        EXPECT_EQ(State(), CCommandInputManager::StateDisabled);
+    }
 }
 
 TEST_F(DialogueTest, StoppingTheOperationDropsTheInputHalfWay)

@@ -384,12 +384,13 @@ class LanPlayTest : public ::testing::Test {
     }
 
     // A key to the open menu (refocusing the main window would close it),
-    // then "Yes" to the question it asks.
+    // then "Yes" to the question it asks (up to it from "No" on a resignation).
     ::testing::AssertionResult Answer(ProgramDriver& program, const QString& key, const QString& shot)
     {
         // The question's choice keeps moving: its notice and a change are enough.
         const QImage before = program.Grab();
         const int questions = CountQuestions(program);
+        const int resignations = CountShown(program, QStringLiteral("Do you resign?"));
         program.Keys({key});
         if (!QTest::qWaitFor(
                 [&] {
@@ -400,6 +401,8 @@ class LanPlayTest : public ::testing::Test {
             return ::testing::AssertionFailure()
                    << NameOf(program).toStdString() << ": no question after " << key.toStdString();
         program.Grab().save(program.ShotPath(NameOf(program) + QLatin1Char('-') + shot));
+        if (CountShown(program, QStringLiteral("Do you resign?")) > resignations)
+            program.Keys({QStringLiteral("Up")});
         program.Keys({QStringLiteral("Return")});
         return ::testing::AssertionSuccess();
     }

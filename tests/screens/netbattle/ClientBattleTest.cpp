@@ -167,6 +167,8 @@ class ClientBattleTest : public BattleFlowTest {
             PressKey(*map, Qt::Key_Return);
         }
         ASSERT_TRUE(map->GetInputConfirmation()->isVisible());
+        // The resignation's question starts on "No".
+        if (action == &CCommandMenu::GetResignAction) PressKey(*map, Qt::Key_Up);
         PressKey(*map, Qt::Key_Return);
     }
 

@@ -580,6 +580,7 @@ TEST_F(HostMonitorTest, AClientsReplayRightAfterTheVerdictIsCountedOnTheResultSc
     PressKey(*map, Qt::Key_1);
     ASSERT_TRUE(map->GetCommandMenu()->isVisible());
     map->GetCommandMenu()->GetResignAction()->trigger();
+    PressKey(*map, Qt::Key_Up); // from "No" to "Yes"
     PressKey(*map, Qt::Key_Return);
     ASSERT_TRUE(WaitUntil([this] { return play->IsLeaving(); }));
     EXPECT_TRUE(TurnManager()->IsGameDecided());

@@ -150,12 +150,13 @@ TEST_F(MenuFlowTest, FromTheTitleThroughABattleBackToTheTitleAndOutThroughTheSys
     game.Shot(QStringLiteral("18-start-question"));
     ASSERT_TRUE(game.Step({QStringLiteral("Return")}, QStringLiteral("19-battle")));
 
-    // The computer may move first; then the first ship's menu, Resign, Yes.
+    // The computer may move first; then the first ship's menu, Resign, and
+    // up from "No" to "Yes".
     ASSERT_TRUE(OpenFirstShipMenu());
     ASSERT_TRUE(game.WaitForSettled());
     game.Shot(QStringLiteral("20-ship-menu"));
     ASSERT_TRUE(game.Step({QStringLiteral("r")}, QStringLiteral("21-resign-question")));
-    game.Keys({QStringLiteral("Return")});
+    game.Keys({QStringLiteral("Up"), QStringLiteral("Return")});
     ASSERT_TRUE(QTest::qWaitFor([this] { return DarkShare(game.Grab()) > 60; }, 20000));
     ASSERT_TRUE(game.WaitForStill(1000));
     game.Shot(QStringLiteral("22-result"));
