@@ -425,6 +425,13 @@ void CUnit::OnMessage(MessageCode code)
         UpdateStatistics();
         m_actions.clear();
         break;
+    case BattleCode::TimeUp:
+    case BattleCode::CommandSuccess:
+    case BattleCode::NothingToCommand:
+        // The turn's clock has stopped: its time counts now, also in a
+        // battle that ends with this turn, before another turn starts.
+        CopyClockTime();
+        break;
     case BattleCode::TurnEnds:
         for (const auto& [id, ship] : m_ships) {
             if (ship->GetTorpedoCount() != 0) ship->StepTorpedoes();
@@ -531,7 +538,13 @@ void CUnit::UpdateStatistics()
     for (std::size_t k = ShipStatOwnMineHits; k <= ShipStatFlagshipChanges; ++k) stats[k + 1] = sums[k];
     stats[StatPanelsExplored] = sums[ShipStatPanelsExplored];
     stats[StatRound] = GetCurrentRound();
-    stats.Time = static_cast<std::uint64_t>(std::max<std::int64_t>(0, m_timer->GetTotalElapsed()));
+    CopyClockTime();
+}
+
+void CUnit::CopyClockTime()
+{
+    m_profile.Statistics[0].Time =
+        static_cast<std::uint64_t>(std::max<std::int64_t>(0, m_timer->GetTotalElapsed()));
 }
 
 void CUnit::AccumulateScore()

@@ -180,6 +180,8 @@ class CUnit : public CShipOwner {
     // The panel at a position inside the ring, or none.
     CPanel* FindPlayPanel(const MapPos& pos) const;
     bool IsOut() const;
+    // The time the side's clock has run, into this battle's record.
+    void CopyClockTime();
     bool CanReinforceNow() const;
     bool CanReturnSomewhere(const CShip& ship) const;
     // An afloat ship passing the test, or a sunk one that may come back now.

@@ -8,8 +8,10 @@
 #include "model/Timer.h"
 #include "model/Torpedo.h"
 
+#include <chrono>
 #include <functional>
 #include <set>
+#include <thread>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -313,6 +315,48 @@ TEST_F(UnitFixture, UpdateStatisticsSumsEveryShipSunkOrNot)
     EXPECT_EQ(stats[StatPanelsExplored], 5u);
     EXPECT_EQ(stats[StatHp], 3u);
     EXPECT_EQ(stats[StatRound], 4u);
+}
+
+// The time the side's clock ran is taken when its turn's result is told,
+// so a battle that ends with that turn counts it: a time-up the whole
+// limit, a command the time taken. The battle's end adds it to every play.
+TEST_F(UnitFixture, TheTurnsResultTakesTheTimeTheClockRan)
+{
+    const auto waitUntil = [](const std::function<bool()>& condition) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    };
+    constexpr std::int64_t ShortLimit = 120;
+    for (MessageCode code : {BattleCode::TimeUp, BattleCode::CommandSuccess, BattleCode::NothingToCommand}) {
+        SCOPED_TRACE(code);
+        CUnit& unit = MakeUnit(static_cast<std::uint32_t>(units.size()));
+        Place(unit, ShipTypeBattleship, 1, 1);
+        CTimer& clock = unit.GetTimer();
+        const bool isTimeUp = code == BattleCode::TimeUp;
+        clock.Reset(isTimeUp ? ShortLimit : 600000);
+        clock.Launch();
+        unit.OnMessage(BattleCode::TurnStarts);
+        clock.Start();
+        if (isTimeUp) {
+            ASSERT_TRUE(waitUntil([&] { return !clock.IsRunning(); }));
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return clock.GetTimeLimit() < 600000; }));
+            clock.Stop();
+        }
+        const std::int64_t ran = clock.GetTotalElapsed();
+        ASSERT_GE(ran, isTimeUp ? ShortLimit : 1);
+        EXPECT_EQ(unit.GetStatistics().Time, 0u) << "counted before the turn's result";
+
+        unit.OnMessage(code);
+        EXPECT_EQ(unit.GetStatistics().Time, static_cast<std::uint64_t>(ran));
+        unit.OnMessage(BattleCode::ScoreRound);
+        EXPECT_EQ(unit.GetStatistics(1).Time, static_cast<std::uint64_t>(ran));
+        clock.Halt();
+    }
 }
 
 TEST_F(UnitFixture, TotalsCountSunkShipsOnce)

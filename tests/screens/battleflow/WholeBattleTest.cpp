@@ -11,6 +11,7 @@
 #include "gui/Widgets.h"
 #include "model/Random.h"
 #include "model/TurnManager.h"
+#include "model/texts/StatisticsTexts.h"
 #include "screens/battle/map/CommandInputManager.h"
 #include "screens/battle/map/CommandMenu.h"
 #include "screens/battle/map/GameMapScene.h"
@@ -21,6 +22,7 @@
 #include "screens/battle/panes/PlayerStatusScene.h"
 #include "screens/battle/panes/ShipProfileItems.h"
 #include "screens/battle/panes/ShipSelectionScene.h"
+#include "screens/battle/panes/StatusLists.h"
 #include "screens/battle/sequences/BattleEndSequence.h"
 #include "screens/battle/sequences/BattleResultScene.h"
 #include "screens/battle/sequences/BattleSequence.h"
@@ -260,6 +262,44 @@ TEST_F(WholeBattleTest, TheComputerPlaysTheLocalSideToTheVerdictAndTheGameExits)
     EXPECT_EQ(Current()->GetType(), SequenceType::Title);
     EXPECT_EQ(Manager()->GetSequenceCount(), 1);
     EXPECT_EQ(Units()->CountUnits(), 0u);
+}
+
+// The player leaves its clock to run out in its first turn: the result
+// screen tells the time each side's clock ran, the whole limit for the
+// player and the computer's time to decide.
+TEST_F(WholeBattleTest, TheResultScreenTellsTheTimeEachSidesClockRan)
+{
+    constexpr std::uint32_t Limit = 1000;
+    OpenFormation(UnitManual);
+    Rules()->GetInfo().TimeLimit = Limit;
+    FormFleetAndStart();
+    WaitForResult();
+    ASSERT_TRUE(player->IsTimedOut());
+    SaveScreenRender(*control->GetMainWindow(), QStringLiteral("battleflow/result-after-time-up"));
+
+    // The value beside "Expended Time" in the side's list, as shown.
+    const auto shownTime = [this](const CUnit* side) {
+        const QString name = QString::fromStdWString(side->GetProfile().Name);
+        for (const CStatsListCollection* list : result->GetStatsLists()) {
+            const auto* title = dynamic_cast<const QGraphicsTextItem*>(list->GetHeadItem());
+            if (title == nullptr || !title->toPlainText().contains(name)) continue;
+            for (int row = 0; row < list->GetLabels().size() && row < list->GetValues().size(); ++row) {
+                const auto* label = dynamic_cast<const QGraphicsTextItem*>(list->GetLabels().at(row));
+                const auto* value = dynamic_cast<const QGraphicsTextItem*>(list->GetValues().at(row));
+                if (label != nullptr && value != nullptr && label->toPlainText().contains("Expended Time"))
+                    return value->toPlainText();
+            }
+        }
+        return QString();
+    };
+    for (const CUnit* side : {player, computer}) {
+        const std::uint64_t ran = static_cast<std::uint64_t>(side->GetTimer().GetTotalElapsed());
+        SCOPED_TRACE(side == player ? "player" : "computer");
+        EXPECT_EQ(side->GetStatistics().Time, ran);
+        EXPECT_EQ(shownTime(side), GetSecondsText(ran));
+    }
+    EXPECT_GE(player->GetStatistics().Time, Limit);
+    EXPECT_NE(shownTime(player), GetSecondsText(0));
 }
 
 // The language chosen from the window's menu, one way and back, while the
