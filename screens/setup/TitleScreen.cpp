@@ -55,7 +55,6 @@ void CTitleMenu::SetUp(const QString& picture)
     QPainterPath outline;
     outline.addRoundedRect(rect().adjusted(1.5, 1.5, -1.5, -1.5), 6, 6);
     m_frame = new QGraphicsPathItem(outline, this);
-    m_frame->setPen(QPen(MenuFrameLine, 3));
     m_frame->setBrush(MenuFrameFill);
     m_frame->hide();
 }
@@ -71,7 +70,15 @@ void CTitleMenu::SetKeyed(bool isKeyed)
 void CTitleMenu::ShowHighlight()
 {
     setBrush(IsHighlighted() ? MenuHighlight : QColor(Qt::transparent));
+    // The frame's line marks the one button Return chooses; the pointer,
+    // which may rest on another, lights its button without it.
     m_frame->setVisible(IsHighlighted());
+    m_frame->setPen(m_isKeyed ? QPen(MenuFrameLine, 3) : QPen(Qt::NoPen));
+}
+
+bool CTitleMenu::IsFramed() const
+{
+    return m_frame->isVisible() && m_frame->pen().style() != Qt::NoPen;
 }
 
 void CTitleMenu::SetMode(std::uint32_t mode)

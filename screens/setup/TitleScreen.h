@@ -34,6 +34,8 @@ class CTitleMenu : public QObject, public QGraphicsRectItem {
     void SetKeyed(bool isKeyed);
     bool IsKeyed() const { return m_isKeyed; }
     bool IsHighlighted() const { return m_isKeyed || m_isHovered; }
+    // Whether the keyboard's frame is drawn around it.
+    bool IsFramed() const;
 
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 

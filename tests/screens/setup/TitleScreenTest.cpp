@@ -1,11 +1,13 @@
 #include "screens/setup/TitleScreen.h"
 #include "screens/setup/PlayerSettingsScreen.h"
+#include "tests/screens/kit/ViewInput.h"
 #include "tests/screens/setup/ScreensTestSupport.h"
 
 #include <QSignalSpy>
 #include <QWindow>
 
 using namespace Marevane;
+using namespace Marevane::Testing;
 
 namespace {
 
@@ -121,6 +123,55 @@ TEST_F(TitleScreenTest, AfterAGameTheTitleIsBackOnTheListLeftAndReturnShowsTheBu
     Key(Qt::Key_Return);
     ASSERT_TRUE(WaitForType(SequenceType::PlayerSettings));
     EXPECT_EQ(Rules()->GetInfo().Rule, GameModeArcade);
+}
+
+// Back from a mode chosen with the mouse, the pointer resting on one button
+// and the keys on another: the keyboard's frame stands around one button
+// only, the one Return chooses.
+TEST_F(TitleScreenTest, BackFromAModeOneButtonShowsTheKeyboardFrame)
+{
+    CGameView* view = Scene()->GetView();
+    const QList<CTitleMenu*>& modes = Scene()->GetModeList()->GetItems();
+    CTitleMenu* arcade = modes.at(0);
+    CTitleMenu* versus = modes.at(1);
+    Key(Qt::Key_Return);
+    Key(Qt::Key_Down);
+    ASSERT_TRUE(versus->IsKeyed());
+    MoveInView(view, arcade->sceneBoundingRect().center(), Qt::NoButton);
+    ClickInView(view, arcade);
+    ASSERT_TRUE(WaitForType(SequenceType::PlayerSettings));
+    auto* settings = SceneOf<CPlayerSettingsScene>(SceneSlot::PlayerSettings);
+    const std::optional<QPointF> exit = SceneCentre(settings->GetExitButton());
+    ASSERT_TRUE(exit.has_value());
+    ClickInView(settings->GetView(), *exit);
+    ASSERT_TRUE(WaitForType(SequenceType::Title));
+
+    MoveInView(view, arcade->sceneBoundingRect().center(), Qt::NoButton);
+    Key(Qt::Key_Return);
+    const QImage picture = Shoot(view, QStringLiteral("title-back-from-arcade"));
+    // The frame's line, in the view's picture.
+    const auto framePixels = [&picture, view](const CTitleMenu* button) {
+        const QRect area = view->mapFromScene(button->sceneBoundingRect()).boundingRect() & picture.rect();
+        int count = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                count += picture.pixelColor(x, y) == QColor(255, 210, 90) ? 1 : 0;
+        return count;
+    };
+    for (const CTitleMenu* button : modes) {
+        const bool isVersus = button == versus;
+        SCOPED_TRACE(modes.indexOf(const_cast<CTitleMenu*>(button)));
+        EXPECT_EQ(button->IsKeyed(), isVersus);
+        EXPECT_EQ(button->IsFramed(), isVersus);
+        if (isVersus)
+            EXPECT_GT(framePixels(button), button->rect().width());
+        else
+            EXPECT_EQ(framePixels(button), 0);
+    }
+    // The pointer still lights its own button.
+    EXPECT_TRUE(arcade->IsHighlighted());
+    Key(Qt::Key_Return);
+    EXPECT_EQ(Scene()->GetCurrentList(), Scene()->GetVersusList());
 }
 
 TEST_F(TitleScreenTest, ArrangingAListAgainKeepsOneClickOneSignal)
