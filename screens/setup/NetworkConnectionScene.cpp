@@ -632,13 +632,6 @@ void CNetworkConnectionScene::AdjustViewPosition(const QSize& size)
 // ---------------------------------------------------------------------------
 // View
 
-CNetworkConnectionView::CNetworkConnectionView(QGraphicsScene* pScene, QWidget* parent)
-    : CPlayerSettingsView(pScene, parent)
-{
-    // Many rows scroll.
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-}
-
 } // namespace Marevane
 
 #include "moc_NetworkConnectionScene.cpp"

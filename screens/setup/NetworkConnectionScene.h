@@ -171,11 +171,4 @@ class CNetworkConnectionScene : public CGameScene {
     bool m_isBuilt = false;
 };
 
-// The settings screens' view, scrolling when the rows outgrow it.
-class CNetworkConnectionView : public CPlayerSettingsView {
-    Q_OBJECT
-  public:
-    explicit CNetworkConnectionView(QGraphicsScene* pScene, QWidget* parent = nullptr);
-};
-
 } // namespace Marevane

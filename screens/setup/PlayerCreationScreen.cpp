@@ -78,7 +78,8 @@ void CComputerLevelScene::Place(const QSize& size)
                     (height - static_cast<int>(bounds.height())) / 2);
     m_bar->SetWidth(2 * (width / 3));
     m_bar->setZValue(10);
-    setSceneRect(0, 0, width - 4, height);
+    // Short of the view's height by its top frame line, so nothing scrolls.
+    setSceneRect(0, 0, width - 4, height - 2);
 }
 
 void CComputerLevelScene::AdjustViewPosition(const QSize& size)

@@ -16,16 +16,23 @@ namespace Marevane::Setup {
 
 namespace {
 
-template <class Scene> SceneMaker MainViewMaker()
+// A screen of its own the whole window high (720 by 600 at least), on the
+// main view's near-black or on the message view's panel.
+template <class Scene, class View> SceneMaker WholeScreenMaker()
 {
     SceneMaker maker;
     maker.createScene = [](const SceneInputs&) -> CGameScene* { return new Scene; };
     maker.createView = [](CGameScene* scene) -> CGameView* {
-        auto* view = new CMainView(scene);
+        auto* view = new View(scene);
         view->setMinimumSize(720, 600);
         return view;
     };
     return maker;
+}
+
+CGameView* CreateMessageView(CGameScene* scene)
+{
+    return new CMessageView(scene);
 }
 
 } // namespace
@@ -54,9 +61,7 @@ SceneMakers MakeSceneMakers()
     makers[SceneSlot::NetworkConnection].createScene = [](const SceneInputs&) -> CGameScene* {
         return new CNetworkConnectionScene;
     };
-    makers[SceneSlot::NetworkConnection].createView = [](CGameScene* scene) -> CGameView* {
-        return new CNetworkConnectionView(scene);
-    };
+    makers[SceneSlot::NetworkConnection].createView = CreateMessageView;
     makers[SceneSlot::SystemConfig].createScene = [](const SceneInputs&) -> CGameScene* {
         return new CSystemConfigScene;
     };
@@ -68,13 +73,11 @@ SceneMakers MakeSceneMakers()
     makers[SceneSlot::TagTeamSelection].createScene = [](const SceneInputs&) -> CGameScene* {
         return new CTagTeamSelectionScene;
     };
-    makers[SceneSlot::TagTeamSelection].createView = [](CGameScene* scene) -> CGameView* {
-        return new CTagTeamSelectionView(scene);
-    };
-    makers[SceneSlot::ComputerLevel] = MainViewMaker<CComputerLevelScene>();
-    makers[SceneSlot::ArcadeStage] = MainViewMaker<CArcadeStageScene>();
-    makers[SceneSlot::GameOver] = MainViewMaker<CGameOverScene>();
-    makers[SceneSlot::Credits] = MainViewMaker<CCreditsScene>();
+    makers[SceneSlot::TagTeamSelection].createView = CreateMessageView;
+    makers[SceneSlot::ComputerLevel] = WholeScreenMaker<CComputerLevelScene, CMessageView>();
+    makers[SceneSlot::ArcadeStage] = WholeScreenMaker<CArcadeStageScene, CMessageView>();
+    makers[SceneSlot::GameOver] = WholeScreenMaker<CGameOverScene, CMainView>();
+    makers[SceneSlot::Credits] = WholeScreenMaker<CCreditsScene, CMainView>();
     return makers;
 }
 

@@ -19,7 +19,6 @@
 #include <QGraphicsPixmapItem>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsView>
-#include <QResizeEvent>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -289,35 +288,6 @@ void CTagTeamSelectionScene::AdjustViewPosition(const QSize& size)
 }
 
 // --- view -----------------------------------------------------------------
-
-CTagTeamSelectionView::CTagTeamSelectionView(QGraphicsScene* pScene, QWidget* parent)
-    : CGameView(pScene, parent)
-{
-    setBackgroundBrush(MainBackgroundColor);
-    setMinimumSize(720, MinimumHeight);
-    setBaseSize(720, MinimumHeight);
-    setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setFrameShape(QFrame::NoFrame);
-    setStyleSheet(ScrollBarStyleSheet());
-}
-
-void CTagTeamSelectionView::Show()
-{
-    show();
-}
-
-void CTagTeamSelectionView::Hide()
-{
-    hide();
-}
-
-void CTagTeamSelectionView::resizeEvent(QResizeEvent* event)
-{
-    AdjustSceneTo(event->size());
-    CGameView::resizeEvent(event);
-}
 
 } // namespace Marevane
 

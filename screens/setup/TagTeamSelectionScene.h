@@ -84,19 +84,4 @@ class CTagTeamSelectionScene : public CGameScene {
     CNotificationBar* m_bar = nullptr;
 };
 
-// The view of the tag team screen: the width of the window, scrolling
-// when the rows do not fit.
-class CTagTeamSelectionView : public CGameView {
-    Q_OBJECT
-  public:
-    explicit CTagTeamSelectionView(QGraphicsScene* pScene, QWidget* parent = nullptr);
-
-  public slots:
-    void Show() override;
-    void Hide() override;
-
-  protected:
-    void resizeEvent(QResizeEvent* event) override;
-};
-
 } // namespace Marevane

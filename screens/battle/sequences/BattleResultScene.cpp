@@ -288,7 +288,7 @@ void CBattleResultScene::CreateButtonBar()
     m_buttonBar->setZValue(1000);
     m_buttonBar->setAutoFillBackground(true);
     QPalette palette = m_buttonBar->palette();
-    palette.setColor(QPalette::Window, MainBackgroundColor);
+    palette.setColor(QPalette::Window, PanelColor);
     m_buttonBar->setPalette(palette);
     m_buttonLayout = new QGraphicsLinearLayout(Qt::Horizontal);
     m_buttonBar->setLayout(m_buttonLayout);
@@ -501,10 +501,8 @@ void CBattleResultScene::AdjustViewPosition(const QSize& size)
 
 // --- CBattleResultView ------------------------------------------------------
 
-CBattleResultView::CBattleResultView(QGraphicsScene* pScene, QWidget* parent) : CMainView(pScene, parent)
+CBattleResultView::CBattleResultView(QGraphicsScene* pScene, QWidget* parent) : CMessageView(pScene, parent)
 {
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    verticalScrollBar()->setStyleSheet(ScrollBarStyleSheet());
     setMinimumSize(720, 600);
 }
 

@@ -8,6 +8,7 @@
 
 #include "app/GameScene.h"
 #include "app/GameView.h"
+#include "app/MessageView.h"
 #include "app/ScenePool.h"
 #include "model/Types.h"
 
@@ -140,9 +141,9 @@ class CBattleResultScene : public CGameScene {
     QPointer<QObject> m_scrollConnectionTarget;
 };
 
-// The result screen's view: the main background, a vertical scroll bar
-// when the lists are taller than the window.
-class CBattleResultView : public CMainView {
+// The result screen's view: the message view's panel, a vertical scroll
+// bar when the lists are taller than the window.
+class CBattleResultView : public CMessageView {
     Q_OBJECT
   public:
     explicit CBattleResultView(QGraphicsScene* pScene = nullptr, QWidget* parent = nullptr);

@@ -8,9 +8,12 @@
 #include "tests/screens/kit/LayoutCheck.h"
 #include "tests/screens/kit/WindowsAndLanguages.h"
 
+#include "app/MessageView.h"
 #include "gui/Widgets.h"
+#include "model/NetCodes.h"
 #include "net/UdpNetwork.h"
 #include "screens/battle/map/PanelIcon.h"
+#include "screens/battle/sequences/BattleResultScene.h"
 #include "screens/battle/sequences/BattleSequenceOnServer.h"
 #include "screens/battle/sequences/FleetFormationSequence.h"
 #include "screens/setup/ArcadeStageScreen.h"
@@ -25,6 +28,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QGraphicsProxyWidget>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStyle>
 #include <QStyleOptionSpinBox>
@@ -33,6 +37,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -153,6 +158,55 @@ class LayoutTest : public BattleFlowTest {
     {
         Manager()->ReturnToFirst();
         return Enter<CTitleSequence>();
+    }
+
+    // The screen's view in every window size and in one shrunk below the
+    // starting size (the window keeps what the screens need): it paints as
+    // the message view does, its top row the panel's frame line and its
+    // panel's blue the colour seen most, with nothing to scroll.
+    void CheckMessagePanel(CGameView* view, const QString& screen)
+    {
+        ASSERT_NE(view, nullptr);
+        // The message view's own look, on an empty scene.
+        QGraphicsScene empty(0, 0, 200, 100);
+        CMessageView reference(&empty);
+        reference.SetLabel(QPixmap());
+        reference.resize(200, 100);
+        const QImage look = reference.grab().toImage();
+        const QColor line = look.pixelColor(100, 0);
+        const QColor panel = look.pixelColor(100, 50);
+        ASSERT_NE(line, panel);
+
+        std::vector<QSize> tried = sizes;
+        tried.push_back(QSize(640, 480));
+        for (const QSize& size : tried) {
+            Window()->resize(size);
+            Settle();
+            const QString where =
+                QStringLiteral("%1%2 at %3x%4").arg(screen, suffix).arg(size.width()).arg(size.height());
+            SCOPED_TRACE(where.toStdString());
+            const QImage picture = view->grab().toImage();
+            const bool isShrunk = size.width() < start.width();
+            SaveScreenRender(
+                *Window(),
+                QStringLiteral("layout/panel-%1%2-%3")
+                    .arg(screen, suffix,
+                         isShrunk ? QStringLiteral("shrunk")
+                                  : QStringLiteral("%1x%2").arg(Window()->width()).arg(Window()->height())));
+            int lineWidth = 0;
+            for (int x = 0; x < picture.width(); ++x) lineWidth += picture.pixelColor(x, 0) == line ? 1 : 0;
+            EXPECT_EQ(lineWidth, picture.width());
+            std::map<QRgb, int> seen;
+            for (int y = 1; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x) ++seen[picture.pixel(x, y)];
+            const auto most = std::max_element(
+                seen.begin(), seen.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+            EXPECT_EQ(QColor(most->first), panel) << QColor(most->first).name().toStdString();
+            EXPECT_FALSE(view->verticalScrollBar()->isVisible());
+            const QStringList faults = Faults();
+            EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+        }
+        EXPECT_TRUE(Resize(start));
     }
 
     QSize start;
@@ -470,6 +524,83 @@ TEST_P(LanguageLayoutTest, TheNetworkConnectionFitsEveryWindowSizeOnTheServerAnd
         ASSERT_TRUE(Resize(start));
         ASSERT_TRUE(BackToTitle()) << Window()->width();
     }
+}
+
+// The computer level and the arcade stage, reached by the keys as a player
+// does, the network connection of a server and the tag team selection stand
+// on the message view's panel, as the system configuration does.
+TEST_P(LanguageLayoutTest, TheLevelStageConnectionAndTagTeamScreensStandOnTheMessagePanel)
+{
+    ASSERT_TRUE(WaitFor<CTitleSequence>());
+    Key(Qt::Key_Return);
+    Key(Qt::Key_Return); // Arcade
+    ASSERT_TRUE(WaitFor<CPlayerSettingsSequence>());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Tester"));
+    Key(Qt::Key_Return);
+    ASSERT_TRUE(Enter<CPlayerCreationSequence>()) << Window()->width();
+    auto* level = SceneOf<CComputerLevelScene>(SceneSlot::ComputerLevel);
+    CheckMessagePanel(level->GetView(), QStringLiteral("computer-level"));
+    {
+        // The stage waits for the player while it is looked at.
+        ScopedTimeScale slow(1);
+        const std::optional<QPointF> start = SceneCentre(level->GetStartButton());
+        ASSERT_TRUE(start.has_value());
+        ClickInView(level->GetView(), *start);
+        ASSERT_TRUE(WaitFor<CArcadeStageSequence>());
+        auto* stage = SceneOf<CArcadeStageScene>(SceneSlot::ArcadeStage);
+        ASSERT_TRUE(stage->IsShowing());
+        CheckMessagePanel(stage->GetView(), QStringLiteral("arcade-stage"));
+        Key(Qt::Key_Return);
+    }
+    ASSERT_TRUE(WaitFor<CFleetFormationSequence>());
+    ASSERT_TRUE(BackToTitle());
+
+    Units()->Clear();
+    Units()->CreateLocalUnit(UnitManual, HostServer, L"Host", L"");
+    Units()->CreateDefaultUnits({UnitManual, UnitManual});
+    GameEditInfo& info = Rules()->GetInfo();
+    info.PlayerCount = 2;
+    info.PlayerTypes = {UnitManual, UnitManual};
+    info.TeamCount = 1;
+    SetBroadcastAddress("127.255.255.255");
+    struct Restore {
+        ~Restore() { SetBroadcastAddress("255.255.255.255"); }
+    } restore;
+    Manager()->Push(new CNetworkConnectionSequence(nullptr, nullptr));
+    ASSERT_TRUE(Enter<CNetworkConnectionSequence>()) << Window()->width();
+    CheckMessagePanel(SceneOf<CNetworkConnectionScene>(SceneSlot::NetworkConnection)->GetView(),
+                      QStringLiteral("network-server"));
+    ASSERT_TRUE(BackToTitle());
+
+    Units()->Clear();
+    Rules()->SetRule(GameModeVersus | GameModeTag, MapPos(5, 5));
+    Rules()->GetInfo().PlayerCount = 4;
+    Rules()->GetInfo().TeamCount = 1;
+    Units()->CreateLocalUnit(UnitManual, HostServer, L"Player", L"");
+    std::uint64_t host = 101;
+    for (const wchar_t* name : {L"CPU-1", L"CPU-2", L"CPU-3"}) {
+        UnitProfile profile(Units()->GetNextUnitNumber(), UnitAuto, HostServer, name, L"");
+        profile.HostId = host++;
+        Units()->CreateUnit(profile);
+    }
+    Manager()->Push(CreateSequence(SequenceType::TagTeamSelection));
+    ASSERT_TRUE(Enter<CTagTeamSelectionSequence>()) << Window()->width();
+    CheckMessagePanel(SceneOf<CTagTeamSelectionScene>(SceneSlot::TagTeamSelection)->GetView(),
+                      QStringLiteral("tag-team-selection"));
+    ASSERT_TRUE(BackToTitle());
+}
+
+// The result of a battle that a lost link ended, two sides in two columns.
+TEST_P(LanguageLayoutTest, TheResultScreenStandsOnTheMessagePanel)
+{
+    PrepareBattle();
+    PushBattle();
+    ASSERT_TRUE(WaitFor<CBattleSequenceOnServer>());
+    qobject_cast<CBattleSequenceOnServer*>(Current())->Update(NetCode::Disconnected);
+    ASSERT_TRUE(WaitFor<CBattleEndSequence>(ScaledMs(3500) + 5000));
+    auto* result = SceneOf<CBattleResultScene>(SceneSlot::BattleResult);
+    ASSERT_EQ(result->GetStatsLists().size(), 2);
+    CheckMessagePanel(result->GetView(), QStringLiteral("result"));
 }
 
 TEST_P(LanguageLayoutTest, TheTagTeamSelectionFitsEveryWindowSizeWhileThePlayerChooses)
