@@ -42,6 +42,11 @@ void CListCollection::Clear()
     m_values.clear();
 }
 
+int CListCollection::LabelWidth(int /*row*/, int labelColumn) const
+{
+    return labelColumn;
+}
+
 void CListCollection::AdjustPosition(QSize size)
 {
     AdjustPosition(size, nullptr);
@@ -78,12 +83,14 @@ void CListCollection::AdjustPosition(QSize size, QGraphicsItem* pOffsetItem)
     valueColumn = std::min(valueColumn, limit);
 
     const int labelColumn = std::max(width - valueColumn - ColumnGap(), 1);
-    for (QGraphicsItem* label : qAsConst(m_labels)) {
+    for (int row = 0; row < m_labels.size(); ++row) {
+        QGraphicsItem* label = m_labels[row];
+        const int labelWidth = LabelWidth(row, labelColumn);
         if (auto* text = dynamic_cast<QGraphicsTextItem*>(label)) {
-            text->setTextWidth(labelColumn);
+            text->setTextWidth(labelWidth);
         } else if (auto* box = dynamic_cast<QGraphicsRectItem*>(label)) {
             QRectF fitted = box->rect();
-            fitted.setWidth(labelColumn);
+            fitted.setWidth(labelWidth);
             box->setRect(fitted);
         }
     }

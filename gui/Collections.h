@@ -39,6 +39,8 @@ class CListCollection : public QObject, public QGraphicsRectItem {
     virtual int BottomMargin() const { return 0; }
     virtual int LeftMargin() const { return 8; }
     virtual int ColumnGap() const { return 12; }
+    // The text width of a row's label, which wraps in it: the label column.
+    virtual int LabelWidth(int row, int labelColumn) const;
 
   public slots:
     void Show();

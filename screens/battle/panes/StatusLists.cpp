@@ -15,6 +15,10 @@
 #include <QGraphicsPixmapItem>
 #include <QTextDocument>
 
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
 namespace Marevane {
 
 namespace {
@@ -24,6 +28,26 @@ constexpr int BattleRecord = 0;
 
 // The down-pointing triangle that opens a title.
 const QChar TitleMark(0x25BC);
+
+QFont Shrunk(QFont font, int pixels)
+{
+    if (pixels <= 0) return font;
+    if (font.pixelSize() > 0)
+        font.setPixelSize(std::max(1, font.pixelSize() - pixels));
+    else
+        font.setPointSizeF(std::max(1.0, font.pointSizeF() - pixels * 0.75));
+    return font;
+}
+
+// The width of a row's item with its text on one line.
+int OneLineWidth(const QGraphicsItem* item)
+{
+    const auto* text = dynamic_cast<const QGraphicsTextItem*>(item);
+    if (text == nullptr) return WholePixelSize(item).width();
+    const std::unique_ptr<QTextDocument> line(text->document()->clone());
+    line->setTextWidth(-1);
+    return static_cast<int>(std::ceil(line->size().width()));
+}
 
 } // namespace
 
@@ -109,11 +133,50 @@ void CStatsListCollection::Clear()
 {
     CListCollection::Clear();
     m_head = nullptr;
+    m_isLastEmphasised = false;
 }
 
 void CStatsListCollection::AdjustPosition(QSize size)
 {
     CListCollection::AdjustPosition(size, m_head);
+}
+
+int CStatsListCollection::LabelWidth(int row, int labelColumn) const
+{
+    if (!m_isOneLine || row >= m_values.size()) return labelColumn;
+    const int room = static_cast<int>(rect().width()) - 2 * LeftMargin() - ColumnGap() -
+                     WholePixelSize(m_values[row]).width();
+    return std::max(labelColumn, room);
+}
+
+int CStatsListCollection::GetOneLineWidth() const
+{
+    int widest = 0;
+    const int rows = std::min(m_labels.size(), m_values.size());
+    for (int row = 0; row < rows; ++row)
+        widest = std::max(widest, OneLineWidth(m_labels[row]) + OneLineWidth(m_values[row]));
+    return widest + 2 * LeftMargin() + ColumnGap();
+}
+
+void CStatsListCollection::SetTextShrink(int pixels)
+{
+    m_textShrink = pixels;
+    ApplyRowFonts();
+}
+
+void CStatsListCollection::ApplyRowFonts()
+{
+    const QFont text = Shrunk(TextFont(), m_textShrink);
+    const QFont emphasis = Shrunk(NameTextFont(), m_textShrink);
+    for (QList<QGraphicsItem*>* column : {&m_labels, &m_values}) {
+        for (int row = 0; row < column->size(); ++row) {
+            auto* item = dynamic_cast<QGraphicsTextItem*>(column->at(row));
+            if (item == nullptr) continue;
+            item->setFont(m_isLastEmphasised && row == column->size() - 1 ? emphasis : text);
+            // A value stands on one line; a label takes its width from the layout.
+            if (column == &m_values) item->setTextWidth(-1);
+        }
+    }
 }
 
 void CStatsListCollection::CreateRows(const QStringList& labels, const QStringList& values)
@@ -170,13 +233,9 @@ void CStatsListCollection::SetUnit(CUnit* pUnit, bool isAllPlay)
     if (!isAllPlay) record.Score = CalculateScore(record);
     const StatisticsTexts texts = GetStatisticsText(record);
     CreateRows(texts.first, texts.second);
-    for (QGraphicsItem* last :
-         {m_labels.isEmpty() ? nullptr : m_labels.last(), m_values.isEmpty() ? nullptr : m_values.last()}) {
-        if (auto* text = dynamic_cast<CTextItem*>(last)) {
-            text->setFont(NameTextFont());
-            text->adjustSize();
-        }
-    }
+    // The score is emphasised.
+    m_isLastEmphasised = true;
+    ApplyRowFonts();
     AdjustToOffsetItem(m_head);
 }
 

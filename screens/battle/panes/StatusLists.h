@@ -50,6 +50,17 @@ class CStatsListCollection : public CListCollection {
     // let a screen with little height show them all; taken by the next fill.
     void SetRowSpacing(int spacing) { m_rowSpacing = spacing; }
     int RowSpacing() const override { return m_rowSpacing; }
+    // Rows that keep one line each: a label takes the room its own row's
+    // value leaves (with the margins and the gap), not what the widest
+    // value of the list leaves; taken by the next layout.
+    void SetOneLineRows(bool isOneLine) { m_isOneLine = isOneLine; }
+    int LabelWidth(int row, int labelColumn) const override;
+    // The narrowest width that shows every row on one line at the rows'
+    // present text size.
+    int GetOneLineWidth() const;
+    // The rows' text (the emphasised last row too) this many pixels smaller
+    // than the shared fonts; taken by the next layout.
+    void SetTextShrink(int pixels);
 
   public slots:
     void Clear() override;
@@ -59,8 +70,13 @@ class CStatsListCollection : public CListCollection {
     using CListCollection::AdjustPosition;
 
   private:
+    void ApplyRowFonts();
+
     QGraphicsItem* m_head = nullptr;
     int m_rowSpacing = 0;
+    bool m_isOneLine = false;
+    bool m_isLastEmphasised = false;
+    int m_textShrink = 0;
 };
 
 } // namespace Marevane

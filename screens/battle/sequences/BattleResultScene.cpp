@@ -37,6 +37,9 @@ constexpr int GuidanceAfterSaveMs = 2200;
 // line boxes: so two sides' lists and the buttons below them fit the
 // default window without scrolling.
 constexpr int StatsRowPitch = 17;
+// The statistics' text is made at most this many pixels smaller to keep
+// every row on one line; beyond it a label wraps.
+constexpr int MaxTextShrink = 4;
 
 int StatsRowSpacing()
 {
@@ -239,23 +242,17 @@ void CBattleResultScene::Build()
     // leaves showing under it.
     const qreal top =
         std::max(m_header->y() + m_header->boundingRect().height(), m_title->y() + picture.height()) + 4;
-    qreal rowTop = top;
-    qreal rowBottom = top;
-    for (std::size_t i = 0; i < m_players.size(); ++i) {
+    for (CUnit* player : m_players) {
         auto* list = new CStatsListCollection(QRectF(m_column));
         list->SetRowSpacing(std::min(0, StatsRowSpacing()));
-        list->SetUnit(m_players[i], m_isAllPlay);
+        list->SetOneLineRows(true);
+        list->SetUnit(player, m_isAllPlay);
         addItem(list);
-        if (i % 2 == 1) {
-            const CStatsListCollection* previous = m_statsLists.back();
-            list->setPos(previous->x() + previous->rect().width(), previous->y());
-        } else {
-            if (i != 0) rowTop = rowBottom + 8;
-            list->setPos(m_area.left(), rowTop);
-        }
-        rowBottom = std::max(rowBottom, list->y() + list->rect().height());
         m_statsLists << list;
     }
+    m_listsTop = top;
+    FitRows();
+    const qreal rowBottom = PlaceLists(m_area.left());
 
     LayOutButtons();
     CenterButtonBar((m_area.width() - m_buttonLayout->effectiveSizeHint(Qt::PreferredSize).width()) / 2);
@@ -279,6 +276,57 @@ void CBattleResultScene::Build()
         addItem(m_cancelItem);
         m_cancelItem->hide();
     }
+}
+
+void CBattleResultScene::FitRows()
+{
+    // Every row on one line: the rows' text is made smaller until the
+    // widest row fits its column, the same on every side so that the rows
+    // of two sides line up.
+    for (int shrink = 0;; ++shrink) {
+        int widest = 0;
+        for (CStatsListCollection* list : qAsConst(m_statsLists)) {
+            list->SetTextShrink(shrink);
+            widest = std::max(widest, list->GetOneLineWidth());
+        }
+        if (widest <= m_column.width() || shrink == MaxTextShrink) break;
+    }
+    for (CStatsListCollection* list : qAsConst(m_statsLists)) {
+        if (QGraphicsItem* head = list->GetHeadItem()) head->setY(0);
+        list->AdjustPosition(m_column.size());
+    }
+    // A long name wraps its title: the other side's title moves down by
+    // as much, so the rows still line up.
+    for (int i = 1; i < m_statsLists.size(); i += 2) {
+        CStatsListCollection* const pair[] = {m_statsLists[i - 1], m_statsLists[i]};
+        QGraphicsItem* const heads[] = {pair[0]->GetHeadItem(), pair[1]->GetHeadItem()};
+        if (heads[0] == nullptr || heads[1] == nullptr) continue;
+        const int difference = WholePixelSize(heads[0]).height() - WholePixelSize(heads[1]).height();
+        if (difference == 0) continue;
+        const int shorter = difference > 0 ? 1 : 0;
+        heads[shorter]->setY(std::abs(difference));
+        pair[shorter]->AdjustPosition(m_column.size());
+    }
+}
+
+qreal CBattleResultScene::PlaceLists(qreal left)
+{
+    // Two to a row: an odd list right of the one before, an even one back
+    // at the left, 8 pixels below the taller of the row above.
+    qreal rowTop = m_listsTop;
+    qreal rowBottom = m_listsTop;
+    for (int i = 0; i < m_statsLists.size(); ++i) {
+        CStatsListCollection* list = m_statsLists[i];
+        if (i % 2 == 1) {
+            const CStatsListCollection* previous = m_statsLists[i - 1];
+            list->setPos(previous->x() + previous->rect().width(), previous->y());
+        } else {
+            if (i != 0) rowTop = rowBottom + 8;
+            list->setPos(left, rowTop);
+        }
+        rowBottom = std::max(rowBottom, list->y() + list->rect().height());
+    }
+    return rowBottom;
 }
 
 void CBattleResultScene::CreateButtonBar()
@@ -474,19 +522,9 @@ void CBattleResultScene::AdjustViewPosition(const QSize& size)
     if (m_title != nullptr) m_title->setX(centred(m_title->pixmap().width()));
     if (m_header != nullptr) m_header->setX(centred(m_header->boundingRect().width()));
 
-    qreal rowBottom =
-        m_header != nullptr ? m_header->y() + m_header->boundingRect().height() + 4 : m_area.top();
-    for (int i = 0; i < m_statsLists.size(); ++i) {
-        CStatsListCollection* list = m_statsLists[i];
-        list->AdjustPosition(m_column.size());
-        if (i % 2 == 1) {
-            const CStatsListCollection* previous = m_statsLists[i - 1];
-            list->setX(previous->x() + previous->rect().width());
-        } else {
-            list->setX(size.width() / 2 <= ColumnMaxWidth ? m_area.left() : centred(2 * columnWidth));
-        }
-        rowBottom = std::max(rowBottom, list->y() + list->rect().height());
-    }
+    FitRows();
+    const qreal rowBottom =
+        PlaceLists(size.width() / 2 <= ColumnMaxWidth ? m_area.left() : centred(2 * columnWidth));
     if (m_buttonBar != nullptr) {
         CenterButtonBar((size.width() - m_buttonBar->size().width() - 1) / 2);
         m_buttonTop = rowBottom;

@@ -102,6 +102,11 @@ class CBattleResultScene : public CGameScene {
 
   private:
     void Build();
+    // Every row of the lists on one line, the rows of two sides level.
+    void FitRows();
+    // The lists in rows of two from the lists' top, the even ones at left;
+    // answers the bottom of the lowest.
+    qreal PlaceLists(qreal left);
     void CreateButtonBar();
     void CenterButtonBar(qreal x);
     void LayOutButtons();
@@ -122,6 +127,7 @@ class CBattleResultScene : public CGameScene {
     bool m_isNextStageShown = false;
     QRect m_area;
     QRect m_column;
+    qreal m_listsTop = 0;
     std::vector<CUnit*> m_players;
     QVector<CStatsListCollection*> m_statsLists;
     CLogoItem* m_title = nullptr;

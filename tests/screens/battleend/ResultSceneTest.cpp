@@ -9,9 +9,12 @@
 #include "gui/Translations.h"
 #include "gui/Widgets.h"
 #include "model/FileSave.h"
+#include "model/Score.h"
 #include "model/Unit.h"
+#include "model/UnitFactory.h"
 #include "screens/battle/panes/StatusLists.h"
 #include "tests/screens/battleend/ResultFixture.h"
+#include "tests/screens/kit/LayoutCheck.h"
 #include "tests/screens/kit/ViewInput.h"
 
 #include <QApplication>
@@ -536,6 +539,127 @@ TEST_F(ResultSceneTest, EveryRowOfBothSidesIsSeenAboveTheButtonsWithoutScrolling
     view.resize(720, 601);
     Settle();
     SaveScreenRender(view, QStringLiteral("battleend/result-screen-japanese-720x601"));
+    QCoreApplication::removeTranslator(&japanese);
+}
+
+// The longest values a battle's statistics can give: three-digit counters
+// (a side commands once a turn, and 999 rounds is the longest round limit),
+// a splash frequency with two zeros before its six digits, the exploration
+// rate of the largest map, the whole ten-hour clock but a second, and a
+// score of six digits below zero.
+void FillWithTheLongestValues(ActionStatistics& s)
+{
+    const std::pair<ActionStatIndex, std::uint32_t> counters[] = {{StatAttacks, 810},
+                                                                  {StatHits, 809},
+                                                                  {StatNearMisses, 1},
+                                                                  {StatSunk, 12},
+                                                                  {StatTorpedoes, 99},
+                                                                  {StatMinesLaid, 99},
+                                                                  {StatMinesHeld, 99},
+                                                                  {StatOwnMineHits, 99},
+                                                                  {StatOtherMineHits, 99},
+                                                                  {StatOwnMinesCleared, 99},
+                                                                  {StatOtherMinesCleared, 99},
+                                                                  {StatMoves, 999},
+                                                                  {StatPanelsMoved, 999},
+                                                                  {StatReinforcements, 999},
+                                                                  {StatRefuels, 999},
+                                                                  {StatFpGiven, 9999},
+                                                                  {StatFlagshipChanges, 999},
+                                                                  {StatHp, 35},
+                                                                  {StatMaxHp, 36},
+                                                                  {StatFp, 1439},
+                                                                  {StatMaxFp, 1440},
+                                                                  {StatPanelsExplored, 80},
+                                                                  {StatPanelCount, 81}};
+    for (const auto& [index, value] : counters) s[index] = value;
+    s.Time = ((9 * 60 + 59) * 60 + 59) * 1000ULL;
+}
+
+// The lines of text a player sees in an area of the picture: the runs of
+// pixel rows that hold text, which is light on the panel's blue.
+std::vector<std::pair<int, int>> TextLines(const QImage& picture, const QRect& area)
+{
+    std::vector<std::pair<int, int>> lines;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        bool isText = false;
+        for (int x = area.left(); x <= area.right() && !isText; ++x) isText = qRed(picture.pixel(x, y)) > 150;
+        if (!isText) continue;
+        if (!lines.empty() && lines.back().second == y - 1)
+            lines.back().second = y;
+        else
+            lines.emplace_back(y, y);
+    }
+    return lines;
+}
+
+// Two sides with the longest values in the window the game starts with, one
+// of them with the longest name: every row stands on one line of its own,
+// level with the other side's, and the score stands whole above the buttons.
+TEST_F(ResultSceneTest, TheLongestValuesKeepEveryRowOnOneLineLevelWithTheOtherSideAndTheScoreInSight)
+{
+    UnitProfile named = world->Side(0)->GetProfile();
+    named.Name = std::wstring(CUnitFactory::MaxNameLength, L'W');
+    world->Side(0)->SetProfile(named);
+    for (CUnit* side : world->Sides()) FillWithTheLongestValues(side->GetStatistics(0));
+    // The rival's score differs: "10.7378 points" once read "78 points".
+    world->Side(1)->GetStatistics(0)[StatReinforcements] = 0;
+    world->Side(1)->GetStatistics(0)[StatFlagshipChanges] = 0;
+    QTranslator japanese;
+    ASSERT_TRUE(LoadProgramTranslation(japanese, QLocale(QLocale::Japanese, QLocale::Japan)));
+    CBattleResultView view(&scene);
+    view.show();
+    for (const bool isJapanese : {false, true}) {
+        SCOPED_TRACE(isJapanese ? "Japanese" : "English");
+        if (isJapanese) QCoreApplication::installTranslator(&japanese);
+        scene.SetTurnManager(&turnManager);
+        scene.ShowStageButtons(true, false);
+        // The view under the menu bar of the window of 720 by 622.
+        view.resize(720, 601);
+        Settle();
+        const QImage picture = RenderScreen(view);
+        SaveScreenRender(picture, QStringLiteral("battleend/result-longest-values-") +
+                                      (isJapanese ? QStringLiteral("ja") : QStringLiteral("en")));
+        const auto inPicture = [&view](const QRectF& scene) {
+            return view.mapFromScene(scene).boundingRect().translated(view.viewport()->pos());
+        };
+        const int buttonTop = inPicture(scene.GetButtonBar()->sceneBoundingRect()).top();
+        const QVector<CStatsListCollection*>& lists = scene.GetStatsLists();
+        ASSERT_EQ(lists.size(), 2);
+
+        std::vector<std::pair<int, int>> columns[2];
+        for (int side = 0; side < 2; ++side) {
+            const CStatsListCollection* list = lists[side];
+            const QString& score =
+                static_cast<const QGraphicsTextItem*>(list->GetValues().back())->toPlainText();
+            EXPECT_TRUE(score.startsWith(
+                QString::number(CalculateScore(world->Side(side)->GetStatistics(0)), 'g', 6)))
+                << score.toStdString();
+            // Label and value of a row apart, the value whole in the view.
+            for (int row = 0; row < list->GetLabels().size(); ++row) {
+                const QRectF label = InkRect(list->GetLabels()[row]);
+                const QRectF value = InkRect(list->GetValues()[row]);
+                EXPECT_LT(label.right(), value.left()) << Describe(list->GetLabels()[row]).toStdString();
+                EXPECT_TRUE(view.rect().contains(inPicture(value)))
+                    << Describe(list->GetValues()[row]).toStdString();
+            }
+            // What is seen of the rows above the buttons: one line per row,
+            // the score's included.
+            QRect area = inPicture(list->sceneBoundingRect());
+            area.setTop(inPicture(list->GetHeadItem()->sceneBoundingRect()).bottom() + 1);
+            area.setBottom(std::min(area.bottom(), buttonTop - 1));
+            area &= picture.rect();
+            columns[side] = TextLines(picture, area);
+            EXPECT_EQ(columns[side].size(), static_cast<std::size_t>(list->GetLabels().size()));
+            ASSERT_FALSE(columns[side].empty());
+            EXPECT_LT(columns[side].back().second, buttonTop);
+            const QRect scoreRow = inPicture(list->GetValues().back()->sceneBoundingRect());
+            EXPECT_LE(scoreRow.bottom(), buttonTop);
+        }
+        ASSERT_EQ(columns[0].size(), columns[1].size());
+        for (std::size_t line = 0; line < columns[0].size(); ++line)
+            EXPECT_NEAR(columns[0][line].first, columns[1][line].first, 2) << "line " << line;
+    }
     QCoreApplication::removeTranslator(&japanese);
 }
 
