@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <utility>
 
@@ -70,6 +71,25 @@ inline int DarkShare(const QImage& image)
         }
     }
     return all == 0 ? 0 : dark * 100 / all;
+}
+
+// The share (percent) of pixels in the panel's blue below the menu bar,
+// every 8th one: the screens on the message view's panel, the result among
+// them, show it on most of the window, a battle on less than half.
+inline int PanelShare(const QImage& image)
+{
+    int panel = 0;
+    int all = 0;
+    for (int y = 40; y < image.height(); y += 8) {
+        for (int x = 0; x < image.width(); x += 8) {
+            const QRgb pixel = image.pixel(x, y);
+            ++all;
+            if (std::abs(qRed(pixel) - 35) <= 8 && std::abs(qGreen(pixel) - 70) <= 8 &&
+                std::abs(qBlue(pixel) - 150) <= 8)
+                ++panel;
+        }
+    }
+    return all == 0 ? 0 : panel * 100 / all;
 }
 
 // Whether the picture below the menu bar is black all over: a screen change

@@ -35,7 +35,7 @@
 
 namespace {
 
-using Marevane::Testing::DarkShare;
+using Marevane::Testing::PanelShare;
 using Marevane::Testing::PictureDifference;
 using Marevane::Testing::ProgramDriver;
 using Marevane::Testing::XDoTool;
@@ -418,7 +418,7 @@ class LanPlayTest : public ::testing::Test {
     ::testing::AssertionResult AtResult(ProgramDriver& program, const QString& shot, int timeoutMs = 20000)
     {
         return WaitForPicture(
-            program, [](const QImage& shown) { return DarkShare(shown) > 60; }, shot, timeoutMs);
+            program, [](const QImage& shown) { return PanelShare(shown) > 65; }, shot, timeoutMs);
     }
 
     static QStringList LogFiles(const ProgramDriver& program)

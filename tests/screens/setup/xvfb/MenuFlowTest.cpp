@@ -18,7 +18,7 @@
 
 namespace {
 
-using Marevane::Testing::DarkShare;
+using Marevane::Testing::PanelShare;
 using Marevane::Testing::ProgramDriver;
 
 // Share of warm pixels, in percent: the title's sunset has many, the
@@ -157,7 +157,7 @@ TEST_F(MenuFlowTest, FromTheTitleThroughABattleBackToTheTitleAndOutThroughTheSys
     game.Shot(QStringLiteral("20-ship-menu"));
     ASSERT_TRUE(game.Step({QStringLiteral("r")}, QStringLiteral("21-resign-question")));
     game.Keys({QStringLiteral("Up"), QStringLiteral("Return")});
-    ASSERT_TRUE(QTest::qWaitFor([this] { return DarkShare(game.Grab()) > 60; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return PanelShare(game.Grab()) > 65; }, 20000));
     ASSERT_TRUE(game.WaitForStill(1000));
     game.Shot(QStringLiteral("22-result"));
 
