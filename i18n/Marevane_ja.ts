@@ -1731,6 +1731,12 @@ Please select again.</source>
         <source>OFF</source>
         <translation>オフ</translation>
     </message>
+    <message>
+        <source>The player name holds a character that cannot be used
+(a control, text-direction or invisible character).</source>
+        <translation>プレイヤー名に使えない文字があります
+(制御文字、文字の向きを変える文字、または見えない文字)。</translation>
+    </message>
 </context>
 <context>
     <name>Marevane::CPlayerSettingsScene</name>
@@ -1862,6 +1868,14 @@ If you play offline, select &quot;Server&quot;.</source>
         <source>Error: the Length of your Player Name is invalid.
 Please input it again!</source>
         <translation>エラー: プレイヤー名の長さが正しくありません。
+もう一度入力してください!</translation>
+    </message>
+    <message>
+        <source>Error: your Player Name holds a character that cannot be used
+(a control, text-direction or invisible character).
+Please input it again!</source>
+        <translation>エラー: プレイヤー名に使えない文字があります
+(制御文字、文字の向きを変える文字、または見えない文字)。
 もう一度入力してください!</translation>
     </message>
 </context>

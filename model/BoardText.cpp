@@ -102,7 +102,7 @@ bool IsBoundaryToward(const CPanel& panel, Direction direction)
 std::size_t CharWidth(wchar_t c)
 {
     const auto u = static_cast<std::uint32_t>(c);
-    if (u < 0x20 || (u >= 0x7F && u < 0xA0)) return 0;
+    if (IsControlCharacter(u)) return 0;
     static const std::pair<std::uint32_t, std::uint32_t> wide[] = {
         {0x1100, 0x115F}, {0x2190, 0x22FF},   {0x2460, 0x24FF},   {0x2500, 0x26FF},   {0x2E80, 0x303E},
         {0x3040, 0xA4CF}, {0xAC00, 0xD7A3},   {0xF900, 0xFAFF},   {0xFE30, 0xFE4F},   {0xFF00, 0xFF60},

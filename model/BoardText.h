@@ -9,7 +9,8 @@ namespace Marevane {
 
 // Columns the text takes in a console with a full-width font: two for
 // full-width, CJK and the box-drawing and symbol characters of the board,
-// none for control characters, one for the rest.
+// none for control characters (TextUtil.h: the zero-width ones among
+// them), one for the rest.
 std::size_t ConsoleWidth(const std::wstring& text);
 
 // One character becomes " c ", two become " cc"; other lengths are kept.

@@ -37,15 +37,20 @@ std::u16string Utf8ToU16String(const std::string& text);
 // terminal's escape sequence or break a line where text from a player or a
 // peer is shown or logged: C0 (NUL to US, CR, LF and TAB among them), DEL,
 // C1 (U+0080 to U+009F) and the Unicode line and paragraph separators
-// (U+2028, U+2029). Every other character, Japanese and the log's marks
-// among them, is ordinary text.
+// (U+2028, U+2029); and those that make text look like other text: the
+// direction embeddings, overrides and isolates (U+202A to U+202E, U+2066
+// to U+2069), which turn what follows around, and the zero-width
+// characters (U+200B to U+200F, U+FEFF), which make two names look alike.
+// Every other character, Japanese and the log's marks among them, is
+// ordinary text.
 bool IsControlCharacter(char32_t c);
 bool HasControlCharacter(const std::wstring& text);
 
 // The text with each control character written out as a backslash, "x"
-// and two hex digits ("\x1B" for ESC), or "\u" and four for the
-// separators; so a farewell or a name can neither forge a line of the log
-// nor drive the terminal, and what was sent can still be read. With
+// and two hex digits ("\x1B" for ESC), or "\u" and four beyond U+00FF
+// ("\u202E"); so a farewell or a name can neither forge a line of the log,
+// drive the terminal nor pass for other text, and what was sent can still
+// be read. With
 // `keepLineBreaks`, LF stays (and CR LF becomes LF): for the board text,
 // whose lines are its shape. Escaped text escapes to itself.
 std::wstring EscapeControlCharacters(const std::wstring& text, bool keepLineBreaks = false);

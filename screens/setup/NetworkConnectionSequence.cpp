@@ -566,6 +566,13 @@ bool CNetworkConnectionSequence::EvaluateEntry(const EntryMessage& entry)
         if (const CUnit* local = GetMyUnit()) answer.Sender = local->GetProfile();
         answer.Entry = client;
         m_server->AcceptEntry(answer);
+    } catch (const CNameCharacterError&) {
+        // The client is told what the protocol has for it; the host reads why.
+        m_server->RejectEntry(answer, LanCode::NameLengthInvalid);
+        m_scene->ShowSubMessage(rejected + tr("The player name holds a character that cannot be used\n(a "
+                                              "control, text-direction or invisible character)."),
+                                failureMs);
+        return false;
     } catch (const CNameLengthError&) {
         m_server->RejectEntry(answer, LanCode::NameLengthInvalid);
         m_scene->ShowSubMessage(rejected + CGUICore::GetErrorMessage(LanCode::NameLengthInvalid), failureMs);

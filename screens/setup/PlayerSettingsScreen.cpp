@@ -275,12 +275,19 @@ void CPlayerSettingsScene::UpdateSettings()
     const std::uint32_t host = IsVersus() ? static_cast<std::uint32_t>(m_networkModeBox->currentIndex()) : 0;
     const std::wstring name = m_nameBox->text().toStdWString();
     // Checked before the factory changes, so a refused name keeps the screen as it was.
+    QString refusal;
     try {
         m_unitFactory->ValidateUnitProfile(UnitProfile(0, type, host, name, L""), false);
+    } catch (const CNameCharacterError&) {
+        refusal = tr("Error: your Player Name holds a character that cannot be used\n(a control, "
+                     "text-direction or invisible character).\nPlease input it again!");
     } catch (const std::exception&) {
-        ShowMessage(m_nameBox->text().isEmpty()
-                        ? tr("Error: Please input your Player Name!")
-                        : tr("Error: the Length of your Player Name is invalid.\nPlease input it again!"));
+        refusal = m_nameBox->text().isEmpty()
+                      ? tr("Error: Please input your Player Name!")
+                      : tr("Error: the Length of your Player Name is invalid.\nPlease input it again!");
+    }
+    if (!refusal.isEmpty()) {
+        ShowMessage(refusal);
         m_nameBox->setFocus(Qt::OtherFocusReason);
         return;
     }

@@ -8,6 +8,7 @@
 #include "model/Unit.h"
 #include "model/UnitFactory.h"
 #include "model/UnitTeam.h"
+#include "model/texts/StatisticsTexts.h"
 #include "net/PacketConverter.h"
 #include "net/TcpClient.h"
 #include "net/TcpServer.h"
@@ -420,7 +421,7 @@ void CTagTeamSelectionSequence::Announce()
             std::sort(members.begin(), members.end(),
                       [](const CUnit* a, const CUnit* b) { return a->GetId() < b->GetId(); });
             QStringList names;
-            for (const CUnit* member : members) names << QString::fromStdWString(member->GetProfile().Name);
+            for (const CUnit* member : members) names << GetPlayerName(*member);
             teams.push_back(names);
         }
     }

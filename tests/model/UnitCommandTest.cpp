@@ -333,6 +333,12 @@ TEST_F(CommandWorld, ResignEscapesTheControlCharactersOfTheFarewell)
     A().SetCommandInput(input);
     ASSERT_EQ(A().ExecuteCommand(All()), 87u);
     EXPECT_EQ(A().GetCommandInput().Text, L"\\x1B[2J\\x0A◆Round9 X\\x07");
+
+    // A direction override would show the log and the terminal "hacked!".
+    input.Text = L"bye \u202E!dekcah";
+    A().SetCommandInput(input);
+    ASSERT_EQ(A().ExecuteCommand(All()), 87u);
+    EXPECT_EQ(A().GetCommandInput().Text, L"bye \\u202E!dekcah");
 }
 
 TEST_F(CommandWorld, CheckCompletesTheTarget)

@@ -2,6 +2,7 @@
 
 #include "model/Computer.h"
 #include "model/Errors.h"
+#include "model/TextUtil.h"
 #include "model/UnitFactory.h"
 
 #include <atomic>
@@ -117,6 +118,45 @@ TEST_F(Factory, NamesWithControlCharactersAreRefused)
     for (const std::wstring& name : {std::wstring(L"提督◆"), std::wstring(L"Ann Marie"), kShip + L"é"}) {
         EXPECT_NO_THROW(factory.CreateLocalUnit(UnitManual, 0, name, L"")) << name.size();
     }
+}
+
+// Characters that make text look like other text: each range's ends and
+// the neighbours that stay ordinary text, through the check, the escaping
+// that logs, screens and the terminal use, and a name's admission.
+TEST_F(Factory, DirectionAndZeroWidthCharactersAreControlsAndTheirNeighboursAreNot)
+{
+    const struct {
+        char32_t c;
+        const wchar_t* escaped; // nullptr: ordinary text, kept
+    } table[] = {
+        {0x200A, nullptr},    {0x200B, L"\\u200B"}, {0x200F, L"\\u200F"}, {0x2010, nullptr},
+        {0x2027, nullptr},    {0x2029, L"\\u2029"}, {0x202A, L"\\u202A"}, {0x202E, L"\\u202E"},
+        {0x202F, nullptr},    {0x2030, nullptr},    {0x2065, nullptr},    {0x2066, L"\\u2066"},
+        {0x2069, L"\\u2069"}, {0x206A, nullptr},    {0xFEFE, nullptr},    {0xFEFF, L"\\uFEFF"},
+        {0xFF00, nullptr},    {0x3042, nullptr},    {0x65E5, nullptr},    {0x30FC, nullptr},
+    };
+    for (const auto& row : table) {
+        const bool isControl = row.escaped != nullptr;
+        const std::wstring name = L"Ann" + std::wstring(1, static_cast<wchar_t>(row.c)) + L"Marie";
+        SCOPED_TRACE(testing::Message() << std::hex << "U+" << static_cast<unsigned>(row.c));
+        EXPECT_EQ(IsControlCharacter(row.c), isControl);
+        EXPECT_EQ(EscapeControlCharacters(name),
+                  isControl ? L"Ann" + std::wstring(row.escaped) + L"Marie" : name);
+        const UnitProfile profile(0, UnitManual, 0, name, L"");
+        if (isControl) {
+            EXPECT_THROW(factory.ValidateUnitProfile(profile, true), CNameCharacterError);
+        } else {
+            EXPECT_NO_THROW(factory.ValidateUnitProfile(profile, true));
+        }
+    }
+    // A name may be ordinary Japanese throughout; one that starts by turning
+    // the rest around may not, nor one a zero-width space makes look like it.
+    const CUnit* admitted = factory.CreateLocalUnit(UnitManual, 0, L"提督さくら・ミナト", L"");
+    ASSERT_NE(admitted, nullptr);
+    EXPECT_THROW(factory.CreateUnit(UnitProfile(0, UnitManual, 0, L"\u202E!dekcah", L"")), CNameLengthError);
+    EXPECT_THROW(factory.CreateUnit(UnitProfile(0, UnitManual, 0, L"提督\u200Bさくら・ミナト", L"")),
+                 CNameLengthError);
+    EXPECT_EQ(factory.CountUnits(), 1u);
 }
 
 TEST_F(Factory, DuplicateNamesAreRefusedOnRequest)

@@ -352,6 +352,38 @@ TEST_F(NetworkServerTest, AnEnteredClientThatLeavesUnselectedIsNoticed)
     EXPECT_TRUE(scene->GetMessageBar()->GetText().contains(QStringLiteral("Second")));
 }
 
+// A name refused for its characters: the client gets the code the protocol
+// has for a name that cannot be used; the host reads the real reason.
+TEST_F(NetworkServerTest, ANameRefusedForItsCharactersIsReportedByItsReason)
+{
+    Open(HostServer);
+    ASSERT_NO_FATAL_FAILURE(Listen());
+    const QString rejected = QStringLiteral("Entry from the client has been rejected.\n");
+    const QString characters = QStringLiteral("The player name holds a character that cannot be used\n(a "
+                                              "control, text-direction or invisible character).");
+    const QString length = QStringLiteral("The length of your player name is invalid.");
+    // Reasons alternate, so each row's text is its own.
+    const struct {
+        std::wstring name;
+        QString reason;
+    } table[] = {
+        {L"Guest\x1b[2J", characters}, {L"ABCDEFGHIJKLMNOPQR", length},
+        {L"\u202E!tseuG", characters}, {L"", length},
+        {L"Gu\u200Best", characters},
+    };
+    std::uint64_t id = 0x900;
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.reason.toStdString());
+        CSocketTcpClient client;
+        ASSERT_TRUE(Enter(client, "127.0.0.2", Profile(row.name, HostClient, ++id), Rules()->GetInfo()));
+        ASSERT_EQ(NextCode(client), 17U);
+        EXPECT_EQ(client.GetReceivedData().Entry.SecondCode, 121U);
+        ASSERT_TRUE(WaitUntil([&] { return scene->GetSubMessageBar()->GetText() == rejected + row.reason; }))
+            << scene->GetSubMessageBar()->GetText().toStdString();
+        EXPECT_EQ(scene->FindRow(id), nullptr);
+    }
+}
+
 TEST_F(NetworkServerTest, TheScreenAsAPlayerSeesIt)
 {
     Open(HostServer, UnitManual, 2);

@@ -111,6 +111,10 @@ TEST_F(PlayerSettingsTest, WatchModeByKeyboardTakesTheNameAndShowsWholeEntries)
 TEST_F(PlayerSettingsTest, ARefusedNameKeepsTheScreenWithItsReason)
 {
     CPlayerSettingsScene* scene = Open(0x0C);
+    const QString characters =
+        QStringLiteral("Error: your Player Name holds a character that cannot be used\n"
+                       "(a control, text-direction or invisible character).\nPlease "
+                       "input it again!");
     const struct {
         QString name;
         QString message;
@@ -118,6 +122,9 @@ TEST_F(PlayerSettingsTest, ARefusedNameKeepsTheScreenWithItsReason)
         {QString(), QStringLiteral("Error: Please input your Player Name!")},
         {QString(18, QLatin1Char('x')),
          QStringLiteral("Error: the Length of your Player Name is invalid.\nPlease input it again!")},
+        // A name that looks like another, or shows turned around.
+        {QStringLiteral("Ann\u200BMarie"), characters},
+        {QStringLiteral("\u202E!dekcah"), characters},
     };
     for (const auto& row : table) {
         // The box itself stops at 17; the rule stands behind it.
