@@ -996,6 +996,16 @@ The file was left as it was; the new settings hold until the game ends.</source>
         <translation>設定を %1 に保存できませんでした: %2
 ファイルは元のままです。新しい設定はゲームの終了まで有効です。</translation>
     </message>
+    <message>
+        <source>The settings were saved to %1. The file was far larger than any settings file, so the game did not read it and started on the default settings; what it held is no longer in it.</source>
+        <translation>設定を %1 に保存しました。このファイルは設定ファイルとしては大きすぎたため読み込まず、ゲームは初期設定で始まりました。以前の内容は削除されました。</translation>
+    </message>
+    <message>
+        <source>The settings were not saved: %1 is read-only, and the game leaves it as it is.
+The new settings hold until the game ends.</source>
+        <translation>設定は保存されませんでした: %1 は読み取り専用のため、ゲームはこのファイルを変更しません。
+新しい設定はゲームの終了まで有効です。</translation>
+    </message>
 </context>
 <context>
     <name>Marevane::CLoggerImpl</name>

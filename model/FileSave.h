@@ -5,6 +5,15 @@
 // temporary file and says why in the system's words. The battle log (the
 // console game and the game window's Save Log) and the settings file are
 // written through it.
+//
+// Replacing a file the player keeps (FileSaveMode::Replace) treats it as
+// theirs: a symbolic link is followed to the file it names, which is
+// replaced while the link stays; the new file keeps the old one's
+// permissions (and owner, where the system allows); a read-only file is
+// left alone; and a file whose folder takes no temporary file (its
+// permissions) is rewritten in place: room for the new bytes is reserved
+// first, and a write that fails puts the old bytes back, so only a crash
+// in the middle can leave it cut.
 #pragma once
 
 #include <QByteArray>
@@ -16,19 +25,24 @@
 namespace Marevane {
 
 enum class FileSaveMode {
-    Replace,      // an existing file of the name is replaced whole
-    KeepExisting, // an existing file is left alone and the save fails with EEXIST
+    Replace,      // an existing file of the name is replaced whole (above)
+    KeepExisting, // anything of the name, a link too, is left alone and the save fails with EEXIST
 };
 
 struct FileSaveResult {
     bool Saved = false;
     int Error = 0;  // errno of the step that failed
     QString Reason; // the system's text for Error ("No space left on device")
+    // Not saved because the file is read-only (Error EACCES, or EROFS for
+    // a read-only file system): no write bit at all, or none for this
+    // process. A file with no write bit is read-only even to root.
+    bool IsReadOnly = false;
     explicit operator bool() const { return Saved; }
 };
 
 // `path` may be relative to the working directory. A path holding a NUL
-// character is refused with EINVAL before anything is created.
+// character is refused with EINVAL before anything is created; so is, in
+// Replace mode, a name that is no regular file (a folder: EISDIR).
 FileSaveResult SaveWholeFile(const QString& path, const QByteArray& bytes, FileSaveMode mode);
 
 // The steps of a save, for the fault seam below.
@@ -38,6 +52,8 @@ enum class FileSaveStep {
     Sync,   // its contents are flushed to the disk
     Close,
     Rename, // it takes the final name
+    // In place (no Create, Close or Rename): Reserve, then Write and Sync.
+    Reserve, // room for the new bytes is taken before any old byte is overwritten
 };
 constexpr std::size_t FileSaveChunk = 4096;
 

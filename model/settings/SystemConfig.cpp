@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTextCodec>
 
 #include <memory>
 
@@ -21,22 +22,45 @@ int Percent(const QVariant& value)
     return std::clamp(value.toInt(), 0, 100);
 }
 
-// Whether an ini file holds something no settings reader takes: bytes of
-// no text (NUL, controls), or a line that is no section, comment or key.
-// Qt skips such lines without always saying so, and its rewrite drops them.
-bool HasUnreadableLines(const QByteArray& bytes)
+// Whether a line is one a settings reader takes: UTF-8 text without
+// control characters (TAB aside), shaped as a section, a comment or a key
+// with its value. Qt would read the rest as keys of odd names, or skip it
+// without always saying so.
+bool IsReadableLine(const QByteArray& line)
 {
-    for (const char c : bytes) {
-        const auto u = static_cast<unsigned char>(c);
-        if ((u < 0x20 && u != '\t' && u != '\r' && u != '\n') || u == 0x7F) return true;
+    QTextCodec::ConverterState state;
+    const QString text = QTextCodec::codecForName("UTF-8")->toUnicode(line.constData(), line.size(), &state);
+    if (state.invalidChars > 0 || state.remainingChars > 0) return false;
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if ((u < 0x20 && u != '\t') || (u >= 0x7F && u < 0xA0)) return false;
     }
-    for (QByteArray line : bytes.split('\n')) {
-        line = line.trimmed();
-        if (line.isEmpty() || line.startsWith(';') || line.startsWith('#')) continue;
-        if (line.startsWith('[') && line.endsWith(']')) continue;
-        if (!line.contains('=')) return true;
+    const QString shape = text.trimmed();
+    if (shape.isEmpty() || shape.startsWith(QLatin1Char(';')) || shape.startsWith(QLatin1Char('#')))
+        return true;
+    if (shape.startsWith(QLatin1Char('[')) && shape.endsWith(QLatin1Char(']'))) return true;
+    return shape.indexOf(QLatin1Char('=')) > 0;
+}
+
+// The lines of an ini file that can be read; `dropped` tells whether any
+// other was there.
+QByteArray ReadableLines(QByteArray bytes, bool& dropped)
+{
+    dropped = false;
+    // An editor's byte order mark is no part of the first line; Qt skips it too.
+    if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
+    // Qt ends a line at CR as at LF.
+    bytes.replace('\r', '\n');
+    QByteArray kept;
+    for (const QByteArray& line : bytes.split('\n')) {
+        if (IsReadableLine(line)) {
+            kept += line;
+            kept += '\n';
+        } else {
+            dropped = true;
+        }
     }
-    return false;
+    return kept;
 }
 
 // Reading takes UTF-8 text as well as escaped characters. Writing keeps
@@ -90,7 +114,8 @@ void CIniManager::Load()
     const QString path = GetFilePath();
     // Opening settings on a missing file would not create it, but checking
     // first keeps the defaults apart from a file whose keys are missing.
-    if (!QFileInfo::exists(path)) {
+    const QFileInfo file(path);
+    if (!file.exists() || file.size() > MaxFileSize) {
         config.SetDefaults();
         return;
     }
@@ -119,10 +144,19 @@ QString CIniManager::DescribeSave(const SettingsSaveResult& result) const
         return tr("The settings were saved to %1. What the file held before could not be read as "
                   "settings and is no longer in it.")
             .arg(file);
+    case SettingsSaveResult::SavedReplacingOversized:
+        return tr("The settings were saved to %1. The file was far larger than any settings file, so "
+                  "the game did not read it and started on the default settings; what it held is no "
+                  "longer in it.")
+            .arg(file);
     case SettingsSaveResult::NotSaved:
         return tr("The settings could not be saved to %1: %2\nThe file was left as it was; the new "
                   "settings hold until the game ends.")
             .arg(file, result.Reason);
+    case SettingsSaveResult::NotSavedReadOnly:
+        return tr("The settings were not saved: %1 is read-only, and the game leaves it as it is.\nThe "
+                  "new settings hold until the game ends.")
+            .arg(file);
     }
     return QString();
 }
@@ -131,32 +165,42 @@ SettingsSaveResult CIniManager::Save()
 {
     SettingsSaveResult result;
     const QString path = GetFilePath();
+    const QFileInfo file(path);
+    bool dropped = false;
+    bool oversized = false;
+    QByteArray kept;
+    if (file.exists()) {
+        // Unread, the file would lose every key but the nine.
+        oversized = file.size() > MaxFileSize;
+        QFile old(path);
+        if (!oversized) {
+            if (!old.open(QIODevice::ReadOnly)) {
+                result.Reason = old.errorString();
+                return result;
+            }
+            // It may have grown since it was measured.
+            const QByteArray bytes = old.read(MaxFileSize + 1);
+            if (old.error() != QFileDevice::NoError) {
+                result.Reason = old.errorString();
+                return result;
+            }
+            oversized = bytes.size() > MaxFileSize;
+            if (!oversized) kept = ReadableLines(bytes, dropped);
+        }
+    }
+
     // The scratch folder: the temporary folder, else the file's own.
     auto scratch = std::make_unique<QTemporaryDir>();
     if (!scratch->isValid())
-        scratch = std::make_unique<QTemporaryDir>(QFileInfo(path).absolutePath() +
-                                                  QStringLiteral("/.Marevane-XXXXXX"));
+        scratch = std::make_unique<QTemporaryDir>(file.absolutePath() + QStringLiteral("/.Marevane-XXXXXX"));
     if (!scratch->isValid()) {
         result.Reason = scratch->errorString();
         return result;
     }
-    const QString draft = scratch->filePath(QFileInfo(path).fileName());
-    bool unreadable = false;
-    if (QFileInfo::exists(path)) {
-        // Unread, the file would lose every key but the nine.
-        QFile old(path);
-        if (!old.open(QIODevice::ReadOnly)) {
-            result.Reason = old.errorString();
-            return result;
-        }
-        const QByteArray bytes = old.readAll();
-        unreadable = HasUnreadableLines(bytes);
+    const QString draft = scratch->filePath(file.fileName());
+    if (!kept.isEmpty()) {
         QFile copy(draft);
-        if (old.error() != QFileDevice::NoError) {
-            result.Reason = old.errorString();
-            return result;
-        }
-        if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size() || !copy.flush()) {
+        if (!copy.open(QIODevice::WriteOnly) || copy.write(kept) != kept.size() || !copy.flush()) {
             result.Reason = copy.errorString();
             return result;
         }
@@ -165,7 +209,7 @@ SettingsSaveResult CIniManager::Save()
     {
         const CSystemConfig& config = CSystemConfig::GetInstance();
         QSettings settings(draft, QSettings::IniFormat);
-        unreadable = unreadable || settings.status() == QSettings::FormatError;
+        dropped = dropped || settings.status() == QSettings::FormatError;
         settings.beginGroup(Group);
         settings.setValue("Sound", config.Sound);
         settings.setValue("BGM", config.BGM);
@@ -191,10 +235,13 @@ SettingsSaveResult CIniManager::Save()
     }
     const FileSaveResult saved = SaveWholeFile(path, composed.readAll(), FileSaveMode::Replace);
     if (!saved) {
+        result.What = saved.IsReadOnly ? SettingsSaveResult::NotSavedReadOnly : SettingsSaveResult::NotSaved;
         result.Reason = saved.Reason;
         return result;
     }
-    result.What = unreadable ? SettingsSaveResult::SavedDroppingUnreadable : SettingsSaveResult::Saved;
+    result.What = oversized ? SettingsSaveResult::SavedReplacingOversized
+                  : dropped ? SettingsSaveResult::SavedDroppingUnreadable
+                            : SettingsSaveResult::Saved;
     return result;
 }
 

@@ -35,15 +35,22 @@ class CSystemConfig {
 struct SettingsSaveResult {
     enum Outcome {
         Saved,
-        // Saved; what the old file held that could not be read as settings
-        // (a file that is not an ini file at all) is gone from it.
+        // Saved; the lines of the old file that could not be read as
+        // settings (bytes of no text, lines of no ini shape: a file that is
+        // not an ini file at all) are gone from it.
         SavedDroppingUnreadable,
+        // Saved; the old file was far larger than any settings file
+        // (CIniManager::MaxFileSize), so it was not read, and it holds the
+        // settings alone now.
+        SavedReplacingOversized,
         // Not saved: the file is as it was. Reason: the system's words.
         NotSaved,
+        // Not saved: the file is read-only, and it is left as it was.
+        NotSavedReadOnly,
     };
     Outcome What = NotSaved;
     QString Reason;
-    explicit operator bool() const { return What != NotSaved; }
+    explicit operator bool() const { return What != NotSaved && What != NotSavedReadOnly; }
 };
 
 // Reads and writes CSystemConfig::GetInstance() as "Marevane.ini" in the
@@ -51,11 +58,18 @@ struct SettingsSaveResult {
 class CIniManager : public QObject {
     Q_OBJECT
   public:
+    // Far more than the nine keys take (about 150 bytes): a larger file is
+    // no settings file, and is not read.
+    static constexpr qint64 MaxFileSize = 64 * 1024;
+
     static CIniManager& GetInstance();
 
+    // A file larger than MaxFileSize leaves the defaults, as a missing one.
     void Load();
-    // Writes the nine keys, keeping the file's other groups and keys. The
-    // file is written whole or not at all (model/FileSave.h): Qt composes
+    // Writes the nine keys, keeping the file's other groups and keys that
+    // can be read. The file is written whole or not at all where its
+    // folder allows (model/FileSave.h: through a link to the file it names,
+    // keeping its permissions, never over a read-only file): Qt composes
     // the new text in a scratch copy, and the copy takes the file's place.
     SettingsSaveResult Save();
     // What the player is told of a save, naming the file: what became of

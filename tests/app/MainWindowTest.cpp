@@ -152,27 +152,66 @@ TEST_F(MainWindowTest, EachToggleWritesTheSettingsFileAtOnceAndTellsTheSound)
 }
 
 // Sound > Mute with a Marevane.ini that is no ini file: before, the file
-// was rewritten while the window said it could not be saved. The notice
-// says what became of it.
-TEST_F(MainWindowTest, MuteTellsWhatBecameOfASettingsFileThatCouldNotBeRead)
+// was rewritten while the window said it could not be saved; and with a
+// read-only one, which was replaced and made writable. The notice says
+// what became of it.
+TEST_F(MainWindowTest, MuteTellsWhatBecameOfASettingsFileThatCouldNotBeReadOrWritten)
 {
     const QString path = CIniManager::GetInstance().GetFilePath();
-    {
+    const struct {
+        QByteArray before;
+        QFile::Permissions permissions;
+        QString notice;
+        QByteArray after; // empty: the muted settings
+    } table[] = {
+        {QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), QFile::ReadOwner | QFile::WriteOwner,
+         QStringLiteral(
+             "The settings were saved to %1. What the file held before could not be read as settings "
+             "and is no longer in it.")
+             .arg(path),
+         QByteArray()},
+        {QByteArray("[SystemConfig]\nSound=100\n"), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther,
+         QStringLiteral(
+             "The settings were not saved: %1 is read-only, and the game leaves it as it is.\nThe new "
+             "settings hold until the game ends.")
+             .arg(path),
+         QByteArray("[SystemConfig]\nSound=100\n")},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.notice.toStdString());
+        QFile::remove(path);
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(row.before);
+        }
+        ASSERT_TRUE(QFile::setPermissions(path, row.permissions));
+        QAction* mute = Action("actionMute");
+        mute->setChecked(false);
+        mute->trigger();
+        auto* notice = window->findChild<QMessageBox*>(QStringLiteral("notice"));
+        ASSERT_NE(notice, nullptr);
+        EXPECT_EQ(notice->text(), row.notice);
+        EXPECT_EQ(CSystemConfig::GetInstance().Sound, 0);
         QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+        if (row.after.isEmpty()) {
+            // The settings alone: nothing of the unreadable bytes is kept.
+            EXPECT_TRUE(text.startsWith("[SystemConfig]\n")) << text.toStdString();
+            EXPECT_TRUE(text.contains("\nSound=0\n")) << text.toStdString();
+            EXPECT_EQ(text.count('['), 1) << text.toStdString();
+        } else {
+            EXPECT_EQ(text, row.after);
+        }
+        // The user's flags repeat the owner's here.
+        EXPECT_EQ(QFile::permissions(path) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+                  row.permissions);
+        notice->close();
+        ASSERT_TRUE(WaitUntil(
+            [this] { return window->findChild<QMessageBox*>(QStringLiteral("notice")) == nullptr; }));
     }
-    QAction* mute = Action("actionMute");
-    mute->setChecked(false);
-    mute->trigger();
-    auto* notice = window->findChild<QMessageBox*>(QStringLiteral("notice"));
-    ASSERT_NE(notice, nullptr);
-    EXPECT_EQ(notice->text(),
-              QStringLiteral("The settings were saved to %1. What the file held before could not "
-                             "be read as settings and is no longer in it.")
-                  .arg(path));
-    EXPECT_EQ(Saved(QStringLiteral("Sound")).toInt(), 0);
-    notice->close();
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
 }
 
 TEST_F(MainWindowTest, JapaneseTurnsTheMenuTitlesJapaneseAndEnglishBringsThemBack)
