@@ -55,7 +55,8 @@ QString ChooseFile(QWidget* parent, const QString& caption, const QString& folde
 } // namespace
 
 CMainWindow::CMainWindow(CSoundControl* pSound, SequenceProvider systemConfig)
-    : QMainWindow(nullptr), m_sound(pSound), m_systemConfig(std::move(systemConfig)), m_chooseFile(ChooseFile)
+    : QMainWindow(nullptr), m_sound(pSound), m_systemConfig(std::move(systemConfig)),
+      m_chooseFile(ChooseFile), m_openUrl([](const QUrl& url) { return QDesktopServices::openUrl(url); })
 {
     SetUpForm();
     CreateActions();
@@ -326,12 +327,20 @@ void CMainWindow::OpenLogFile()
 {
     const QString path = m_chooseFile(this, tr("Open Log File"), LogFolder(), tr("Log Files (*.log)"));
     if (path.isEmpty()) return;
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    // A desktop without a program for it says so on standard error only.
+    if (!m_openUrl(QUrl::fromLocalFile(path)))
+        ShowNotice(tr("The desktop could not open the log file:\n%1\nOpen it with a text editor of your "
+                      "choice.")
+                       .arg(QDir::toNativeSeparators(path)));
 }
 
 void CMainWindow::OpenLogDirectory()
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(LogFolder()));
+    const QString folder = LogFolder();
+    if (!m_openUrl(QUrl::fromLocalFile(folder)))
+        ShowNotice(tr("The desktop could not open the log folder:\n%1\nOpen it with a file manager of your "
+                      "choice.")
+                       .arg(QDir::toNativeSeparators(folder)));
 }
 
 void CMainWindow::ChangeLanguage(QAction* pAction)
@@ -425,6 +434,8 @@ void CMainWindow::ShowNotice(const QString& text)
     auto* box = new QMessageBox(QMessageBox::Warning, QString::fromLatin1(ApplicationName), text,
                                 QMessageBox::Ok, this);
     box->setObjectName(QStringLiteral("notice"));
+    // A path is shown as it is, never taken for markup.
+    box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
 }

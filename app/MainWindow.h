@@ -18,6 +18,7 @@
 class QAction;
 class QMenu;
 class QMenuBar;
+class QUrl;
 
 namespace Marevane {
 
@@ -31,6 +32,9 @@ class CMainWindow : public QMainWindow {
     using SequenceProvider = std::function<CGameSequence*()>;
     // Asks for a file to open: parent, caption, folder, filter; empty when cancelled.
     using FileChooser = std::function<QString(QWidget*, const QString&, const QString&, const QString&)>;
+    // Hands a file or folder to the desktop's program for it; false when
+    // the desktop could not.
+    using UrlOpener = std::function<bool(const QUrl&)>;
 
     // The sequence type of the system configuration.
     static constexpr int SystemConfigType = 13;
@@ -48,6 +52,7 @@ class CMainWindow : public QMainWindow {
     std::vector<std::function<void()>> GetUpdateCallbacks() const;
 
     void SetFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
+    void SetUrlOpener(UrlOpener opener) { m_openUrl = std::move(opener); }
     // Where the program's own translation is looked for.
     // An action by its object name ("actionMute", "actionLanguage2", ...).
     QAction* FindAction(const QString& name) const;
@@ -108,6 +113,7 @@ class CMainWindow : public QMainWindow {
     CSoundControl* m_sound;
     SequenceProvider m_systemConfig;
     FileChooser m_chooseFile;
+    UrlOpener m_openUrl;
     QTranslator m_translator;
     QTranslator m_qtTranslator;
     bool m_areTranslatorsInstalled = false;

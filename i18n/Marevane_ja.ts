@@ -1294,6 +1294,22 @@ The new settings hold until the game ends.</source>
         <source>We use these libraries: Qt, cereal, Crypto++</source>
         <translation>使用しているライブラリ: Qt, cereal, Crypto++</translation>
     </message>
+    <message>
+        <source>The desktop could not open the log file:
+%1
+Open it with a text editor of your choice.</source>
+        <translation>デスクトップでログファイルを開けませんでした:
+%1
+お使いのテキストエディターで開いてください。</translation>
+    </message>
+    <message>
+        <source>The desktop could not open the log folder:
+%1
+Open it with a file manager of your choice.</source>
+        <translation>デスクトップでログフォルダーを開けませんでした:
+%1
+お使いのファイルマネージャーで開いてください。</translation>
+    </message>
 </context>
 <context>
     <name>Marevane::CMessageScene</name>

@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QUrl>
 
 #include <memory>
@@ -284,6 +285,62 @@ TEST_F(MainWindowTest, TheLogMenuOpensTheFolderAndTheChosenFileOnTheDesktop)
     EXPECT_EQ(asked[1], folder.path());
     EXPECT_EQ(recorder.urls[1], QUrl::fromLocalFile(answer));
     EXPECT_EQ(recorder.urls[2], QUrl::fromLocalFile(folder.path()));
+}
+
+// A desktop that cannot open the log folder or file (no file manager, no
+// program for ".log") is told in the window, not only on standard error.
+// The Log menu is opened and its entries chosen by keys, as a player does;
+// the notice opens without holding the program in a nested loop (the key
+// press returns while it shows).
+TEST_F(MainWindowTest, TheLogMenuSaysWhenTheDesktopCannotOpenTheFolderOrTheFile)
+{
+    std::vector<QUrl> asked;
+    window->SetUrlOpener([&asked](const QUrl& url) {
+        asked.push_back(url);
+        return false;
+    });
+    const QString log = folder.filePath(QStringLiteral("Marevane-20240101120000.log"));
+    window->SetFileChooser([&log](QWidget*, const QString&, const QString&, const QString&) { return log; });
+    const struct {
+        Qt::Key key;
+        QString notice;
+    } table[] = {
+        {Qt::Key_D,
+         QStringLiteral("The desktop could not open the log folder:\n%1\nOpen it with a file manager "
+                        "of your choice.")
+             .arg(QDir::currentPath())},
+        {Qt::Key_F,
+         QStringLiteral("The desktop could not open the log file:\n%1\nOpen it with a text editor of "
+                        "your choice.")
+             .arg(log)},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.notice.toStdString());
+        // The menu bar's keys work in the active window (a closed notice
+        // leaves none under the offscreen platform).
+        QApplication::setActiveWindow(window.get());
+        ASSERT_TRUE(WaitUntil([this] { return QApplication::activeWindow() == window.get(); }));
+        QTest::keyClick(window.get(), Qt::Key_O, Qt::AltModifier);
+        ASSERT_TRUE(
+            WaitUntil([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }));
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        EXPECT_EQ(menu->objectName(), QStringLiteral("menuLog"));
+        QTest::keyClick(menu, row.key);
+        auto* notice = window->findChild<QMessageBox*>(QStringLiteral("notice"));
+        ASSERT_NE(notice, nullptr);
+        EXPECT_TRUE(notice->isVisible());
+        EXPECT_EQ(notice->text(), row.notice);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        notice->close();
+        ASSERT_TRUE(WaitUntil(
+            [this] { return window->findChild<QMessageBox*>(QStringLiteral("notice")) == nullptr; }));
+    }
+    EXPECT_EQ(asked, (std::vector<QUrl>{QUrl::fromLocalFile(QDir::currentPath()), QUrl::fromLocalFile(log)}));
+
+    // A desktop that opens them shows nothing more.
+    window->SetUrlOpener([](const QUrl&) { return true; });
+    window->FindAction(QStringLiteral("actionOpenLogDirectory"))->trigger();
+    EXPECT_EQ(window->findChild<QMessageBox*>(QStringLiteral("notice")), nullptr);
 }
 
 TEST_F(MainWindowTest, ConfigOpensTheSystemConfigurationOnceAndGoesBackToItWhenItIsBelow)
