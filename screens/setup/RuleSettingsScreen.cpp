@@ -591,7 +591,13 @@ void CRuleSettingsScene::SendNextCode()
     if (!m_buttons->GetNextButton()->isEnabled()) return;
     m_buttons->GetNextButton()->setEnabled(false);
     UpdateAll();
+    if (m_gameEdit != nullptr) m_stored = m_gameEdit->GetInfo();
     emit Selected(ScreenCode::Next);
+}
+
+void CRuleSettingsScene::RestoreStoredRules()
+{
+    if (m_gameEdit != nullptr && m_stored) m_gameEdit->GetInfo() = *m_stored;
 }
 
 void CRuleSettingsScene::SendPreviousCode()
@@ -681,8 +687,14 @@ void CRuleSettingsSequence::Start()
         Update(ScreenCode::Next);
         return;
     }
-    // The widgets anew from the rules of this game.
-    if (m_scene != nullptr) m_scene->Clear();
+    // The scene was built for this game and keeps what the player chose on
+    // every way back here, with the rules it stored and the map preview of
+    // its size; only Next, pressed on the way out, acts again.
+    if (m_scene != nullptr) {
+        m_scene->RestoreStoredRules();
+        m_scene->GetBasic()->ConnectMapScene(m_mapScene, GetGameMap());
+        m_scene->GetButtons()->GetNextButton()->setEnabled(true);
+    }
     Show();
     GetScreenSound()->PlayBgm(Sound::BgmRelaxation);
     MapPane::ShowCaption(m_mapScene, QPixmap(QStringLiteral(":/Resources/BattleRuleSettingsLabel.png")));
@@ -704,7 +716,10 @@ void CRuleSettingsSequence::Show()
         m_messageScene->GetView()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     if (m_scene != nullptr && m_scene->GetView() != nullptr) {
         m_scene->GetView()->setFocus(Qt::OtherFocusReason);
-        m_scene->GetBasic()->GetLevelBox()->setFocus(Qt::OtherFocusReason);
+        QComboBox* first = m_scene->GetBasic()->GetLevelBox();
+        first->setFocus(Qt::OtherFocusReason);
+        // Back from a pane scrolled down to Next, the focus is in sight again.
+        m_scene->GetView()->ensureVisible(first->graphicsProxyWidget(), 0, Inset);
     }
 }
 

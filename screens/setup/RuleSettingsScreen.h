@@ -5,7 +5,10 @@
 #include "app/GameScene.h"
 #include "app/GameView.h"
 #include "gui/Collections.h"
+#include "model/Records.h"
 #include "screens/setup/SetupSequence.h"
+
+#include <optional>
 
 class QComboBox;
 
@@ -146,6 +149,11 @@ class CRuleSettingsScene : public CGameScene {
     CAdvancedRuleSettingsCollection* GetAdvanced() const { return m_advanced; }
     CSettingsButtonCollection* GetButtons() const { return m_buttons; }
 
+    // The rules back as the last Next stored them, when the screen is entered
+    // again: a network client has taken the host's meanwhile, and what the
+    // widgets show must be what the rules hold.
+    void RestoreStoredRules();
+
   signals:
     void Selected(Marevane::MessageCode code);
     void Hovered(QString helpMessage);
@@ -168,6 +176,8 @@ class CRuleSettingsScene : public CGameScene {
     CRuleSettingsCollection* m_basic = nullptr;
     CAdvancedRuleSettingsCollection* m_advanced = nullptr;
     CSettingsButtonCollection* m_buttons = nullptr;
+    // What the last Next stored; none before the first.
+    std::optional<GameEditInfo> m_stored;
 };
 
 // The side pane that shows the rule settings.

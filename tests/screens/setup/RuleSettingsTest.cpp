@@ -1,13 +1,20 @@
 #include "app/GameView.h"
 #include "gui/Widgets.h"
 #include "model/Board.h"
+#include "model/LanCodes.h"
 #include "model/UnitFactory.h"
+#include "screens/setup/NetworkConnectionScene.h"
 #include "screens/setup/RuleSettingsScreen.h"
 #include "tests/screens/kit/ViewInput.h"
 #include "tests/screens/setup/ScreensTestSupport.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QSignalSpy>
+
+#include <optional>
+#include <sstream>
+#include <string>
 
 using namespace Marevane;
 
@@ -16,7 +23,9 @@ namespace {
 class RuleSettingsTest : public Testing::ScreensTest {
   protected:
     // The rule settings of a game of that mode with that many network rivals.
-    CRuleSettingsScene* Open(std::uint32_t mode, std::uint32_t networkPlayers = 0, std::uint32_t players = 2)
+    // A local side on that end of the network (a client has one network player).
+    CRuleSettingsScene* Open(std::uint32_t mode, std::uint32_t networkPlayers = 0, std::uint32_t players = 2,
+                             std::uint32_t host = HostServer)
     {
         Rules()->SetRule(mode, MapPos(5, 5));
         GameEditInfo& info = Rules()->GetInfo();
@@ -24,7 +33,7 @@ class RuleSettingsTest : public Testing::ScreensTest {
         info.PlayerCount = players;
         info.PlayerTypes = std::vector<std::uint32_t>(players, UnitAuto);
         info.PlayerTypes.front() = UnitManual;
-        control->GetUnitFactory()->CreateLocalUnit(UnitManual, HostServer, L"Tester", L"");
+        control->GetUnitFactory()->CreateLocalUnit(UnitManual, host, L"Tester", L"");
         Manager()->Push(CreateSequence(SequenceType::RuleSettings));
         EXPECT_TRUE(WaitForType(SequenceType::RuleSettings));
         return SceneOf<CRuleSettingsScene>(SceneSlot::RuleSettings);
@@ -231,9 +240,9 @@ TEST_F(RuleSettingsTest, TheAdvancedPanelComputesFleetAndFuelFromTheMapSize)
 
 // The boxes start from the start values of their rows, not from the rules last
 // stored: a death match shows its EXTREME level and, disabled, the time
-// limit's 20 and the 3 by 3 map's 11 rounds; back from the fleet formation,
-// the mission, time and round limit start over while the map size and the
-// level stay the rules'. The player works the boxes with the mouse and keys.
+// limit's 20 and the 3 by 3 map's 11 rounds. Back from the fleet formation
+// they show what the player left, and the next game starts over from the
+// start values. The player works the boxes with the mouse and keys.
 TEST_F(RuleSettingsTest, TheBoxesStartFromTheirOwnStartValuesNotFromTheRulesLastStored)
 {
     const struct {
@@ -288,18 +297,18 @@ TEST_F(RuleSettingsTest, TheBoxesStartFromTheirOwnStartValuesNotFromTheRulesLast
         EXPECT_EQ(stored.TimeLimit, row.isLevelEnabled ? 300000u : 20000u);
         EXPECT_EQ(stored.ComputerLevel, row.isLevelEnabled ? ComputerAI::ModeHard : ComputerAI::ModeExtreme);
 
-        // Back from the fleet formation: the table's start values again.
+        // Back from the fleet formation: what the player left, not the start values.
         Key(Qt::Key_Escape);
         ASSERT_TRUE(WaitForType(SequenceType::RuleSettings));
-        basic = SceneOf<CRuleSettingsScene>(SceneSlot::RuleSettings)->GetBasic();
-        EXPECT_EQ(basic->GetMissionBox()->currentIndex(), 0);
-        EXPECT_FALSE(basic->GetRoundLimitBox()->isEnabled());
-        EXPECT_EQ(basic->GetTimeLimitBox()->value(), 20);
+        ASSERT_EQ(SceneOf<CRuleSettingsScene>(SceneSlot::RuleSettings), scene);
+        basic = scene->GetBasic();
+        EXPECT_EQ(basic->GetMissionBox()->currentData().toUInt(), 0x50000011u);
+        EXPECT_TRUE(basic->GetRoundLimitBox()->isEnabled());
+        EXPECT_EQ(basic->GetRoundLimitBox()->value(), 40);
+        EXPECT_EQ(basic->GetTimeLimitBox()->value(), row.isLevelEnabled ? 5 : 20);
         EXPECT_EQ(basic->GetRowBox()->value(), row.rows + 1);
-        EXPECT_EQ(basic->GetRoundLimitBox()->value(),
-                  static_cast<int>(DefaultRoundLimit(row.rows + 1, row.rows)));
         EXPECT_EQ(basic->GetLevelBox()->currentIndex(), row.isLevelEnabled ? 3 : 5);
-        SceneOf<CRuleSettingsScene>(SceneSlot::RuleSettings)->GetButtons()->GetPrevButton()->click();
+        scene->GetButtons()->GetPrevButton()->click();
         ASSERT_TRUE(WaitForType(SequenceType::Title));
         control->GetUnitFactory()->Clear();
     }
@@ -322,6 +331,244 @@ TEST_F(RuleSettingsTest, NextGoesToTheFleetFormationOncePrevResetsTheRules)
     ASSERT_TRUE(WaitForType(SequenceType::Title));
     EXPECT_EQ(Rules()->GetInfo().Map.Size, MapPos(5, 5));
     EXPECT_EQ(control->GetBoard()->GetMap().Size, MapPos(5, 5));
+}
+
+// The ways back to the rule settings once Next has left them.
+enum class WayBack { FleetFormationBack, ToRuleSettings, TagTeamFallBack, ClientFleetFormationFallBack };
+
+// The rules this screen decides, one line each, so a difference reads plainly.
+std::string RulesText(const GameEditInfo& info)
+{
+    std::ostringstream text;
+    const MapData& map = info.Map;
+    text << "level " << info.ComputerLevel << "\nmission " << std::hex << info.Mission << std::dec << "\nmap "
+         << map.Size.x << "x" << map.Size.y << " id " << map.Id << " panels " << map.SpecialPanelCount << " "
+         << map.MaxReefs << " " << map.MaxShallows << " " << map.MaxFogs << " " << map.MaxHighWaves << " "
+         << map.StageCode << " listed " << map.PanelTypes.size() << "\ntime " << info.TimeLimit << "\nrounds "
+         << info.DeadlineRounds << "\naudience " << info.IsTeamVersus << "\npanel effect "
+         << info.IsPanelEffectEnabled << "\nstealth " << info.IsStealthEnabled << "\nsurfacing "
+         << info.SurfacingCycle << "\nfleet " << info.FleetSize << "\nreserve " << info.IsReinforcementAllowed
+         << "\nfuel " << info.FpPercentage << "\nweapons " << info.DestroyerWeapons << " "
+         << info.SubmarineWeapons << "\nlog pages " << info.ReserveFleetSize << "\nteams "
+         << info.Teams.size() << "\n";
+    return text.str();
+}
+
+class RuleSettingsReturnTest : public RuleSettingsTest {
+  protected:
+    CGameView* View() const { return SceneOf<CRuleSettingsScene>(SceneSlot::RuleSettings)->GetView(); }
+
+    // A click in the middle of a widget of the rule settings, brought into view first.
+    static void Press(QGraphicsView* view, QWidget* widget)
+    {
+        std::optional<QPointF> at = Testing::SceneCentre(widget);
+        ASSERT_TRUE(at.has_value());
+        // Scrolled up or down only, as the pane's scroll bar does.
+        view->ensureVisible(QRectF(*at, QSizeF(1, 1)), 0);
+        at = Testing::SceneCentre(widget);
+        Testing::ClickInView(view, *at);
+        Testing::Settle();
+    }
+    // The box's list opened with a click and the item taken with another.
+    void Choose(QComboBox* box, int index)
+    {
+        ASSERT_GE(index, 0);
+        ASSERT_NO_FATAL_FAILURE(Press(View(), box));
+        QAbstractItemView* list = box->view();
+        ASSERT_TRUE(list->isVisible());
+        const QModelIndex item = box->model()->index(index, box->modelColumn());
+        list->scrollTo(item);
+        Testing::Settle();
+        QWidget* port = list->viewport();
+        const std::optional<QPointF> middle = Testing::SceneCentre(port);
+        ASSERT_TRUE(middle.has_value());
+        // The pointer comes over the item, then presses and releases there.
+        const QPointF target =
+            *middle + QPointF(0, list->visualRect(item).center().y() - port->rect().center().y());
+        Testing::MoveInView(View(), target, Qt::NoButton);
+        Testing::ClickInView(View(), target);
+        Testing::Settle();
+        ASSERT_FALSE(list->isVisible());
+        ASSERT_EQ(box->currentIndex(), index);
+    }
+    // The number typed over the box's text after a click into it.
+    void Enter(QSpinBox* box, int value)
+    {
+        ASSERT_NO_FATAL_FAILURE(Press(View(), box));
+        ASSERT_TRUE(box->hasFocus());
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, QString::number(value));
+        QTest::keyClick(box, Qt::Key_Tab);
+        Testing::Settle();
+        ASSERT_EQ(box->value(), value);
+    }
+
+    // Next by the mouse; the screen it leads to.
+    void Next(int type)
+    {
+        CRuleSettingsScene* scene = SceneOf<CRuleSettingsScene>(SceneSlot::RuleSettings);
+        ASSERT_NO_FATAL_FAILURE(Press(scene->GetView(), scene->GetButtons()->GetNextButton()));
+        ASSERT_TRUE(WaitForType(type));
+    }
+
+    // Back to the rule settings from the screen Next led to.
+    void ComeBack(WayBack way)
+    {
+        switch (way) {
+        case WayBack::FleetFormationBack:
+            // The fleet formation's stand-in goes back as its Back does.
+            Key(Qt::Key_Escape);
+            break;
+        case WayBack::ToRuleSettings: {
+            auto* network = SceneOf<CNetworkConnectionScene>(SceneSlot::NetworkConnection);
+            ASSERT_NE(network, nullptr);
+            ASSERT_NO_FATAL_FAILURE(Press(network->GetView(), network->GetRuleSettingsButton()));
+            break;
+        }
+        case WayBack::TagTeamFallBack: {
+            // A client took part and the network screen handed over as when
+            // the battle data has gone out; the client is gone by the time
+            // the tag team screen listens (124), which falls back.
+            UnitProfile guest(control->GetUnitFactory()->GetNextUnitNumber(), UnitManual, HostClient,
+                              L"Guest", L"");
+            guest.HostId = 0x52;
+            control->GetUnitFactory()->CreateUnit(guest);
+            Current()->Update(LanCode::BattleData);
+            ASSERT_TRUE(WaitForType(SequenceType::TagTeamSelection));
+            break;
+        }
+        case WayBack::ClientFleetFormationFallBack: {
+            // The client takes the host's rules and map with the battle data
+            // (all but its own level) and goes on to the fleet formation,
+            // which goes back when the host leaves (its stand-in on Escape).
+            GameEditInfo& info = Rules()->GetInfo();
+            GameEditInfo host = info;
+            host.Map = MapData(7, 7);
+            host.Map.PanelTypes = {{MapPos(2, 2), PanelReef}};
+            host.Mission = 0x10000002;
+            host.IsPanelEffectEnabled = !info.IsPanelEffectEnabled;
+            host.IsStealthEnabled = false;
+            host.SurfacingCycle = 9;
+            host.DestroyerWeapons = 7;
+            host.FleetSize = 2;
+            host.ComputerLevel = info.ComputerLevel;
+            info = host;
+            Current()->Update(LanCode::BattleData);
+            ASSERT_TRUE(WaitForType(SequenceType::FleetFormation));
+            Key(Qt::Key_Escape);
+            break;
+        }
+        }
+        ASSERT_TRUE(WaitForType(SequenceType::RuleSettings));
+    }
+};
+
+// Every way back to the rule settings shows what the player left there (the
+// advanced panel open or closed as it was), and Next without an edit stores
+// the same rules as the first Next. A new game starts from the start values.
+TEST_F(RuleSettingsReturnTest, EveryWayBackShowsWhatThePlayerLeftAndNextStoresItAgain)
+{
+    const struct {
+        const char* name;
+        std::uint32_t mode;
+        std::uint32_t networkPlayers;
+        std::uint32_t players;
+        bool isAdvancedOpen;
+        int nextType;
+        WayBack way;
+    } table[] = {
+        {"fleet formation", 0x0C, 0, 2, true, SequenceType::FleetFormation, WayBack::FleetFormationBack},
+        {"fleet formation, advanced closed", 0x0C, 0, 2, false, SequenceType::FleetFormation,
+         WayBack::FleetFormationBack},
+        {"network screen", 0x0C, 1, 2, true, SequenceType::NetworkConnection, WayBack::ToRuleSettings},
+        {"tag team fall-back", 0x14, 1, 4, true, SequenceType::NetworkConnection, WayBack::TagTeamFallBack},
+        {"client back from the host's battle, advanced closed", 0x0C, 1, 2, false,
+         SequenceType::NetworkConnection, WayBack::ClientFleetFormationFallBack},
+        {"client back from the host's battle", 0x0C, 1, 2, true, SequenceType::NetworkConnection,
+         WayBack::ClientFleetFormationFallBack},
+    };
+    const std::int32_t veryHard = ComputerAI::ModeVeryHard;
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.name);
+        Rules()->GetInfo().ComputerLevel = ComputerAI::ModeNormal; // as the title leaves it
+        const std::uint32_t host = row.way == WayBack::ClientFleetFormationFallBack ? HostClient : HostServer;
+        CRuleSettingsScene* scene = Open(row.mode, row.networkPlayers, row.players, host);
+        ASSERT_NE(scene, nullptr);
+        CRuleSettingsCollection* basic = scene->GetBasic();
+        CAdvancedRuleSettingsCollection* advanced = scene->GetAdvanced();
+        CSettingsButtonCollection* buttons = scene->GetButtons();
+        ASSERT_NO_FATAL_FAILURE(Choose(basic->GetLevelBox(), 4));
+        ASSERT_NO_FATAL_FAILURE(
+            Choose(basic->GetMissionBox(), basic->GetMissionBox()->findData(0x50000012u)));
+        ASSERT_NO_FATAL_FAILURE(Enter(basic->GetRowBox(), 6));
+        ASSERT_NO_FATAL_FAILURE(Enter(basic->GetTimeLimitBox(), 45));
+        ASSERT_NO_FATAL_FAILURE(Enter(basic->GetRoundLimitBox(), 40));
+        if (row.isAdvancedOpen) {
+            ASSERT_NO_FATAL_FAILURE(Press(View(), buttons->GetAdvancedButton()));
+            ASSERT_TRUE(advanced->isVisible());
+            ASSERT_NO_FATAL_FAILURE(Choose(advanced->GetPanelEffectBox(), 1));
+            ASSERT_NO_FATAL_FAILURE(Enter(advanced->GetFleetSizeBox(), 5));
+        }
+        ASSERT_NO_FATAL_FAILURE(Next(row.nextType));
+        const GameEditInfo first = Rules()->GetInfo();
+        EXPECT_EQ(first.ComputerLevel, veryHard);
+        EXPECT_EQ(first.Mission, 0x50000012u);
+        EXPECT_EQ(first.Map.Size, MapPos(6, 5));
+        EXPECT_EQ(first.TimeLimit, 45u * 60000u);
+        EXPECT_EQ(first.DeadlineRounds, 40u);
+        EXPECT_EQ(first.IsPanelEffectEnabled, !row.isAdvancedOpen);
+        EXPECT_EQ(first.FleetSize, row.isAdvancedOpen ? 5u : 4u); // 4 from the 6 by 5 map
+
+        ASSERT_NO_FATAL_FAILURE(ComeBack(row.way));
+        ASSERT_EQ(SceneOf<CRuleSettingsScene>(SceneSlot::RuleSettings), scene);
+        basic = scene->GetBasic();
+        advanced = scene->GetAdvanced();
+        buttons = scene->GetButtons();
+        // The rules are those the screen left, a client's own included.
+        EXPECT_EQ(RulesText(Rules()->GetInfo()), RulesText(first));
+        // The pane is seen from its first row again, where the focus is.
+        EXPECT_TRUE(basic->GetLevelBox()->hasFocus());
+        const QRectF seen = View()->mapToScene(View()->viewport()->rect()).boundingRect();
+        EXPECT_TRUE(seen.contains(basic->GetLevelBox()->graphicsProxyWidget()->sceneBoundingRect()));
+        EXPECT_EQ(basic->GetLevelBox()->currentIndex(), 4);
+        EXPECT_EQ(basic->GetMissionBox()->currentData().toUInt(), 0x50000012u);
+        EXPECT_EQ(basic->GetRowBox()->value(), 6);
+        EXPECT_EQ(basic->GetColumnBox()->value(), 5);
+        EXPECT_EQ(basic->GetTimeLimitBox()->value(), 45);
+        EXPECT_TRUE(basic->GetRoundLimitBox()->isEnabled());
+        EXPECT_EQ(basic->GetRoundLimitBox()->value(), 40);
+        EXPECT_EQ(advanced->isVisible(), row.isAdvancedOpen);
+        EXPECT_EQ(buttons->GetAdvancedButton()->graphicsProxyWidget()->isVisible(), !row.isAdvancedOpen);
+        EXPECT_EQ(buttons->GetDefaultButton()->graphicsProxyWidget()->isVisible(), row.isAdvancedOpen);
+        if (row.isAdvancedOpen) {
+            // The box shows what the rules hold.
+            EXPECT_EQ(advanced->GetPanelEffectBox()->currentData().toBool(),
+                      Rules()->GetInfo().IsPanelEffectEnabled);
+            EXPECT_EQ(advanced->GetPanelEffectBox()->currentText(), QStringLiteral("OFF"));
+            EXPECT_EQ(advanced->GetFleetSizeBox()->value(), 5);
+        }
+        ShootWindow(
+            QStringLiteral("rule-settings-back-%1").arg(static_cast<int>(row.way) * 2 + row.isAdvancedOpen));
+
+        // Next once more, without an edit: the same rules again.
+        ASSERT_NO_FATAL_FAILURE(Next(row.nextType));
+        EXPECT_EQ(RulesText(Rules()->GetInfo()), RulesText(first));
+
+        // A new game from the title starts over from the start values.
+        Manager()->ReturnTo(0);
+        ASSERT_TRUE(WaitForType(SequenceType::Title));
+        control->GetUnitFactory()->Clear();
+        scene = Open(row.mode, row.networkPlayers, row.players, host);
+        ASSERT_NE(scene, nullptr);
+        EXPECT_EQ(scene->GetBasic()->GetMissionBox()->currentIndex(), 0);
+        EXPECT_EQ(scene->GetBasic()->GetTimeLimitBox()->value(), 20);
+        EXPECT_EQ(scene->GetBasic()->GetRowBox()->value(), 5);
+        EXPECT_FALSE(scene->GetAdvanced()->isVisible());
+        EXPECT_EQ(scene->GetAdvanced()->GetPanelEffectBox()->currentData().toBool(), true);
+        Manager()->ReturnTo(0);
+        ASSERT_TRUE(WaitForType(SequenceType::Title));
+        control->GetUnitFactory()->Clear();
+    }
 }
 
 TEST_F(RuleSettingsTest, NetworkRivalsAndTagMatchesLeadToTheirScreens)
