@@ -9,6 +9,8 @@
 #include "gui/Popups.h"
 #include "gui/SelectionList.h"
 #include "gui/Widgets.h"
+#include "model/LanCodes.h"
+#include "model/NetCodes.h"
 #include "model/Panel.h"
 #include "model/Random.h"
 #include "model/TurnManager.h"
@@ -197,6 +199,41 @@ TEST_F(MapSizeBattleTest, TheRuleScreenBringsTheBoardToItsBoxesOnEntry)
     map = SceneOf<CGameMapScene>(SceneSlot::GameMap);
     ASSERT_NE(map, nullptr);
     ExpectMapOnBoard({5, 5, 3, 100});
+}
+
+// So is a network client's board back from the host's battle: the host's
+// rules and map came with the battle data, the host left during the fleet
+// formation, and the rule screen shows and holds the client's own size again.
+TEST_F(MapSizeBattleTest, AClientBackFromTheHostsBattleFindsItsOwnMapSize)
+{
+    Rules()->SetRule(GameModeVersus | GameModeSingle, MapPos(5, 5));
+    Rules()->GetInfo().TeamCount = 1;
+    Units()->CreateLocalUnit(UnitManual, HostClient, L"Alice", L"");
+    Manager()->Push(CreateSequence(SequenceType::RuleSettings));
+    ASSERT_TRUE(WaitFor<CRuleSettingsSequence>());
+    map = SceneOf<CGameMapScene>(SceneSlot::GameMap);
+    auto* settings = SceneOf<CRuleSettingsScene>(SceneSlot::RuleSettings);
+    ASSERT_NE(map, nullptr);
+    ASSERT_NE(settings, nullptr);
+    Enter(settings->GetBasic()->GetRowBox(), 6);
+    Press(settings->GetView(), settings->GetButtons()->GetNextButton());
+    ASSERT_TRUE(WaitUntil([] { return Current()->GetType() == SequenceType::NetworkConnection; }));
+    ASSERT_TRUE(Idle());
+
+    // What the battle data does on a client, then on to the fleet formation.
+    GameEditInfo& info = Rules()->GetInfo();
+    info.Map = MapData(8, 7);
+    control->GetBoard()->Build(info.Map);
+    Current()->Update(LanCode::BattleData);
+    ASSERT_NO_FATAL_FAILURE(WaitForFormation());
+    ASSERT_EQ(control->GetBoard()->GetRows(), 8u);
+    // The host leaves: the fleet formation goes back (a network game has no Prev).
+    EXPECT_FALSE(list->GetPrevButton()->isEnabled());
+    Current()->Update(NetCode::Disconnected);
+    ASSERT_TRUE(WaitFor<CRuleSettingsSequence>());
+    EXPECT_EQ(settings->GetBasic()->GetRowBox()->value(), 6);
+    EXPECT_EQ(Rules()->GetInfo().Map.Size, MapPos(6, 5));
+    ExpectMapOnBoard({6, 5, 4, 102});
 }
 
 // The battle log's page control belongs to the battle: the player and

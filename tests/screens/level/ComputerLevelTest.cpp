@@ -5,7 +5,9 @@
 // the battle's start confirmed, and each side's level read at the first
 // turn. A table over the modes that make computer sides (arcade stages 1 and
 // 5, a single match, a tag team match, a death match, a LAN host with a
-// computer side against a scripted loopback client) and three levels.
+// computer side against a scripted loopback client) and three levels. In
+// the versus modes the other rules of that screen, left and found again on
+// the way back to it, are in force at the start too.
 #include "tests/screens/battleflow/BattleFlowFixture.h"
 
 #include "ai/ModeTables.h"
@@ -525,6 +527,126 @@ std::string CaseName(const testing::TestParamInfo<LevelCase>& info)
 }
 
 INSTANTIATE_TEST_SUITE_P(ModesAndLevels, ComputerLevelTest, testing::ValuesIn(AllCases()), CaseName);
+
+// The rules a player sets on the rule settings screen, left by Next and found
+// again on the way back (the fleet formation's "Prev", or "To Rule Settings"
+// on the LAN screen), are the battle's when it starts: the level of every
+// computer side, the mission, the limits, the fleet size and no special
+// panels with Panel Effect OFF. A table over the modes that pass through the
+// screen.
+class RulesInForceTest : public ComputerLevelTest {
+  protected:
+    // A number typed over a box's text after a click into it.
+    static void Enter(QGraphicsView* view, QSpinBox* box, int value)
+    {
+        ASSERT_NO_FATAL_FAILURE(Press(view, box));
+        ASSERT_TRUE(box->hasFocus());
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, QString::number(value));
+        QTest::keyClick(box, Qt::Key_Tab);
+        ASSERT_EQ(box->value(), value);
+    }
+};
+
+TEST_P(RulesInForceTest, TheRulesFoundAgainOnTheWayBackAreTheBattles)
+{
+    const LevelCase row = GetParam();
+    const bool isDeathMatch = row.mode == Mode::DeathMatch;
+    const std::int32_t level =
+        isDeathMatch ? ComputerAI::ModeExtreme : ComputerAI::CModeMap::GetInstance().Get(row.levelIndex);
+    const std::uint32_t timeLimit = isDeathMatch ? 20000u : 45u * 60000u;
+    constexpr MissionType Mission = 0x50000012;
+
+    ASSERT_NO_FATAL_FAILURE(ChooseMode(row.mode));
+    ASSERT_NO_FATAL_FAILURE(FillPlayerSettings(row.mode));
+    ASSERT_TRUE(WaitFor<CRuleSettingsSequence>());
+    auto* rules = SceneOf<CRuleSettingsScene>(SceneSlot::RuleSettings);
+    ASSERT_NE(rules, nullptr);
+    QGraphicsView* view = ViewOf(rules);
+    CRuleSettingsCollection* basic = rules->GetBasic();
+    CAdvancedRuleSettingsCollection* advanced = rules->GetAdvanced();
+    if (!isDeathMatch) {
+        ASSERT_NO_FATAL_FAILURE(Choose(basic->GetLevelBox(), static_cast<int>(row.levelIndex)));
+        ASSERT_NO_FATAL_FAILURE(Enter(view, basic->GetTimeLimitBox(), 45));
+    }
+    ASSERT_NO_FATAL_FAILURE(Choose(basic->GetMissionBox(), basic->GetMissionBox()->findData(Mission)));
+    ASSERT_NO_FATAL_FAILURE(Enter(view, basic->GetRowBox(), 7));
+    ASSERT_NO_FATAL_FAILURE(Enter(view, basic->GetColumnBox(), 7));
+    ASSERT_NO_FATAL_FAILURE(Enter(view, basic->GetRoundLimitBox(), 40));
+    ASSERT_NO_FATAL_FAILURE(Press(view, rules->GetButtons()->GetAdvancedButton()));
+    ASSERT_TRUE(advanced->isVisible());
+    ASSERT_NO_FATAL_FAILURE(Choose(advanced->GetPanelEffectBox(), 1));
+    ASSERT_NO_FATAL_FAILURE(Enter(view, advanced->GetFleetSizeBox(), 5));
+    ASSERT_NO_FATAL_FAILURE(Press(view, rules->GetButtons()->GetNextButton()));
+
+    if (row.mode == Mode::LanHost) {
+        ASSERT_TRUE(WaitUntil(
+            [] { return Current() != nullptr && Current()->GetType() == SequenceType::NetworkConnection; }));
+        ASSERT_TRUE(Idle());
+        auto* network = SceneOf<CNetworkConnectionScene>(SceneSlot::NetworkConnection);
+        ASSERT_NE(network, nullptr);
+        ASSERT_NO_FATAL_FAILURE(Press(ViewOf(network), network->GetRuleSettingsButton()));
+    } else {
+        ASSERT_NO_FATAL_FAILURE(WaitForFormation());
+        ASSERT_NO_FATAL_FAILURE(Press(list->GetView(), list->GetPrevButton()));
+    }
+    ASSERT_TRUE(WaitFor<CRuleSettingsSequence>());
+    ASSERT_EQ(SceneOf<CRuleSettingsScene>(SceneSlot::RuleSettings), rules);
+    basic = rules->GetBasic();
+    advanced = rules->GetAdvanced();
+    EXPECT_EQ(basic->GetLevelBox()->currentIndex(), isDeathMatch ? 5 : static_cast<int>(row.levelIndex));
+    EXPECT_EQ(basic->GetMissionBox()->currentData().toUInt(), Mission);
+    EXPECT_EQ(basic->GetRoundLimitBox()->value(), 40);
+    EXPECT_TRUE(advanced->isVisible());
+    EXPECT_EQ(advanced->GetPanelEffectBox()->currentData().toBool(), false);
+    EXPECT_EQ(advanced->GetFleetSizeBox()->value(), 5);
+    ASSERT_NO_FATAL_FAILURE(Press(view, rules->GetButtons()->GetNextButton()));
+
+    if (row.mode == Mode::LanHost) {
+        ASSERT_NO_FATAL_FAILURE(ConnectGuest());
+        // The guest is given the same rules.
+        const GameEditInfo& given = guest.GetReceivedData().Entry.Rules;
+        EXPECT_EQ(given.Mission, Mission);
+        EXPECT_EQ(given.TimeLimit, timeLimit);
+        EXPECT_EQ(given.DeadlineRounds, 40u);
+        EXPECT_FALSE(given.IsPanelEffectEnabled);
+        EXPECT_EQ(given.FleetSize, 5u);
+    } else {
+        ASSERT_NO_FATAL_FAILURE(WaitForFormation());
+    }
+    EXPECT_EQ(list->GetFleetLimit(), 5);
+    player = Units()->GetLocalUnit();
+    ASSERT_NE(player, nullptr);
+    ASSERT_NO_FATAL_FAILURE(PlaceFleet());
+    if (row.mode == Mode::LanHost) {
+        ASSERT_TRUE(SendGuestFleet(0));
+    }
+    ASSERT_NO_FATAL_FAILURE(StartBattle());
+    ASSERT_NO_FATAL_FAILURE(ExpectLevelsAtTheFirstTurn(row.mode, level));
+
+    const GameEditInfo& info = Rules()->GetInfo();
+    EXPECT_EQ(info.Mission, Mission);
+    EXPECT_EQ(info.Map.Size, MapPos(7, 7));
+    EXPECT_EQ(info.TimeLimit, timeLimit);
+    EXPECT_EQ(info.DeadlineRounds, 40u);
+    EXPECT_FALSE(info.IsPanelEffectEnabled);
+    for (const CUnit* unit : turns->GetUnits()) {
+        SCOPED_TRACE(QString::fromStdWString(unit->GetProfile().Name).toStdString());
+        EXPECT_EQ(unit->GetTimer().GetInitialLimit(), static_cast<std::int64_t>(timeLimit));
+        if (unit->GetProfile().OriginFlag != HostClient) {
+            EXPECT_EQ(unit->ShipCount(), 5u);
+        }
+    }
+    const CBoard* board = control->GetBoard();
+    EXPECT_EQ(board->GetRows(), 7u);
+    for (const CSeaPanel& panel : board->GetSeaPanels())
+        EXPECT_EQ(panel.GetType(), PanelSea) << panel.GetX() << "," << panel.GetY();
+}
+
+INSTANTIATE_TEST_SUITE_P(VersusModes, RulesInForceTest,
+                         testing::Values(LevelCase{Mode::SingleMatch, 4}, LevelCase{Mode::TagTeam, 4},
+                                         LevelCase{Mode::DeathMatch, 4}, LevelCase{Mode::LanHost, 4}),
+                         CaseName);
 
 } // namespace
 } // namespace Marevane::Testing
