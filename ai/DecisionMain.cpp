@@ -456,6 +456,8 @@ bool IsHiddenFlagship(const CUnit& unit, const CShip& ship, bool lastHitPoint)
 
 bool CDecisionEngine::PrefersPursuit(const PursuitChoice& n, const PursuitChoice& c) const
 {
+    // Each step either decides or lets the next one look; what no step
+    // decides is left to a draw.
     if (n.Class != c.Class) return n.Class < c.Class;
     // Reserve is kept signed: a reserve below the attack cost is no reserve.
     const std::int64_t reserveN = std::int64_t(n.Facts.ReserveWord) - n.Attacker->GetConfig().AttackFp;
@@ -464,12 +466,12 @@ bool CDecisionEngine::PrefersPursuit(const PursuitChoice& n, const PursuitChoice
         const bool nReady = n.Facts.FlagD || n.Facts.FlagE;
         const bool cReady = c.Facts.FlagD || c.Facts.FlagE;
         if (nReady != cReady) return nReady;
-        return n.Facts.PositionWord < c.Facts.PositionWord ||
-               (n.Facts.PositionWord == c.Facts.PositionWord && reserveN > reserveC);
+        if (n.Facts.PositionWord < c.Facts.PositionWord ||
+            (n.Facts.PositionWord == c.Facts.PositionWord && reserveN > reserveC))
+            return true;
     }
     if (n.HitPoints != c.HitPoints) return n.HitPoints > c.HitPoints;
-    if (n.Reach != c.Reach) return n.Reach > c.Reach;
-    if (reserveN > reserveC) return true;
+    if (n.Reach > c.Reach || (n.Reach == c.Reach && reserveN > reserveC)) return true;
     const std::int32_t level = ReadFigures().Level;
     if (level >= 2) {
         std::uint64_t fuel = 0;
@@ -480,12 +482,10 @@ bool CDecisionEngine::PrefersPursuit(const PursuitChoice& n, const PursuitChoice
         }
         if (fuel < maximum / 3) return n.Attacker->GetConfig().AttackFp < c.Attacker->GetConfig().AttackFp;
     }
-    if (level == 0) {
-        if (reserveN != reserveC) return reserveN > reserveC;
-    } else {
-        if (reserveN == reserveC && n.Facts.WordZ != c.Facts.WordZ) return n.Facts.WordZ < c.Facts.WordZ;
-        if (reserveN < reserveC) return false;
-    }
+    if (level == 0 ? reserveN > reserveC
+                   : (reserveN > reserveC && n.Facts.WordZ <= c.Facts.WordZ) ||
+                         (reserveN == reserveC && n.Facts.WordZ < c.Facts.WordZ))
+        return true;
     return TaskRandomUInt(0, 99) < 25;
 }
 

@@ -344,6 +344,162 @@ INSTANTIATE_TEST_SUITE_P(Seeds, PursuitSeedTest, ::testing::Range(1u, 7u),
                              return "Seed" + std::to_string(info.param);
                          });
 
+class PursuitRankingEngine : public CDecisionEngine {
+  public:
+    using CDecisionEngine::CDecisionEngine;
+    using CDecisionEngine::PrefersPursuit;
+    using CDecisionEngine::PursuitChoice;
+};
+
+// One side of the pairwise comparison; reserve is what stays after the
+// attack, and a cheap side attacks with the ship whose attack costs less.
+struct PursuitSide {
+    std::uint32_t Class = 5;
+    std::uint32_t Reach = 2;
+    std::uint32_t HitPoints = 3;
+    std::uint32_t Position = 2;
+    std::uint32_t Reserve = 10;
+    std::uint32_t WordZ = 1;
+    bool Ready = false;
+    bool Cheap = true;
+};
+
+enum class Verdict { Keeps, Prefers, Draws };
+
+struct RankingCase {
+    const char* Name;
+    std::int32_t Level;
+    bool LowFuel;
+    PursuitSide N;
+    PursuitSide C;
+    Verdict Expected;
+};
+
+void PrintTo(const RankingCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
+
+class PursuitRankingTest : public DecisionTestBase<PursuitRankingEngine>,
+                           public ::testing::WithParamInterface<RankingCase> {
+  protected:
+    PursuitRankingEngine::PursuitChoice Make(const PursuitSide& side)
+    {
+        CShip* cheap = com->GetShip(1);
+        CShip* dear = com->GetShip(2);
+        if (dear->GetConfig().AttackFp < cheap->GetConfig().AttackFp) std::swap(cheap, dear);
+        PursuitRankingEngine::PursuitChoice choice;
+        choice.Attacker = side.Cheap ? cheap : dear;
+        choice.Class = side.Class;
+        choice.Reach = side.Reach;
+        choice.HitPoints = side.HitPoints;
+        choice.Facts.PositionWord = side.Position;
+        choice.Facts.ReserveWord = choice.Attacker->GetConfig().AttackFp + side.Reserve;
+        choice.Facts.WordZ = side.WordZ;
+        choice.Facts.FlagD = side.Ready;
+        return choice;
+    }
+};
+
+// Each step of the comparison decides or lets the next one look; what none
+// decides is left to a 25 % draw of the seeded engine.
+TEST_P(PursuitRankingTest, EachStepDecidesOrFallsThroughToTheDraw)
+{
+    const RankingCase& row = GetParam();
+    game->GetInferenceTable().GetRivals().Phase = row.Level;
+    for (const auto& [id, ship] : com->GetShips()) {
+        ASSERT_NE(ship->GetConfig().Fp, 0u);
+        ship->GetProfile().Fp = row.LowFuel ? 0 : ship->GetConfig().Fp;
+    }
+    ASSERT_NE(com->GetShip(1)->GetConfig().AttackFp, com->GetShip(2)->GetConfig().AttackFp);
+    const auto n = Make(row.N);
+    const auto c = Make(row.C);
+    SeedRandom(7);
+    constexpr int Trials = 400;
+    int preferred = 0;
+    for (int i = 0; i < Trials; ++i) preferred += engine->PrefersPursuit(n, c) ? 1 : 0;
+    switch (row.Expected) {
+    case Verdict::Keeps:
+        EXPECT_EQ(preferred, 0);
+        break;
+    case Verdict::Prefers:
+        EXPECT_EQ(preferred, Trials);
+        break;
+    case Verdict::Draws:
+        EXPECT_GT(preferred, Trials / 4 - 40);
+        EXPECT_LT(preferred, Trials / 4 + 40);
+        break;
+    }
+}
+
+// Both sides alike unless a row changes one.
+constexpr PursuitSide Alike{};
+
+constexpr PursuitSide With(PursuitSide side, std::uint32_t PursuitSide::*field, std::uint32_t value)
+{
+    side.*field = value;
+    return side;
+}
+
+constexpr PursuitSide Ready(PursuitSide side)
+{
+    side.Ready = true;
+    return side;
+}
+
+constexpr PursuitSide Dear(PursuitSide side)
+{
+    side.Cheap = false;
+    return side;
+}
+
+constexpr PursuitSide ClassZero = With(Alike, &PursuitSide::Class, 0);
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PursuitRankingTest,
+    ::testing::Values(
+        RankingCase{"LowerClass", 0, false, With(Alike, &PursuitSide::Class, 4), Alike, Verdict::Prefers},
+        RankingCase{"HigherClass", 0, false, With(Alike, &PursuitSide::Class, 6), Alike, Verdict::Keeps},
+        RankingCase{"ClassZeroReady", 0, false, Ready(ClassZero), ClassZero, Verdict::Prefers},
+        RankingCase{"ClassZeroOnlyTheOtherReady", 0, false, ClassZero, Ready(ClassZero), Verdict::Keeps},
+        RankingCase{"ClassZeroNearer", 0, false, With(ClassZero, &PursuitSide::Position, 1), ClassZero,
+                    Verdict::Prefers},
+        RankingCase{"ClassZeroFartherFallsThrough", 0, false, With(ClassZero, &PursuitSide::Position, 3),
+                    ClassZero, Verdict::Draws},
+        RankingCase{"ClassZeroFartherWithMoreHitPoints", 0, false,
+                    With(With(ClassZero, &PursuitSide::Position, 3), &PursuitSide::HitPoints, 4), ClassZero,
+                    Verdict::Prefers},
+        RankingCase{"MoreHitPoints", 0, false, With(Alike, &PursuitSide::HitPoints, 4), Alike,
+                    Verdict::Prefers},
+        RankingCase{"FewerHitPoints", 0, false, With(Alike, &PursuitSide::HitPoints, 2), Alike,
+                    Verdict::Keeps},
+        RankingCase{"LongerReach", 0, false, With(Alike, &PursuitSide::Reach, 3), Alike, Verdict::Prefers},
+        RankingCase{"SameReachMoreReserve", 0, false, With(Alike, &PursuitSide::Reserve, 11), Alike,
+                    Verdict::Prefers},
+        RankingCase{"ShorterReachFallsThrough", 0, false, With(Alike, &PursuitSide::Reach, 1), Alike,
+                    Verdict::Draws},
+        RankingCase{"ShorterReachMoreReserve", 0, false,
+                    With(With(Alike, &PursuitSide::Reach, 1), &PursuitSide::Reserve, 11), Alike,
+                    Verdict::Prefers},
+        RankingCase{"LessReserveFallsThrough", 0, false, With(Alike, &PursuitSide::Reserve, 9), Alike,
+                    Verdict::Draws},
+        RankingCase{"LowFuelCheaperAttack", 2, true, Alike, Dear(Alike), Verdict::Prefers},
+        RankingCase{"LowFuelDearerAttack", 2, true, Dear(Alike), Alike, Verdict::Keeps},
+        RankingCase{"FuelLeftGoesOnToTheReserve", 2, false, With(Dear(Alike), &PursuitSide::Reach, 1), Alike,
+                    Verdict::Draws},
+        RankingCase{"MoreReserveNoMoreCloseTargets", 2, false,
+                    With(With(Alike, &PursuitSide::Reach, 1), &PursuitSide::Reserve, 11), Alike,
+                    Verdict::Prefers},
+        RankingCase{"MoreReserveMoreCloseTargetsFallsThrough", 2, false,
+                    With(With(With(Alike, &PursuitSide::Reach, 1), &PursuitSide::Reserve, 11),
+                         &PursuitSide::WordZ, 2),
+                    Alike, Verdict::Draws},
+        RankingCase{"SameReserveFewerCloseTargets", 2, false, With(Alike, &PursuitSide::WordZ, 0), Alike,
+                    Verdict::Prefers},
+        RankingCase{"SameReserveMoreCloseTargetsFallsThrough", 2, false, With(Alike, &PursuitSide::WordZ, 2),
+                    Alike, Verdict::Draws}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
 struct EscapeCase {
     const char* Name;
     std::vector<MapPos> Ann;
