@@ -238,6 +238,9 @@ class CDecisionEngine : public CAIEngine {
     // A pass that names a ship afloat, so that the unit's check accepts it.
     void WritePass();
     CShip* FindMineLayer(const ShipList& ships) const;
+    // The cost of the ship's route to the panel by the strength: the plain
+    // estimate below NORMAL, else the one simulated on the ship's own board.
+    std::uint32_t RouteCost(const CShip& ship, const CPanel* to) const;
     // The own ship's panel is one the other sides do not know it is on.
     bool IsHiddenOnPanel(const CShip& ship) const;
     // Whether a move along the plan leaves the other sides at least as many

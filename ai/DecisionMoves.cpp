@@ -94,7 +94,14 @@ void CDecisionEngine::Approach(ShipList& ships)
                          [](const auto& a, const auto& b) { return a.first < b.first; });
         for (CShip* ship : ships) {
             if (!CanMoveNow(*ship) || prey.empty()) continue;
-            PlanOf(*ship).ApproachTarget = Draw(prey).second;
+            PlanRecord& plan = PlanOf(*ship);
+            const std::uint32_t drawn = Draw(prey).second;
+            // The assessment's destination was for the ship it named.
+            if (drawn != plan.ApproachTarget) {
+                plan.ApproachPanel = nullptr;
+                plan.ApproachCost = CVirtualBoard::NoCost;
+            }
+            plan.ApproachTarget = drawn;
             candidates.push_back(ship);
         }
     }
@@ -105,18 +112,20 @@ void CDecisionEngine::Approach(ShipList& ships)
     CShip* best = nullptr;
     std::uint32_t bestCost = 0;
     const CPanel* step = nullptr;
-    const std::uint32_t mode = unit.GetLevel() < 0 ? 1 : 3;
     for (CShip* ship : candidates) {
         const CPanel* from = ship->GetCurrentPanel();
         const std::uint32_t range = ship->GetMoveRange();
-        const CVirtualBoard* enemy = target->GetBoard(PlanOf(*ship).ApproachTarget);
+        const PlanRecord& plan = PlanOf(*ship);
+        const CVirtualBoard* enemy = target->GetBoard(plan.ApproachTarget);
         const CVirtualBoard* own = game.GetOwnShipBoard(ship->GetShipId());
         if (enemy == nullptr || own == nullptr || range == 0) continue;
-        const CPanel* destination = enemy->ChooseApproachPanel(*own, from, range, mode);
+        // The assessment's destination and cost where it found one, else
+        // the same search, so that every candidate's cost is of one kind.
+        CVirtualBoard::ApproachRoute route{plan.ApproachPanel, plan.ApproachCost};
+        if (route.Panel == nullptr)
+            route = enemy->PlanApproach(*own, from, range, ship->GetProfile().Status, unit.GetLevel() >= 0);
+        const auto [destination, cost] = route;
         if (destination == nullptr || destination == from || IsOwnShipOn(destination, ship)) continue;
-        const std::uint32_t cost = unit.GetLevel() < 0
-                                       ? own->GetTravelCost(from, destination, range, mode)
-                                       : own->GetSimulatedTravelCost(*enemy, from, destination, range, mode);
         bool wins = best == nullptr || cost < bestCost;
         if (!wins && cost == bestCost) {
             const std::int32_t hp = ship->GetProfile().Hp;
@@ -430,7 +439,7 @@ void CDecisionEngine::Escape(ShipList& ships)
     std::uint32_t bestCost = 0;
     std::uint32_t bestNear = 0;
     for (const CPanel* p : kept) {
-        const std::uint32_t cost = own != nullptr ? own->GetTravelCost(from, p, ship->GetMoveRange(), 1) : 0;
+        const std::uint32_t cost = RouteCost(*ship, p);
         std::uint32_t near = std::numeric_limits<std::uint32_t>::max();
         for (const CShip* other : ships) {
             if (other != ship && other->GetCurrentPanel() != nullptr)
@@ -449,6 +458,17 @@ void CDecisionEngine::Escape(ShipList& ships)
     const bool written =
         planned != moves.end() ? WriteMove(*ship, planned->second) : CommandMove(*ship, best);
     if (!written) Reconsider(ships);
+}
+
+std::uint32_t CDecisionEngine::RouteCost(const CShip& ship, const CPanel* to) const
+{
+    const CVirtualBoard* own = GetVirtualGame()->GetOwnShipBoard(ship.GetShipId());
+    if (own == nullptr) return 0;
+    const CPanel* from = ship.GetCurrentPanel();
+    const std::uint32_t range = ship.GetMoveRange();
+    const std::uint32_t status = ship.GetProfile().Status;
+    return GetUnit()->GetLevel() < 0 ? own->GetTravelCost(from, to, range, status)
+                                     : own->GetSimulatedTravelCost(*own, from, to, range, status);
 }
 
 bool CDecisionEngine::IsHiddenOnPanel(const CShip& ship) const

@@ -128,6 +128,15 @@ class CVirtualBoard {
                              std::uint32_t maxSteps) const;
     const CPanel* ChooseApproachPanel(const CVirtualBoard& other, const CPanel* from, std::uint32_t limit,
                                       std::uint32_t mode, std::mt19937* engine = nullptr) const;
+    // The panel a ship on `from` heads for to strike the tracked ship, and
+    // the route cost there: plain on this board, or simulated on the moving
+    // ship's own board. No panel (or `from` itself) costs NoCost.
+    struct ApproachRoute {
+        const CPanel* Panel = nullptr;
+        std::uint32_t Cost = NoCost;
+    };
+    ApproachRoute PlanApproach(const CVirtualBoard& mover, const CPanel* from, std::uint32_t limit,
+                               std::uint32_t mode, bool simulated) const;
     Direction ChooseDirection(std::uint32_t mode, const CPanel* from, std::uint32_t scoreMode,
                               const CVirtualBoard& other, std::mt19937* engine = nullptr) const;
     Direction ChooseDirectionToHighestFlag(const CPanel* from, std::mt19937* engine = nullptr) const;

@@ -413,6 +413,18 @@ const CPanel* CVirtualBoard::ChooseApproachPanel(const CVirtualBoard& other, con
     return kept.empty() ? from : Draw(kept, engine);
 }
 
+CVirtualBoard::ApproachRoute CVirtualBoard::PlanApproach(const CVirtualBoard& mover, const CPanel* from,
+                                                         std::uint32_t limit, std::uint32_t mode,
+                                                         bool simulated) const
+{
+    ApproachRoute route;
+    route.Panel = ChooseApproachPanel(simulated ? mover : *this, from, limit, mode);
+    if (route.Panel != nullptr && route.Panel != from)
+        route.Cost = simulated ? GetSimulatedTravelCost(mover, from, route.Panel, limit, mode)
+                               : GetTravelCost(from, route.Panel, limit, mode);
+    return route;
+}
+
 Direction CVirtualBoard::ChooseDirection(std::uint32_t mode, const CPanel* from, std::uint32_t scoreMode,
                                          const CVirtualBoard& other, std::mt19937* engine) const
 {

@@ -268,12 +268,9 @@ void CVirtualPlayer::ConsiderApproach(AssessmentRecord& record, const CShip& own
     const CPanel* from = ownShip.GetCurrentPanel();
     const std::uint32_t range = ownShip.GetMoveRange();
     const std::uint32_t status = ownShip.GetProfile().Status;
-    const bool wide = OwnMode() >= 0;
-    const CPanel* a = board.ChooseApproachPanel(wide ? given : board, from, range, status);
+    const auto [a, cost] = board.PlanApproach(given, from, range, status, OwnMode() >= 0);
     if (a == nullptr || a == from) return;
     if (m_ownUnit != nullptr && m_ownUnit->IsPanelOccupied(a, &ownShip)) return;
-    const std::uint32_t cost = wide ? board.GetSimulatedTravelCost(given, from, a, range, status)
-                                    : board.GetTravelCost(from, a, range, status);
     record.ApproachCosts[shipId] = cost;
     if (!TakesApproachTarget(record, ownShip, shipId, board, a, cost, table)) return;
     record.ApproachTarget = shipId;

@@ -755,8 +755,33 @@ class SafetyEngine : public CDecisionEngine {
   public:
     using CDecisionEngine::CDecisionEngine;
     using CDecisionEngine::KeepsSafety;
+    using CDecisionEngine::RouteCost;
 };
 using EscapeSafetyTest = DecisionTestBase<SafetyEngine>;
+
+// The others believe the battleship is somewhere in the two north-east rows
+// of three. Three panels east is free by the plain estimate (no axis beyond
+// three) but takes every believed panel off the board, so nothing is left to
+// hide among; four panels south costs extra fuel by both estimates but keeps
+// them all. The escape ranks its panels by the plain estimate below NORMAL
+// and by the simulated one from NORMAL on.
+TEST_F(EscapeSafetyTest, RouteCostIsPlainBelowNormalAndSimulatedFromNormalOn)
+{
+    LocateAmong(com, 1, {MapPos(1, 4), MapPos(1, 5), MapPos(1, 6), MapPos(2, 4), MapPos(2, 5), MapPos(2, 6)});
+    const CShip& battleship = *com->GetShip(1);
+    const CPanel* east = board.GetPanel(1, 4);
+    const CPanel* south = board.GetPanel(5, 1);
+    for (const auto& [mode, eastCheaper] : {std::pair{ModeVeryEasy, true}, std::pair{ModeEasy, true},
+                                            std::pair{ModeNormal, false}, std::pair{ModeExtreme, false}}) {
+        UnitProfile profile = com->GetProfile();
+        profile.Level = static_cast<std::uint32_t>(mode);
+        com->SetProfile(profile);
+        EXPECT_EQ(engine->RouteCost(battleship, east) < engine->RouteCost(battleship, south), eastCheaper)
+            << "Mode " << mode << ": east " << engine->RouteCost(battleship, east) << ", south "
+            << engine->RouteCost(battleship, south);
+    }
+    EXPECT_EQ(game->GetOwnShipBoard(1)->GetCandidateCount(), 6u);
+}
 
 TEST_F(EscapeSafetyTest, AMoveIsSafeWhenTheOthersKeepAsManyPanelsToFindTheShipOn)
 {

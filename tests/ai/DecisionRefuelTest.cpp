@@ -295,15 +295,21 @@ void PrintTo(const GoalCase& c, std::ostream* os)
     *os << c.Name;
 }
 
-class ApproachGoalTest : public DecisionTestBase<CDecisionEngine>,
-                         public ::testing::WithParamInterface<GoalCase> {};
+// Cid's destroyer is his flagship from the opening record on.
+template <typename Param>
+class CidFlagshipTest : public DecisionTestBase<CDecisionEngine>,
+                        public ::testing::WithParamInterface<Param> {
+  protected:
+    void AddShips() override { cid->SetFlagship(2); }
+};
+
+using ApproachGoalTest = CidFlagshipTest<GoalCase>;
 
 // Without plans that name a target, the approach draws one per mover: the
 // enemy flagship where flagships decide, else a ship that cannot act.
 TEST_P(ApproachGoalTest, PicksThePreyOfTheGoal)
 {
     const GoalCase& row = GetParam();
-    cid->SetFlagship(2);
     // Cid's battleship has run out of fuel, as the computer sees it.
     auto* estimate = const_cast<ShipProfile*>(game->GetPlayer(cid->GetId())->FindShipProfile(1));
     estimate->Condition = ShipStatusFuelShortage;
@@ -319,6 +325,58 @@ TEST_P(ApproachGoalTest, PicksThePreyOfTheGoal)
 INSTANTIATE_TEST_SUITE_P(Table, ApproachGoalTest,
                          ::testing::Values(GoalCase{"Flagship", true, 2},
                                            GoalCase{"ShipThatCannotAct", false, 1}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+struct HeldCase {
+    const char* Name;
+    std::uint32_t Kind;    // 4: the plan is an approach; else the approach draws the prey
+    std::uint32_t HeldFor; // the ship of Cid's the plan's destination was found for
+    MapPos Held;
+    bool Taken;
+};
+
+void PrintTo(const HeldCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
+
+using ApproachDestinationTest = CidFlagshipTest<HeldCase>;
+
+// Cid's flagship, his destroyer, is pinned at (4,3), with several open panels
+// beside it that COM's destroyer reaches; the battleship has no fuel to move.
+// The approach heads for the destination the plan holds when the plan found
+// it for the prey, and searches afresh when it was found for another ship.
+TEST_P(ApproachDestinationTest, TakesThePlansDestinationForThePrey)
+{
+    const HeldCase& row = GetParam();
+    shared.Target = game->GetPlayer(cid->GetId());
+    shared.FlagshipGoal = true;
+    Locate(cid, 2, 4, 3);
+    com->GetShip(1)->GetProfile().Fp = 0;
+    const CPanel* held = board.GetPanel(row.Held);
+    for (std::uint32_t seed = 1; seed <= 8; ++seed) {
+        SeedRandom(seed);
+        PlanRecord& plan = Plan(cid->GetId(), 2);
+        plan.Kind = row.Kind;
+        plan.ApproachTarget = row.HeldFor;
+        plan.ApproachPanel = held;
+        plan.ApproachCost = 0;
+        CDecisionEngine::ShipList ships = engine->GetActiveShipsRanked();
+        engine->Approach(ships);
+        const CommandInput& input = Choice();
+        ASSERT_EQ(input.Command, static_cast<std::uint32_t>(CommandMove)) << "seed " << seed;
+        EXPECT_EQ(input.ShipId, 2u);
+        EXPECT_EQ(input.Target == row.Held, row.Taken) << "seed " << seed;
+        EXPECT_EQ(plan.ApproachTarget, 2u);
+        EXPECT_EQ(plan.ApproachPanel == held, row.Taken) << "a destination kept for another ship";
+    }
+    ExpectAccepted();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ApproachDestinationTest,
+                         ::testing::Values(HeldCase{"Planned", 4, 2, MapPos(3, 4), true},
+                                           HeldCase{"DrawnForThePrey", 1, 2, MapPos(3, 4), true},
+                                           HeldCase{"DrawnForAnotherShip", 1, 1, MapPos(1, 5), false}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace
