@@ -4,8 +4,8 @@
 // length and SHA-256, with the round and turn counts. A change to the
 // computer's speed must leave every decision, so every log byte, as it was.
 //   marevane-golden-battles --record FILE
-//   marevane-golden-battles --check FILE [--part K/N] [--threads T] [--dump DIR]
-// --part plays the battles whose index is K modulo N; --threads gives the
+//   marevane-golden-battles --check FILE [--shard K/N] [--threads T] [--dump DIR]
+// --shard plays the battles whose index is K modulo N; --threads gives the
 // computer's tasks T worker threads that take part in every batch (the
 // result must not depend on it);
 // --dump keeps the logs.
@@ -109,7 +109,7 @@ std::string PlayAndFingerprint(std::uint32_t index, const QString& dumpDir)
 int Usage()
 {
     std::cerr << "usage: marevane-golden-battles --record FILE\n"
-                 "       marevane-golden-battles --check FILE [--part K/N] [--threads T] [--dump DIR]\n";
+                 "       marevane-golden-battles --check FILE [--shard K/N] [--threads T] [--dump DIR]\n";
     return 2;
 }
 
@@ -119,21 +119,21 @@ int main(int argc, char** argv)
 {
     std::string mode;
     std::string path;
-    std::uint32_t part = 0;
-    std::uint32_t parts = 1;
+    std::uint32_t shard = 0;
+    std::uint32_t shards = 1;
     QString dumpDir;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if ((arg == "--record" || arg == "--check") && i + 1 < argc) {
             mode = arg;
             path = argv[++i];
-        } else if (arg == "--part" && i + 1 < argc) {
+        } else if (arg == "--shard" && i + 1 < argc) {
             const std::string value = argv[++i];
             const auto slash = value.find('/');
             if (slash == std::string::npos) return Usage();
-            part = static_cast<std::uint32_t>(std::atoi(value.substr(0, slash).c_str()));
-            parts = static_cast<std::uint32_t>(std::atoi(value.substr(slash + 1).c_str()));
-            if (parts == 0 || part >= parts) return Usage();
+            shard = static_cast<std::uint32_t>(std::atoi(value.substr(0, slash).c_str()));
+            shards = static_cast<std::uint32_t>(std::atoi(value.substr(slash + 1).c_str()));
+            if (shards == 0 || shard >= shards) return Usage();
         } else if (arg == "--threads" && i + 1 < argc) {
             ComputerAI::SetTaskWorkerCount(static_cast<std::size_t>(std::atoi(argv[++i])),
                                            std::chrono::microseconds{0});
@@ -172,7 +172,7 @@ int main(int argc, char** argv)
     }
     std::uint32_t played = 0;
     std::uint32_t failed = 0;
-    for (std::uint32_t index = part; index < BattleCount; index += parts) {
+    for (std::uint32_t index = shard; index < BattleCount; index += shards) {
         const std::string line = PlayAndFingerprint(index, dumpDir);
         ++played;
         if (line != expected[index]) {
