@@ -36,13 +36,13 @@
 namespace Marevane::Testing {
 namespace {
 
-// Under this seed the local side wins the first stage, loses the second
-// twice and wins the rest (seven battles), so the run meets replays as well.
+// Under this seed the local side loses the first stage, wins it on the
+// replay and wins the rest (six battles), so the run meets a replay as well.
 // Both sides play at the level chosen, so a lost fifth stage (which has no
 // replay) ends the run on the game over screen instead: a change in the
 // computer's play that gives such a run, or one that takes long, calls for
 // another seed.
-constexpr std::uint32_t ArcadeSeed = 6;
+constexpr std::uint32_t ArcadeSeed = 1;
 // A stage is fought until one fleet is gone, forty rounds and more on the
 // larger maps: the run goes at 1/1000 of the screens' timing.
 constexpr double ArcadePace = 0.001;
