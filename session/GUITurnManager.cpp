@@ -210,10 +210,14 @@ void CGUITurnManagerOnServer::TakeRemoteCommand()
     std::int64_t left = ToLimit(message.Time);
     if (timer.HasLimit()) left = std::min(left, timer.GetTimeLimit());
     timer.SetTimeLimit(left);
-    // Out of time, the command is not looked at: the side's turn ends.
-    if (timer.HasLimit() && left <= 0) return;
     // The host trusts no client: the command must be one its menu offered.
-    m_refusal = CheckOfferedCommand(*unit, unit->GetCommandInput());
+    // Out of time, it is not looked at: the side's turn ends.
+    const bool inTime = !timer.HasLimit() || left > 0;
+    if (inTime) m_refusal = CheckOfferedCommand(*unit, unit->GetCommandInput());
+    // A command not carried out leaves nothing of it in the side: the turn
+    // it leaves to the clock is recorded and sent to every client as a
+    // plain pass.
+    if (!inTime || m_refusal != RefusalCode::InputValid) unit->SetCommandInput(CommandInput());
 }
 
 MessageCode CGUITurnManagerOnServer::CarryOutCommand()

@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <ostream>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -346,6 +348,90 @@ TEST_F(ServerTest, RemoteSidesTimeOutEndsItsTurn)
     EXPECT_EQ(remoteA->ExecuteCommand(manager.GetCurrentUnitEntry()), 10u);
     EXPECT_TRUE(remoteA->IsTimedOut());
 }
+
+namespace {
+
+// A client's command that is not carried out: refused by the host, or sent
+// with no time left.
+struct LeftCommand {
+    const char* Name;
+    std::uint64_t Time;
+    bool Refused;
+};
+
+void PrintTo(const LeftCommand& command, std::ostream* out)
+{
+    *out << command.Name;
+}
+
+class CommandLeftToTheClockTest : public ServerTest, public ::testing::WithParamInterface<LeftCommand> {};
+
+} // namespace
+
+// Before, the record of such a turn ended by the clock was a pass with the
+// client's ship 4294967295, direction and distance, sent to every client.
+TEST_P(CommandLeftToTheClockTest, TheTurnsRecordIsAPlainPassWithNothingTheClientSent)
+{
+    constexpr std::uint32_t Junk = 0xFFFFFFFFu;
+    StartTurnOf(remoteA);
+    Message hostile = MakeMessage(BattleCode::CommandSent, *remoteA);
+    hostile.Command.Command = CommandAttack;
+    hostile.Command.ShipId = Junk;
+    hostile.Command.ShipType = Junk;
+    hostile.Command.Direction = Junk;
+    hostile.Command.Distance = Junk;
+    hostile.Command.Target = MapPos(Junk, Junk);
+    hostile.Time = GetParam().Time;
+    SendFromA(hostile);
+    manager.Update(BattleCode::CommandSent);
+    MessageCode result = manager.CarryOutCommand();
+    if (GetParam().Refused) {
+        ASSERT_TRUE(IsErrorCode(result)) << result;
+        manager.Update(result);
+        // The side's clock runs out, and the host ends the turn as its
+        // screen does at a time-up.
+        remoteA->GetTimer().SetTimeLimit(0);
+        manager.Update(BattleCode::CommandSent);
+        result = manager.CarryOutCommand();
+    }
+    ASSERT_EQ(result, BattleCode::TimeUp);
+    DrainAll();
+    manager.Update(BattleCode::AfterAction);
+    manager.Update(BattleCode::TimeUp);
+
+    CommandInput pass;
+    pass.Command = CommandPass;
+    pass.UnitId = remoteA->GetId();
+    auto fields = [](const auto& c) {
+        return std::make_tuple(c.Command, c.ShipId, c.ShipType, c.Direction, c.Distance, c.Target.x,
+                               c.Target.y);
+    };
+    auto expectPlainPass = [&](const ResultMessage& record) {
+        EXPECT_EQ(record.Code, BattleCode::TimeUp);
+        ASSERT_FALSE(record.Actions.empty());
+        for (const ActionInfo& action : record.Actions) {
+            if (action.Kind != 3) continue;
+            EXPECT_EQ(action.UnitId, remoteA->GetId());
+            EXPECT_EQ(fields(action), fields(pass));
+        }
+    };
+    for (CInMemoryTcpClient* client : {&clientA, &clientB}) {
+        ASSERT_EQ(client->Receive(), NetCode::ReadComplete);
+        EXPECT_EQ(client->GetReceivedData().Code, BattleCode::TurnState);
+        EXPECT_EQ(fields(client->GetReceivedData().Progress.Command), fields(pass));
+        ASSERT_EQ(client->Receive(), NetCode::ReadComplete);
+        expectPlainPass(client->GetReceivedData().Result);
+    }
+    expectPlainPass(CResultManager::GetInstance().GetCurrentLog());
+    const QString line = logger->GetLogText(1);
+    EXPECT_TRUE(line.contains(QStringLiteral("time is up"))) << line.toStdString();
+    EXPECT_FALSE(line.contains(QString::number(Junk))) << line.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, CommandLeftToTheClockTest,
+                         ::testing::Values(LeftCommand{"Refused", 5000, true},
+                                           LeftCommand{"SentWithNoTimeLeft", 0, false}),
+                         [](const ::testing::TestParamInfo<LeftCommand>& info) { return info.param.Name; });
 
 TEST_F(ServerTest, SurfacingFollowsTheRulesCycle)
 {
