@@ -2,7 +2,8 @@
 // waiting connection is read until its entry has arrived, the host answers
 // the oldest such entry, and the players are confirmed when the battle is
 // set up. A waiting connection that breaks, sends something else, or does
-// not deliver its entry in time is dropped alone.
+// not deliver its entry in time is dropped alone; so is a silent one when
+// the queue is crowded or full.
 #include "model/LanCodes.h"
 #include "model/NetCodes.h"
 #include "net/NetErrors.h"
@@ -13,32 +14,80 @@
 
 namespace Marevane {
 
-bool CSocketTcpServer::PollWaiting(Connection& connection, Clock::time_point now)
+bool CSocketTcpServer::PollWaiting(Connection& connection, Clock::time_point now, bool readable, bool crowded)
 {
     if (connection.EntryReady) return true;
-    const MessageCode result = ReadPacket(connection);
-    if (result == NetCode::Disconnected) return false;
-    if (result == NetCode::ReadComplete) {
-        // Only an entry opens the way; a goodbye or anything else ends it.
-        const ReceivedData& data = connection.Data;
-        connection.EntryReady = data.Kind == KindEntry && data.Code == LanCode::EntryRequest;
-        return connection.EntryReady;
+    // Without news and without a packet begun there is nothing to read; a
+    // packet begun is read for its own deadline.
+    if (readable || connection.Reader.HasPartial()) {
+        const MessageCode result = ReadPacket(connection);
+        if (result == NetCode::Disconnected) return false;
+        connection.Heard =
+            connection.Heard || result == NetCode::ReadComplete || connection.Reader.HasPartial();
+        if (result == NetCode::ReadComplete) {
+            // Only an entry opens the way; a goodbye or anything else ends it.
+            const ReceivedData& data = connection.Data;
+            connection.EntryReady = data.Kind == KindEntry && data.Code == LanCode::EntryRequest;
+            return connection.EntryReady;
+        }
+    }
+    const Clock::duration age = now - connection.Accepted;
+    if (crowded && !connection.Heard && age > SilentDeadline) {
+        connection.Abort = true;
+        return false;
     }
     // A peer that has sent nothing, or only part of its entry, in all this
     // time is not going to.
-    return now - connection.Accepted <= m_entryDeadline;
+    return age <= m_entryDeadline;
+}
+
+void CSocketTcpServer::ReadWaiting(Clock::time_point now)
+{
+    std::vector<ConnectionPtr> waiting;
+    std::vector<int> handles;
+    waiting.reserve(m_waiting.size());
+    handles.reserve(m_waiting.size());
+    for (Socket socket : m_waiting) {
+        waiting.push_back(Find(socket));
+        handles.push_back(waiting.back() ? waiting.back()->Handle : -1);
+    }
+    // One look at them all; only those with news are read.
+    const std::vector<bool> readable = FindReadable(handles);
+    const bool crowded = m_waiting.size() * 2 >= WaitingLimit();
+    std::vector<Socket> dropped;
+    for (std::size_t i = 0; i < waiting.size(); ++i) {
+        if (!waiting[i] || !PollWaiting(*waiting[i], now, readable[i], crowded))
+            dropped.push_back(m_waiting[i]);
+    }
+    for (Socket socket : dropped) RemoveSocket(socket);
+}
+
+bool CSocketTcpServer::DropForRoom(Clock::time_point now)
+{
+    // The oldest silent connection once its grace is over, else the oldest
+    // whose entry has not arrived. The queue runs from old to young, so the
+    // first silent one is the oldest.
+    Socket chosen = InvalidSocket;
+    for (Socket socket : m_waiting) {
+        const auto it = m_connections.find(socket);
+        if (it == m_connections.end() || it->second->EntryReady) continue;
+        const Connection& connection = *it->second;
+        if (chosen == InvalidSocket) chosen = socket;
+        if (!connection.Heard) {
+            if (now - connection.Accepted >= SilenceGrace) chosen = socket;
+            break;
+        }
+    }
+    if (chosen == InvalidSocket) return false;
+    m_connections[chosen]->Abort = true;
+    RemoveSocket(chosen, false);
+    return true;
 }
 
 MessageCode CSocketTcpServer::ReceiveEntry()
 {
     std::lock_guard<std::recursive_mutex> lock(GetMutex());
-    const Clock::time_point now = Clock::now();
-    std::vector<Socket> dropped;
-    for (Socket socket : m_waiting) {
-        const ConnectionPtr connection = Find(socket);
-        if (!connection || !PollWaiting(*connection, now)) dropped.push_back(socket);
-    }
-    for (Socket socket : dropped) RemoveSocket(socket);
+    ReadWaiting(Now());
     const Socket target = EntryTarget();
     const ConnectionPtr connection = Find(target);
     if (!connection || !connection->EntryReady) return NetCode::ReadNothing;

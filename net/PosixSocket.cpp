@@ -9,11 +9,13 @@
 #include <cstring>
 #include <fcntl.h>
 #include <iostream>
+#include <limits>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <type_traits>
 #include <unistd.h>
@@ -182,8 +184,9 @@ std::uint16_t GetBoundPort(int handle)
     return ntohs(address.sin_port);
 }
 
-int AcceptConnection(int listener, std::string& address, std::uint16_t& port)
+int AcceptConnection(int listener, std::string& address, std::uint16_t& port, bool* outOfDescriptors)
 {
+    if (outOfDescriptors) *outOfDescriptors = false;
     if (listener < 0) return -1;
     for (;;) {
         sockaddr_storage peer{};
@@ -191,6 +194,7 @@ int AcceptConnection(int listener, std::string& address, std::uint16_t& port)
         const int handle = accept(listener, reinterpret_cast<sockaddr*>(&peer), &length);
         if (handle < 0) {
             if (errno == EINTR || errno == ECONNABORTED) continue;
+            if (outOfDescriptors) *outOfDescriptors = errno == EMFILE || errno == ENFILE;
             return -1;
         }
         if (SetNonBlocking(handle) && peer.ss_family == AF_INET &&
@@ -201,6 +205,29 @@ int AcceptConnection(int listener, std::string& address, std::uint16_t& port)
         }
         CloseSocket(handle);
     }
+}
+
+std::size_t GetDescriptorLimit()
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
+        limit.rlim_cur > std::numeric_limits<std::size_t>::max())
+        return std::numeric_limits<std::size_t>::max();
+    return static_cast<std::size_t>(limit.rlim_cur);
+}
+
+std::vector<bool> FindReadable(const std::vector<int>& handles)
+{
+    std::vector<pollfd> entries;
+    entries.reserve(handles.size());
+    for (int handle : handles) entries.push_back(pollfd{handle, POLLIN, 0});
+    int result;
+    do {
+        result = poll(entries.data(), static_cast<nfds_t>(entries.size()), 0);
+    } while (result < 0 && errno == EINTR);
+    std::vector<bool> readable(handles.size(), result < 0);
+    for (std::size_t i = 0; result > 0 && i < entries.size(); ++i) readable[i] = entries[i].revents != 0;
+    return readable;
 }
 
 MessageCode ReceiveSome(int handle, char* buffer, std::size_t size, std::size_t& received)

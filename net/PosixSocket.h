@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Marevane {
 
@@ -53,9 +54,21 @@ int OpenListener(const std::string& address, std::uint16_t port);
 std::uint16_t GetBoundPort(int handle);
 
 // Takes one pending connection off a listener and makes it non-blocking.
-// -1 when none waits. The peer's numeric address and port (host order) are
-// filled in; a peer whose address cannot be written is closed and skipped.
-int AcceptConnection(int listener, std::string& address, std::uint16_t& port);
+// -1 when none waits, or when the process or the system has no descriptor
+// left for it (then `outOfDescriptors`, when given, is set). The peer's
+// numeric address and port (host order) are filled in; a peer whose address
+// cannot be written is closed and skipped.
+int AcceptConnection(int listener, std::string& address, std::uint16_t& port,
+                     bool* outOfDescriptors = nullptr);
+
+// How many descriptors this process may hold open (its soft limit); the
+// largest size for no limit.
+std::size_t GetDescriptorLimit();
+
+// Which of the sockets have something to read, or have failed or been
+// closed by their peer, in one look without waiting; -1 entries never have.
+// Every one counts as readable when the look fails, so that reads find out.
+std::vector<bool> FindReadable(const std::vector<int>& handles);
 
 // One non-blocking read of the bytes still missing from buffer[received,
 // size): NetCode::ReadNothing when nothing arrived, NetCode::ReadPartial when some bytes are

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -89,12 +90,34 @@ class CSocketTcpServer : public CTcpServer {
     // in the backlog for the next poll.
     static constexpr std::size_t AcceptsPerPoll = 512;
     static constexpr std::chrono::milliseconds AcceptTimePerPoll{4};
+    // Connections that still owe their entry, at most: every side and
+    // audience of a battle many times over, each retrying. Never more than
+    // half the descriptors the process may open, so that a flood from many
+    // addresses leaves room for the game and its players. A full queue
+    // makes room for a new connection by resetting its oldest silent one
+    // (one that has sent nothing); one whose entry has arrived is never
+    // dropped for room, so when all have, the new connection is reset.
+    static constexpr std::size_t MostWaitingConnections = 512;
+    // Once the queue is half full, a connection that has sent nothing for
+    // this long is reset: a real client sends its entry as soon as it reads
+    // the welcome.
+    static constexpr std::chrono::milliseconds SilentDeadline{2000};
+    // Until this old, a silent connection is not taken before one that has
+    // sent part of its entry: a real client gets the time to answer the
+    // welcome even when the queue is full of peers that send byte by byte.
+    static constexpr std::chrono::milliseconds SilenceGrace{500};
 
     // Accepts the pending connections into the waiting queue and answers
     // each code 1, or code 3 with reason 21 when its machine is already
-    // connected; those over their address's share are reset. The number
-    // that joined the waiting queue.
+    // connected; those over their address's share are reset. Reads what the
+    // waiting connections sent first. The number that joined the waiting
+    // queue.
     std::size_t Accept();
+    // Lowers the number of connections that may owe their entry (tests).
+    void SetMostWaiting(std::size_t most);
+    // The clock the ages of connections and the shares of addresses are
+    // taken by (tests); the steady clock when empty.
+    void SetClock(std::function<Clock::time_point()> clock);
 
     // Sending.
     bool SendCode(Socket socket, MessageCode code, MessageCode reason = 0);
@@ -161,15 +184,30 @@ class CSocketTcpServer : public CTcpServer {
     bool ForgetPeer(Socket socket);
     // Reads one packet of a connection and decodes it into its block.
     MessageCode ReadPacket(Connection& connection);
-    // Reads a waiting connection; false when it broke, sent something that
-    // is no entry, or let its entry deadline pass.
-    bool PollWaiting(Connection& connection, Clock::time_point now);
+    Clock::time_point Now() const;
+    // The waiting queue's size at most now.
+    std::size_t WaitingLimit() const;
+    // Reads every waiting connection that has something to read, and drops
+    // those that broke, sent something that is no entry, or let a deadline
+    // pass.
+    void ReadWaiting(Clock::time_point now);
+    // Reads a waiting connection when it has something to read (or part of
+    // a packet in); false when it broke, sent something that is no entry,
+    // let its entry deadline pass, or stayed silent too long in a crowded
+    // queue.
+    bool PollWaiting(Connection& connection, Clock::time_point now, bool readable, bool crowded);
+    // Resets the waiting connection that goes first when room is needed;
+    // false when every waiting connection's entry has arrived.
+    bool DropForRoom(Clock::time_point now);
     // The waiting connection the next answer goes to: the oldest whose
     // entry has arrived, else the oldest.
     Socket EntryTarget() const;
     bool Refuse(Socket socket, EntryMessage& answer, MessageCode reason);
     // Whether the address may open one more connection now; counts it.
     bool TakeConnectionShare(const std::string& address, Clock::time_point now);
+    // Forgets the addresses whose share is whole again, so that a crowd of
+    // addresses leaves no table behind.
+    void ForgetFullShares(Clock::time_point now);
     // Forgets the address's connection when it still waits for its entry
     // and its machine has left it (said goodbye, closed it or sent no entry
     // in time).
@@ -198,6 +236,8 @@ class CSocketTcpServer : public CTcpServer {
     std::string m_listenAddress;
     bool m_refuseSecondConnection = true;
     bool m_closing = false;
+    std::size_t m_mostWaiting = MostWaitingConnections;
+    std::function<Clock::time_point()> m_clock;
     std::chrono::milliseconds m_packetDeadline = PacketDeadline;
     std::chrono::milliseconds m_entryDeadline = EntryDeadline;
 };
@@ -205,11 +245,12 @@ class CSocketTcpServer : public CTcpServer {
 // One accepted connection: its descriptor, its peer, the packet being read
 // and the last packets it sent.
 struct CSocketTcpServer::Connection {
-    Connection(int handle, std::string address, std::uint16_t port)
-        : Handle(handle), Address(std::move(address)), Port(port), Accepted(Clock::now())
+    Connection(int handle, std::string address, std::uint16_t port, Clock::time_point accepted)
+        : Handle(handle), Address(std::move(address)), Port(port), Accepted(accepted)
     {
     }
-    // The descriptor closes with the last holder of the connection.
+    // The descriptor closes with the last holder of the connection (reset
+    // when it was dropped to make room).
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -222,6 +263,10 @@ struct CSocketTcpServer::Connection {
     ReceivedData Data;
     // A waiting connection whose whole entry has arrived.
     bool EntryReady = false;
+    // Whether any byte has arrived from the peer.
+    bool Heard = false;
+    // Closed with a reset, nothing said and nothing lingering.
+    bool Abort = false;
     std::mutex Writing;
 };
 

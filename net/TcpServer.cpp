@@ -13,7 +13,10 @@ namespace Marevane {
 
 CSocketTcpServer::Connection::~Connection()
 {
-    CloseSocket(Handle);
+    if (Abort)
+        AbortSocket(Handle);
+    else
+        CloseSocket(Handle);
 }
 
 bool CSocketTcpServerModule::Send(Socket socket, const Packet& packet)
@@ -155,21 +158,37 @@ std::size_t CSocketTcpServer::Accept()
     std::vector<ConnectionPtr> refused;
     {
         std::lock_guard<std::recursive_mutex> lock(GetMutex());
-        const Clock::time_point now = Clock::now();
+        const Clock::time_point now = Now();
+        const Clock::time_point begun = Clock::now();
+        // Whoever has spoken by now is not taken for silent below.
+        ReadWaiting(now);
+        ForgetFullShares(now);
+        const std::size_t most = WaitingLimit();
         for (std::size_t taken = 0; taken < AcceptsPerPoll; ++taken) {
-            if (taken > 0 && Clock::now() - now >= AcceptTimePerPoll) break;
+            if (taken > 0 && Clock::now() - begun >= AcceptTimePerPoll) break;
             std::string address;
             std::uint16_t port = 0;
-            const int handle = AcceptConnection(m_module.GetListener(), address, port);
-            if (handle < 0) break;
+            bool outOfDescriptors = false;
+            const int handle = AcceptConnection(m_module.GetListener(), address, port, &outOfDescriptors);
+            if (handle < 0) {
+                // A silent connection gives its descriptor to the next one.
+                if (outOfDescriptors && DropForRoom(now)) continue;
+                break;
+            }
             if (!TakeConnectionShare(address, now)) {
                 AbortSocket(handle);
                 continue;
             }
-            auto connection = std::make_shared<Connection>(handle, address, port);
+            auto connection = std::make_shared<Connection>(handle, address, port, now);
             DropAbandonedWait(address, now);
             if (m_refuseSecondConnection && IsAddressConnected(address) != 0) {
                 refused.push_back(std::move(connection));
+                continue;
+            }
+            while (m_waiting.size() >= most && DropForRoom(now)) {
+            }
+            if (m_waiting.size() >= most) {
+                connection->Abort = true;
                 continue;
             }
             const Socket socket = handle;
@@ -194,6 +213,28 @@ std::size_t CSocketTcpServer::Accept()
     return welcomed.size();
 }
 
+void CSocketTcpServer::SetMostWaiting(std::size_t most)
+{
+    std::lock_guard<std::recursive_mutex> lock(GetMutex());
+    m_mostWaiting = std::max<std::size_t>(1, std::min(most, MostWaitingConnections));
+}
+
+void CSocketTcpServer::SetClock(std::function<Clock::time_point()> clock)
+{
+    std::lock_guard<std::recursive_mutex> lock(GetMutex());
+    m_clock = std::move(clock);
+}
+
+CSocketTcpServer::Clock::time_point CSocketTcpServer::Now() const
+{
+    return m_clock ? m_clock() : Clock::now();
+}
+
+std::size_t CSocketTcpServer::WaitingLimit() const
+{
+    return std::max<std::size_t>(1, std::min(m_mostWaiting, GetDescriptorLimit() / 2));
+}
+
 void CSocketTcpServer::DropAbandonedWait(const std::string& address, Clock::time_point now)
 {
     // A client that gave up waiting for the welcome says goodbye and
@@ -204,18 +245,19 @@ void CSocketTcpServer::DropAbandonedWait(const std::string& address, Clock::time
     const Socket socket = owner->second;
     if (std::find(m_waiting.begin(), m_waiting.end(), socket) == m_waiting.end()) return;
     const ConnectionPtr connection = Find(socket);
-    if (connection && !PollWaiting(*connection, now)) RemoveSocket(socket, true);
+    if (connection && !PollWaiting(*connection, now, true, false)) RemoveSocket(socket, true);
+}
+
+void CSocketTcpServer::ForgetFullShares(Clock::time_point now)
+{
+    if (m_shares.size() <= 64) return;
+    for (auto it = m_shares.begin(); it != m_shares.end();)
+        it = now - it->second.Counted >= std::chrono::seconds(1) ? m_shares.erase(it) : std::next(it);
 }
 
 bool CSocketTcpServer::TakeConnectionShare(const std::string& address, Clock::time_point now)
 {
     constexpr double share = ConnectionsPerAddress;
-    // Addresses whose share is whole again are forgotten, so a crowd of
-    // addresses leaves no table behind.
-    if (m_shares.size() > 64) {
-        for (auto it = m_shares.begin(); it != m_shares.end();)
-            it = now - it->second.Counted >= std::chrono::seconds(1) ? m_shares.erase(it) : std::next(it);
-    }
     auto it = m_shares.find(address);
     if (it == m_shares.end()) it = m_shares.emplace(address, ConnectionShare{share, now}).first;
     ConnectionShare& entry = it->second;

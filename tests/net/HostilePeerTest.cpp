@@ -396,12 +396,16 @@ TEST(ConnectFlood, AClientEntersWhileAnotherAddressOpensAThousandConnectionsASec
 TEST(ConnectFlood, OneAddressIsAnsweredUpToItsShareAndTheRestIsResetUnread)
 {
     CSocketTcpServer server;
+    // The address's share does not fill up again however many polls the
+    // host takes for them.
+    const auto frozen = Clock::now();
+    server.SetClock([frozen] { return frozen; });
     const std::uint16_t port = ListenOnLoopback(server);
     constexpr int Opened = CSocketTcpServer::ConnectionsPerAddress + 24;
     std::vector<std::unique_ptr<Peer>> peers;
     for (int i = 0; i < Opened; ++i) peers.push_back(std::make_unique<Peer>(port, "127.0.0.4"));
     Peer other(port, "127.0.0.5");
-    // Every handshake is complete before the host's one poll.
+    // Every handshake is complete before the host's first poll.
     auto isConnected = [](const Peer& peer) {
         pollfd writable{peer.Handle, POLLOUT, 0};
         return poll(&writable, 1, 0) == 1 && (writable.revents & POLLOUT) != 0;
@@ -410,24 +414,186 @@ TEST(ConnectFlood, OneAddressIsAnsweredUpToItsShareAndTheRestIsResetUnread)
         return isConnected(other) &&
                std::all_of(peers.begin(), peers.end(), [&](const auto& peer) { return isConnected(*peer); });
     }));
-    EXPECT_EQ(server.Accept(), 2u);
 
-    std::map<MessageCode, int> answers;
-    for (const auto& peer : peers) {
-        CPacketReader reader;
-        MessageCode answer = 0;
-        WaitUntil([&] { return (answer = FirstAnswer(peer->Handle, reader)) != 0; });
-        ++answers[answer];
-    }
+    // A poll takes what its time allows; as many polls as it takes.
+    std::vector<CPacketReader> readers(peers.size());
+    std::vector<MessageCode> answers(peers.size(), 0);
+    CPacketReader otherReader;
+    MessageCode otherAnswer = 0;
+    std::size_t welcomed = 0;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            welcomed += server.Accept();
+            bool all = true;
+            for (std::size_t i = 0; i < peers.size(); ++i) {
+                if (answers[i] == 0) answers[i] = FirstAnswer(peers[i]->Handle, readers[i]);
+                all = all && answers[i] != 0;
+            }
+            if (otherAnswer == 0) otherAnswer = FirstAnswer(other.Handle, otherReader);
+            return all && otherAnswer != 0;
+        },
+        20s));
+    EXPECT_EQ(welcomed, 2u);
     // The first waits for its entry, the next are told the machine is
     // already connected, the rest hear nothing.
-    EXPECT_EQ(answers[NetCode::Connected], 1);
-    EXPECT_EQ(answers[NetCode::ConnectRefused], CSocketTcpServer::ConnectionsPerAddress - 1);
-    EXPECT_EQ(answers[NetCode::Disconnected], Opened - CSocketTcpServer::ConnectionsPerAddress);
+    EXPECT_EQ(std::count(answers.begin(), answers.end(), NetCode::Connected), 1);
+    EXPECT_EQ(std::count(answers.begin(), answers.end(), NetCode::ConnectRefused),
+              CSocketTcpServer::ConnectionsPerAddress - 1);
+    EXPECT_EQ(std::count(answers.begin(), answers.end(), NetCode::Disconnected),
+              Opened - CSocketTcpServer::ConnectionsPerAddress);
     // Another machine is not held back by it.
-    CPacketReader reader;
-    MessageCode otherAnswer = 0;
-    ASSERT_TRUE(WaitUntil([&] { return (otherAnswer = FirstAnswer(other.Handle, reader)) != 0; }));
     EXPECT_EQ(otherAnswer, NetCode::Connected);
     EXPECT_EQ(server.CountWaitingConnections(), 2u);
+}
+
+namespace {
+
+// A host whose clock the test moves, with a short queue of connections
+// that owe their entry.
+struct CrowdedHost {
+    explicit CrowdedHost(std::size_t mostWaiting) : most(mostWaiting)
+    {
+        server.SetClock([this] { return now; });
+        server.SetMostWaiting(most);
+        // Real time does not end a packet begun here, however slow the machine.
+        server.SetDeadlines(60s, CSocketTcpServer::EntryDeadline);
+        port = ListenOnLoopback(server);
+    }
+    // A silent peer from an address of its own, once the host has taken it.
+    Peer& Connect(const std::string& from)
+    {
+        peers.push_back(std::make_unique<Peer>(port, from));
+        const bool taken = WaitUntil([&] { return server.Accept() > 0; }, 20s);
+        EXPECT_TRUE(taken) << from;
+        EXPECT_LE(server.CountWaitingConnections(), most);
+        return *peers.back();
+    }
+    bool Holds(const std::string& from) const { return server.IsAddressConnected(from) != 0; }
+
+    const std::size_t most;
+    Clock::time_point now = Clock::now();
+    CSocketTcpServer server;
+    std::uint16_t port = 0;
+    std::vector<std::unique_ptr<Peer>> peers;
+};
+
+std::string FloodAddress(int i)
+{
+    return "127.20." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1);
+}
+
+} // namespace
+
+// Many addresses, one silent connection each: the queue stays within its
+// bounds, the oldest silent connections make room, one that has begun its
+// entry stays, and a real client still enters.
+TEST(ConnectFlood, SilentConnectionsFromManyAddressesAreCappedOldestFirstAndAClientStillEnters)
+{
+    CrowdedHost host(64);
+    constexpr int Flood = 300;
+    constexpr int Speaking = 5;
+    for (int i = 0; i < Flood; ++i) {
+        Peer& peer = host.Connect(FloodAddress(i));
+        if (i == Speaking) peer.Write(EntryPacket(LegitimateId + 1).substr(0, 10));
+        host.now += 10ms;
+    }
+    for (int i = 0; i < Flood; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(host.Holds(FloodAddress(i)), i == Speaking || i >= Flood - 63);
+    }
+    // A dropped connection is closed.
+    CPacketReader reader;
+    EXPECT_TRUE(
+        WaitUntil([&] { return FirstAnswer(host.peers.front()->Handle, reader) == NetCode::Disconnected; }));
+
+    CSocketTcpClient client;
+    Enter(host.server, client, host.port, LegitimateId, UnitManual, "127.0.0.3");
+    EXPECT_LE(host.server.CountWaitingConnections(), 64u);
+    ASSERT_EQ(host.server.GetWaitingEntryMessage().Entry.HostId, LegitimateId);
+    EntryMessage answer = host.server.GetWaitingEntryMessage();
+    ASSERT_TRUE(host.server.AcceptEntry(answer));
+    ASSERT_EQ(ReceiveOnClient(client), NetCode::ReadComplete);
+    EXPECT_EQ(client.GetReceivedData().Code, LanCode::EntryAnswer);
+    EXPECT_TRUE(host.Holds(FloodAddress(Speaking)));
+}
+
+// A silent connection keeps its whole entry deadline on a quiet host; once
+// half the queue is taken, it goes after a short silence, and one that has
+// begun its entry does not.
+TEST(ConnectFlood, ASilentConnectionIsCutShortOnlyInACrowdedQueue)
+{
+    CrowdedHost host(8);
+    for (int i = 0; i < 3; ++i) host.Connect(FloodAddress(i));
+    host.now += 5s;
+    EXPECT_EQ(host.server.ReceiveEntry(), NetCode::ReadNothing);
+    EXPECT_EQ(host.server.CountWaitingConnections(), 3u);
+
+    for (int i = 3; i < 7; ++i) host.Connect(FloodAddress(i));
+    host.Connect(FloodAddress(7)).Write(EntryPacket(LegitimateId).substr(0, 10));
+    EXPECT_EQ(host.server.ReceiveEntry(), NetCode::ReadNothing);
+    // The three of five seconds' silence are gone, the new ones stay.
+    EXPECT_EQ(host.server.CountWaitingConnections(), 5u);
+    EXPECT_FALSE(host.Holds(FloodAddress(0)));
+    EXPECT_TRUE(host.Holds(FloodAddress(3)));
+
+    host.now += CSocketTcpServer::SilentDeadline + 1ms;
+    EXPECT_EQ(host.server.ReceiveEntry(), NetCode::ReadNothing);
+    EXPECT_EQ(host.server.CountWaitingConnections(), 1u);
+    EXPECT_TRUE(host.Holds(FloodAddress(7)));
+}
+
+// Who makes room when the queue is full: the oldest connection that has
+// been silent past its grace, else the oldest whose entry has not arrived;
+// when every entry has arrived, the newcomer is reset.
+TEST(ConnectFlood, AFullQueueMakesRoomFromItsSilentThenItsUnfinishedConnections)
+{
+    enum Kind { Silent, Begun, Arrived };
+    struct Member {
+        Kind What;
+        // Host time that passes after it connected.
+        std::chrono::milliseconds Then;
+    };
+    struct Case {
+        const char* Name;
+        std::vector<Member> Queue;
+        // The member that goes, or -1 for the newcomer.
+        int Dropped;
+    };
+    const auto grace = CSocketTcpServer::SilenceGrace;
+    const Case cases[] = {
+        {"the oldest silent one", {{Silent, 0ms}, {Silent, 0ms}, {Silent, grace}}, 0},
+        {"a silent one past its grace before an older begun one",
+         {{Begun, 0ms}, {Silent, grace}, {Begun, 0ms}},
+         1},
+        {"a silent one in its grace after the oldest begun one",
+         {{Begun, 0ms}, {Begun, grace}, {Silent, grace / 2}},
+         0},
+        {"the newcomer when every entry has arrived", {{Arrived, 0ms}, {Arrived, 0ms}, {Arrived, grace}}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        CrowdedHost host(c.Queue.size());
+        for (std::size_t i = 0; i < c.Queue.size(); ++i) {
+            Peer& peer = host.Connect(FloodAddress(static_cast<int>(i)));
+            const std::string entry = EntryPacket(LegitimateId + i);
+            if (c.Queue[i].What == Begun) peer.Write(entry.substr(0, 10));
+            if (c.Queue[i].What == Arrived) peer.Write(entry);
+            host.now += c.Queue[i].Then;
+        }
+        host.server.ReceiveEntry();
+        const std::string newcomer = FloodAddress(static_cast<int>(c.Queue.size()));
+        host.peers.push_back(std::make_unique<Peer>(host.port, newcomer));
+        CPacketReader reader;
+        MessageCode answer = 0;
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                host.server.Accept();
+                return (answer = FirstAnswer(host.peers.back()->Handle, reader)) != 0;
+            },
+            20s));
+        EXPECT_EQ(answer, c.Dropped < 0 ? NetCode::Disconnected : NetCode::Connected);
+        EXPECT_EQ(host.server.CountWaitingConnections(), c.Queue.size());
+        for (std::size_t i = 0; i < c.Queue.size(); ++i)
+            EXPECT_EQ(host.Holds(FloodAddress(static_cast<int>(i))), static_cast<int>(i) != c.Dropped) << i;
+    }
 }
