@@ -371,7 +371,12 @@ void CAdvancedRuleSettingsCollection::ChangeToDefaultValue()
 {
     if (m_gameEdit == nullptr) return;
     ResetAdvancedSettings(*m_gameEdit);
-    // The widgets show the defaults when the panel is opened again.
+    // The ON/OFF boxes are never loaded from the rules, so they go back to
+    // their start here: a reopened panel never shows OFF over rules that
+    // Default has turned ON. The other widgets show the defaults when the
+    // panel is opened again.
+    m_panelEffectBox->setCurrentIndex(0);
+    m_stealthModeBox->setCurrentIndex(0);
 }
 
 void CAdvancedRuleSettingsCollection::RestrictSizeRange()
