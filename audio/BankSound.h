@@ -26,6 +26,7 @@ class BankSound : public GraphSound {
 
   protected:
     bool isChainable() const override { return true; }
+    bool isDataGone() const override { return m_bank == nullptr; }
     void leaveOwner() override;
 
   private:

@@ -87,6 +87,8 @@ class Sound : public CkSound, public MixerMember {
     virtual void pauseChanged() = 0;
     // Whether the sound may be chained to and from.
     virtual bool isChainable() const = 0;
+    // Whether the sound's sample data has gone (its bank was destroyed).
+    virtual bool isDataGone() const { return false; }
     virtual void updateSelf() = 0;
     virtual void speedChanged() = 0;
     virtual void startNode() = 0;

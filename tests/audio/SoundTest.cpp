@@ -469,6 +469,16 @@ TEST_F(SoundTest, DestroyingABankStopsItsSoundsAndTheyPlayNoMore)
               log.lines());
     EXPECT_FALSE(idle->isPlaying());
     EXPECT_EQ(10, idle->getLength());
+
+    // Nor is it chained to afresh: it would start in freed memory when the first one ends.
+    log.lines().clear();
+    before->setNextSound(idle);
+    EXPECT_EQ((std::vector<LogLine>{{kCkLog_Error, "Could not set next sound; bank has been unloaded"}}),
+              log.lines());
+    EXPECT_EQ(nullptr, before->getNextSound());
+    playAtUnitGain(before);
+    EXPECT_EQ(frames(1, 10), playOut(before));
+    EXPECT_FALSE(idle->isPlaying());
 }
 
 TEST_F(SoundTest, ADestroyedSoundIsDeletedOnceTheRenderSideLetsGo)
