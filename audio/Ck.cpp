@@ -71,6 +71,7 @@ bool startEngine(System& system, const CkConfig& config)
     g_parts.streamThread = new (std::nothrow) Daz::StreamFileThread(config.streamFileUpdateMs);
     if (!g_parts.streamThread) return false;
     g_parts.streamThread->start();
+    Daz::StreamFileThread::setInstance(g_parts.streamThread);
 
     Daz::RenderContext& context = Daz::RenderContext::get();
     context.fixedPoint = system.getFixedPoint() != 0;
@@ -118,6 +119,7 @@ void stopEngine()
     delete g_parts.pool;
     g_parts.pool = nullptr;
     system->shutdown();
+    Daz::StreamFileThread::setInstance(nullptr);
     delete g_parts.streamThread;
     g_parts.streamThread = nullptr;
     System::setInstance(nullptr);

@@ -63,6 +63,8 @@ std::mutex& StreamList::getLock()
     return g_listLock;
 }
 
+StreamFileThread* StreamFileThread::s_instance = nullptr;
+
 int StreamFileThread::periodFor(float periodMs)
 {
     const float rounded = std::round(periodMs);

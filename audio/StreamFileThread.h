@@ -58,6 +58,10 @@ class StreamFileThread {
 
     static int periodFor(float periodMs);
 
+    // The running engine's thread, null while none runs.
+    static StreamFileThread* get() { return s_instance; }
+    static void setInstance(StreamFileThread* thread) { s_instance = thread; }
+
   private:
     static unsigned threadEntry(void* arg);
     void run();
@@ -68,6 +72,8 @@ class StreamFileThread {
     bool m_stop = false;
     mutable std::mutex m_lock;
     Condition m_wake;
+
+    static StreamFileThread* s_instance;
 };
 
 } // namespace Daz

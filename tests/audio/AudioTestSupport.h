@@ -6,6 +6,7 @@
 #include "audio/CommandQueue.h"
 #include "audio/Log.h"
 #include "audio/SourceNode.h"
+#include "audio/StreamFileThread.h"
 #include "audio/SystemLinux.h"
 
 #include <chrono>
@@ -65,6 +66,16 @@ inline bool startPumpedEngine(CkConfig config = CkConfig())
     usePumpedOutput();
     config.logFunc = Daz::Log::getFunc();
     return CkInit(&config) != 0;
+}
+
+// Given a long period, the stream file thread makes one pass at start and
+// then sleeps: once that pass is over, only the test's refills fill streams.
+inline bool waitForTheStreamThreadsFirstPass()
+{
+    return waitFor([] {
+        const Daz::StreamFileThread* thread = Daz::StreamFileThread::get();
+        return thread && thread->getPassCount() >= 1;
+    });
 }
 
 inline void stopPumpedEngine()

@@ -101,6 +101,7 @@ class SoundFixture : public ::testing::Test {
         // The stream file thread makes one pass at start and then sleeps; the test refills.
         config.streamFileUpdateMs = 1.0e6f;
         ASSERT_TRUE(startPumpedEngine(config));
+        ASSERT_TRUE(waitForTheStreamThreadsFirstPass());
         log.lines().clear();
     }
 

@@ -105,6 +105,7 @@ class ManagerTest : public ::testing::Test {
         config.logFunc = Daz::Log::getFunc();
         config.streamFileUpdateMs = 1.0e6f;
         ASSERT_TRUE(Sound::CSoundManager::CreateInstance(config)->IsEngineRunning());
+        ASSERT_TRUE(waitForTheStreamThreadsFirstPass());
         log.lines().clear();
         QtMessages().clear();
     }
