@@ -4,7 +4,6 @@
 #include "model/Random.h"
 #include "model/settings/SystemConfig.h"
 #include "sound/BgmManager.h"
-#include "sound/RenderPump.h"
 #include "sound/SeManager.h"
 #include "sound/SoundManager.h"
 #include "sound/SoundTables.h"
@@ -27,13 +26,8 @@ class CGameSoundControl : public CSoundControl {
     {
         if (m_isStarted) return;
         m_isStarted = true;
-        // The dummy output renders nothing: a capture asked of it is
-        // rendered here instead, in step with the wall clock.
-        if (Sound::CRenderPump::IsDummyOutputAsked() && Sound::CRenderPump::IsCaptureAsked())
-            m_pump = std::make_unique<Sound::CRenderPump>();
         // The sound manager starts the engine, muted when the settings say so.
         Sound::CSoundManager::GetInstance();
-        if (m_pump) m_pump->StartPacing();
         const CSystemConfig& settings = CSystemConfig::GetInstance();
         Sound::CBgmManager* bgm = Sound::CBgmManager::GetInstance();
         bgm->SetMute(settings.MuteBGM);
@@ -53,10 +47,8 @@ class CGameSoundControl : public CSoundControl {
         m_isStarted = false;
         SetSoundEffectPlayer(std::move(m_previousPlayer));
         m_previousPlayer = SoundEffectPlayer();
-        if (m_pump) m_pump->StopPacing();
         // Effects, music, then the engine.
         Sound::CSoundManager::DestroyInstance();
-        m_pump.reset();
     }
 
     void SetMasterVolume(int percent) override
@@ -132,7 +124,6 @@ class CGameSoundControl : public CSoundControl {
   private:
     bool m_isStarted = false;
     SoundEffectPlayer m_previousPlayer;
-    std::unique_ptr<Sound::CRenderPump> m_pump;
 };
 
 } // namespace

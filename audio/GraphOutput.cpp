@@ -3,8 +3,10 @@
 #include "audio/AudioNode.h"
 #include "audio/FileStream.h"
 #include "audio/Log.h"
+#include "audio/Memory.h"
 #include "audio/System.h"
 
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -28,6 +30,11 @@ int GraphOutput::blockFramesFor(float audioUpdateMs)
 int GraphOutput::blockBytesFor(int frames)
 {
     return (frames * 8 + 15) / 16 * 16;
+}
+
+double GraphOutput::framesToMs(long long frames)
+{
+    return static_cast<double>(frames) * 1000.0 / System::kSampleRate;
 }
 
 GraphOutput::GraphOutput(int blockFrames) : m_blockFrames(blockFrames > 0 ? blockFrames : 1) {}
@@ -181,6 +188,50 @@ template <typename S> void GraphOutput::renderChunk(float* out, int frames)
     if (clipped) m_clipped = true;
 }
 
+// ---- pacing
+
+namespace {
+
+// A thread held up longer than this is not caught up with.
+constexpr double kCatchUpMs = 250.0;
+
+} // namespace
+
+void Pacer::restart()
+{
+    m_anchorNs = EngineClock::nowNs();
+    m_written = 0;
+}
+
+void Pacer::followDevice()
+{
+    m_anchorNs = EngineClock::nowNs() -
+                 static_cast<std::int64_t>((GraphOutput::framesToMs(m_written) - m_leadMs) * 1e6);
+}
+
+double Pacer::aheadMs() const
+{
+    return GraphOutput::framesToMs(m_written) - static_cast<double>(EngineClock::nowNs() - m_anchorNs) * 1e-6;
+}
+
+void Pacer::wait(std::unique_lock<std::mutex>& lock, Condition& wake, const bool& stop)
+{
+    while (!stop) {
+        const double ahead = aheadMs();
+        if (ahead < -kCatchUpMs) {
+            // Far behind (the machine stalled): start afresh.
+            restart();
+            return;
+        }
+        if (ahead <= m_leadMs) return;
+        // Measured again after the wait, so a clock set by a test is followed too.
+        const auto until = std::chrono::steady_clock::now() +
+                           std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                               std::chrono::duration<double, std::milli>(ahead - m_leadMs));
+        wake.waitUntil(lock, until);
+    }
+}
+
 // ---- the dummy output
 
 std::atomic<bool> GraphOutputDummy::s_exists{false};
@@ -189,18 +240,27 @@ GraphOutputDummy* GraphOutputDummy::create(int blockFrames, bool withThread)
 {
     if (s_exists.exchange(true)) return nullptr;
     GraphOutputDummy* output = new GraphOutputDummy(blockFrames, withThread);
-    if (!output) s_exists = false;
+    if (!output) {
+        s_exists = false;
+        return nullptr;
+    }
+    if (withThread && !output->m_block) {
+        delete output;
+        return nullptr;
+    }
     return output;
 }
 
 GraphOutputDummy::GraphOutputDummy(int blockFrames, bool withThread)
     : GraphOutput(blockFrames), m_withThread(withThread), m_thread(&GraphOutputDummy::threadEntry)
 {
+    if (withThread) m_block = static_cast<float*>(Memory::allocAligned(blockBytesFor(getBlockFrames()), 16));
 }
 
 GraphOutputDummy::~GraphOutputDummy()
 {
     stop();
+    Memory::free(m_block);
     s_exists = false;
 }
 
@@ -232,13 +292,15 @@ unsigned GraphOutputDummy::threadEntry(void* arg)
 
 void GraphOutputDummy::run()
 {
+    const int frames = getBlockFrames();
+    m_pacer.restart();
     std::unique_lock<std::mutex> lock(m_lock);
     while (!m_stop) {
         lock.unlock();
-        if (isRunning()) render(m_scratch, kScratchFrames);
+        if (isRunning()) render(m_block, frames);
+        m_pacer.add(frames);
         lock.lock();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPeriodMs);
-        while (!m_stop && std::chrono::steady_clock::now() < deadline) m_wake.waitUntil(lock, deadline);
+        m_pacer.wait(lock, m_wake, m_stop);
     }
 }
 

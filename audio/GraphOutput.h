@@ -7,6 +7,7 @@
 #include "audio/Thread.h"
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 
 namespace Daz {
@@ -22,6 +23,8 @@ class GraphOutput : public Allocatable {
     static int blockFramesFor(float audioUpdateMs);
     // The bytes of one block of float stereo frames, a multiple of 16.
     static int blockBytesFor(int frames);
+    // The time output frames last.
+    static double framesToMs(long long frames);
 
     explicit GraphOutput(int blockFrames);
     GraphOutput(const GraphOutput&) = delete;
@@ -83,14 +86,39 @@ class GraphOutput : public Allocatable {
     FileStream* m_capture = nullptr;
 };
 
-// Renders nothing unless asked for a thread: then, while running, 256 frames
-// into a scratch buffer every 100 ms. Only one exists at a time.
+// Holds a render thread to the engine's clock: it hands out blocks at most
+// `leadMs` ahead of the clock, and after a stall of the thread it starts
+// afresh rather than rush to catch up.
+class Pacer {
+  public:
+    explicit Pacer(double leadMs = 0.0) : m_leadMs(leadMs) {}
+
+    // From now on: nothing handed out yet.
+    void restart();
+    void add(int frames) { m_written += frames; }
+    // A device that made the thread wait keeps the pace itself: the clock
+    // follows it, with the lead in its buffer.
+    void followDevice();
+    // Waits until the next block is due, or `stop` is set under `lock`;
+    // `wake` cuts a wait short.
+    void wait(std::unique_lock<std::mutex>& lock, Condition& wake, const bool& stop);
+
+  private:
+    // How far the blocks handed out are ahead of the clock, in ms.
+    double aheadMs() const;
+
+    double m_leadMs;
+    std::int64_t m_anchorNs = 0;
+    long long m_written = 0;
+};
+
+// The output without a device. With its thread (as the engine makes it) it
+// renders the engine's blocks in real time, as a device would take them, so
+// sounds end when they would have been heard to end; the blocks go nowhere
+// but to the capture. Without it, it renders nothing. Only one exists at a time.
 class GraphOutputDummy : public GraphOutput {
   public:
-    static constexpr int kScratchFrames = 256;
-    static constexpr int kPeriodMs = 100;
-
-    // Null when one already exists.
+    // Null when one already exists or memory runs out.
     static GraphOutputDummy* create(int blockFrames, bool withThread);
     ~GraphOutputDummy() override;
 
@@ -106,11 +134,12 @@ class GraphOutputDummy : public GraphOutput {
     void run();
 
     bool m_withThread;
-    float m_scratch[2 * kScratchFrames] = {};
+    float* m_block = nullptr;
     Thread m_thread;
     bool m_stop = false;
     std::mutex m_lock;
     Condition m_wake;
+    Pacer m_pacer;
     static std::atomic<bool> s_exists;
 };
 

@@ -14,9 +14,6 @@ namespace {
 
 // Blocks of buffer the device is asked to keep.
 constexpr int kBufferBlocks = 4;
-// A device that takes blocks at once is caught up with after a short stall
-// of the render thread, but not after a long one.
-constexpr double kCatchUpMs = 250.0;
 
 // alsa-lib writes its own complaints to standard error; the engine reports
 // failures through its log instead.
@@ -26,11 +23,6 @@ void silenceAlsa()
 {
     static const bool silenced = (snd_lib_error_set_handler(&quietAlsa), true);
     (void)silenced;
-}
-
-double framesToMs(long long frames)
-{
-    return static_cast<double>(frames) * 1000.0 / System::kSampleRate;
 }
 
 } // namespace
@@ -104,7 +96,8 @@ GraphOutputAlsa* GraphOutputAlsa::create(AlsaPcm* pcm, int blockFrames)
 }
 
 GraphOutputAlsa::GraphOutputAlsa(AlsaPcm* pcm, int blockFrames)
-    : GraphOutput(blockFrames), m_pcm(pcm), m_thread(&GraphOutputAlsa::threadEntry)
+    : GraphOutput(blockFrames), m_pcm(pcm), m_thread(&GraphOutputAlsa::threadEntry),
+      m_pacer(framesToMs(pcm->getBufferFrames()))
 {
     m_thread.setName("CK render");
     m_block = static_cast<float*>(Memory::allocAligned(blockBytesFor(getBlockFrames()), 16));
@@ -133,8 +126,7 @@ bool GraphOutputAlsa::startDevice()
     }
     // One silent block first, so the device has something while the first one renders.
     std::memset(m_block, 0, sizeof(float) * 2 * static_cast<std::size_t>(getBlockFrames()));
-    m_anchor = Clock::now();
-    m_written = 0;
+    m_pacer.restart();
     write(getBlockFrames());
     return m_thread.start(this);
 }
@@ -176,7 +168,7 @@ void GraphOutputAlsa::run()
 
 void GraphOutputAlsa::write(int frames)
 {
-    m_written += frames;
+    m_pacer.add(frames);
     if (m_failed) return;
     snd_pcm_t* handle = m_pcm->getHandle();
     const void* data = m_block;
@@ -216,28 +208,13 @@ void GraphOutputAlsa::write(int frames)
 
 void GraphOutputAlsa::pace()
 {
-    const double bufferMs = framesToMs(m_pcm->getBufferFrames());
-    const Clock::time_point now = Clock::now();
     if (m_deviceWaited) {
-        // The device is full: its clock leads, and ours follows it.
         m_deviceWaited = false;
-        m_anchor = now - std::chrono::duration_cast<Clock::duration>(
-                             std::chrono::duration<double, std::milli>(framesToMs(m_written) - bufferMs));
+        m_pacer.followDevice();
         return;
     }
-    const double elapsedMs = std::chrono::duration<double, std::milli>(now - m_anchor).count();
-    const double aheadMs = framesToMs(m_written) - elapsedMs;
-    if (aheadMs < -kCatchUpMs) {
-        // Far behind (the machine stalled): start afresh rather than rush to catch up.
-        m_anchor = now;
-        m_written = 0;
-        return;
-    }
-    if (aheadMs <= bufferMs) return;
-    const Clock::time_point until = now + std::chrono::duration_cast<Clock::duration>(
-                                              std::chrono::duration<double, std::milli>(aheadMs - bufferMs));
     std::unique_lock<std::mutex> lock(m_lock);
-    while (!m_stop && Clock::now() < until) m_wake.waitUntil(lock, until);
+    m_pacer.wait(lock, m_wake, m_stop);
 }
 
 } // namespace Daz

@@ -5,8 +5,6 @@
 
 #include "audio/GraphOutput.h"
 
-#include <chrono>
-
 typedef struct _snd_pcm snd_pcm_t;
 
 namespace Daz {
@@ -48,8 +46,6 @@ class GraphOutputAlsa : public GraphOutput {
     void stopDevice() override;
 
   private:
-    typedef std::chrono::steady_clock Clock;
-
     GraphOutputAlsa(AlsaPcm* pcm, int blockFrames);
     static unsigned threadEntry(void* arg);
     void run();
@@ -65,9 +61,8 @@ class GraphOutputAlsa : public GraphOutput {
     bool m_stop = false;
     std::mutex m_lock;
     Condition m_wake;
-    // Pacing: frames handed over since the anchor, and whether the device made us wait.
-    Clock::time_point m_anchor;
-    long long m_written = 0;
+    Pacer m_pacer;
+    // Whether the device made the thread wait while it took the last block.
     bool m_deviceWaited = false;
     bool m_failed = false;
 };

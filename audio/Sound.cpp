@@ -2,16 +2,13 @@
 
 #include "audio/Log.h"
 #include "audio/Pan.h"
+#include "audio/Thread.h"
 
-#include <atomic>
-#include <chrono>
 #include <cmath>
 
 namespace Daz {
 
 namespace {
-
-std::atomic<Sound::Clock> g_clock{nullptr};
 
 // The listener and the distance model. Nothing in the program moves them.
 struct Listener {
@@ -100,24 +97,11 @@ float distanceGain(float r)
 
 IntrusiveList<Sound, &Sound::m_prevInList, &Sound::m_nextInList> Sound::s_all;
 
-void Sound::setClock(Clock clock)
-{
-    g_clock = clock;
-}
-
-std::int64_t Sound::now()
-{
-    if (Clock clock = g_clock.load()) return clock();
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 Sound::Sound()
 {
     if (Mixer* master = Mixer::getMaster()) master->attach(this);
     s_all.pushBack(this);
-    m_clockStart = now();
+    m_clockStart = EngineClock::nowNs();
     m_effectivelyPaused = getMixedPauseState();
     if (m_effectivelyPaused) m_pauseStart = m_clockStart;
 }
@@ -232,7 +216,7 @@ void Sound::notePauseState()
     const bool paused = getMixedPauseState();
     if (paused == m_effectivelyPaused) return;
     m_effectivelyPaused = paused;
-    const std::int64_t time = now();
+    const std::int64_t time = EngineClock::nowNs();
     if (paused && m_pauseStart < 0) {
         m_pauseStart = time;
     } else if (!paused && m_pauseStart >= 0) {
@@ -244,7 +228,7 @@ void Sound::notePauseState()
 
 std::int64_t Sound::getClockNs() const
 {
-    const std::int64_t time = now();
+    const std::int64_t time = EngineClock::nowNs();
     std::int64_t paused = m_pausedTotal;
     if (m_pauseStart >= 0) paused += time - m_pauseStart;
     return time - m_clockStart - paused;
@@ -510,7 +494,7 @@ float Sound::getRemainingMs() const
 void Sound::becameVirtual()
 {
     m_virtualStopMs = getRemainingMs();
-    m_clockStart = now();
+    m_clockStart = EngineClock::nowNs();
     m_pausedTotal = 0;
     if (m_pauseStart >= 0) m_pauseStart = m_clockStart;
 }

@@ -13,12 +13,6 @@ namespace Daz {
 
 class Sound : public CkSound, public MixerMember {
   public:
-    // The clock of pause times and virtual stops, in nanoseconds; null
-    // restores the steady clock. For tests.
-    typedef std::int64_t (*Clock)();
-    static void setClock(Clock clock);
-    static std::int64_t now();
-
     void setMixer(CkMixer* mixer) override;
     CkMixer* getMixer() const override { return getMemberMixer(); }
     bool isReady() const override { return isSourceReady() && !m_playPending; }

@@ -100,7 +100,7 @@ GraphOutput* SystemLinux::createOutput(int blockFrames)
         m_pcm = nullptr;
         break;
     case OutputChoice::kDummy:
-        output = GraphOutputDummy::create(blockFrames, false);
+        output = GraphOutputDummy::create(blockFrames, true);
         break;
     case OutputChoice::kPumped:
         output = new GraphOutputPumped(blockFrames);

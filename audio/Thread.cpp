@@ -2,6 +2,7 @@
 
 #include "audio/Log.h"
 
+#include <atomic>
 #include <cstring>
 #include <pthread.h>
 #include <system_error>
@@ -54,6 +55,25 @@ void Thread::run(Thread* self)
     }
     self->m_result = result;
     self->m_running = false;
+}
+
+namespace {
+
+std::atomic<EngineClock::Func> g_clock{nullptr};
+
+} // namespace
+
+void EngineClock::set(Func func)
+{
+    g_clock = func;
+}
+
+std::int64_t EngineClock::nowNs()
+{
+    if (Func func = g_clock.load()) return func();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 void Thread::sleepMs(int ms)

@@ -1,5 +1,5 @@
 // The engine's threads and timing: a named thread, a condition to wait on,
-// a steady-clock timer and a moving average.
+// the engine's clock, a steady-clock timer and a moving average.
 #pragma once
 
 #include <atomic>
@@ -61,6 +61,16 @@ class Condition {
 
   private:
     std::condition_variable m_condition;
+};
+
+// The engine's clock in nanoseconds: pause times, virtual stops and the pace
+// of the output without a device. The steady clock, unless a test sets one.
+class EngineClock {
+  public:
+    typedef std::int64_t (*Func)();
+    // Null restores the steady clock.
+    static void set(Func func);
+    static std::int64_t nowNs();
 };
 
 // Accumulates the time it runs, on the steady clock.

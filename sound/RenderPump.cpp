@@ -3,21 +3,15 @@
 #include "audio/EngineGraph.h"
 #include "audio/GraphOutput.h"
 #include "audio/StreamFileThread.h"
-#include "audio/System.h"
 #include "audio/SystemLinux.h"
-
-#include <QTimer>
 
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 
 namespace Marevane {
 namespace Sound {
 
 namespace {
-
-constexpr int PacingPeriodMs = 10;
 
 Daz::GraphOutputPumped* PumpedOutput()
 {
@@ -33,12 +27,6 @@ bool CRenderPump::IsDummyOutputAsked()
     return output != nullptr && std::strcmp(output, "dummy") == 0;
 }
 
-bool CRenderPump::IsCaptureAsked()
-{
-    const char* path = std::getenv("MAREVANE_AUDIO_CAPTURE");
-    return path != nullptr && *path != '\0';
-}
-
 CRenderPump::CRenderPump()
 {
     Daz::OutputChoice pumped;
@@ -48,7 +36,6 @@ CRenderPump::CRenderPump()
 
 CRenderPump::~CRenderPump()
 {
-    StopPacing();
     Daz::OutputChoice::setOverride(nullptr);
 }
 
@@ -66,44 +53,7 @@ bool CRenderPump::PumpBlock()
     m_block.resize(static_cast<std::size_t>(2 * frames));
     // Ahead of real time the stream file thread would fall behind.
     Daz::StreamList::fileUpdateAll();
-    if (!output->pump(m_block.data(), frames)) return false;
-    m_pumpedFrames += frames;
-    return true;
-}
-
-void CRenderPump::StartPacing()
-{
-    if (!m_timer) {
-        m_timer = std::make_unique<QTimer>();
-        m_timer->setTimerType(Qt::PreciseTimer);
-        QObject::connect(m_timer.get(), &QTimer::timeout, [this] {
-            try {
-                CatchUp();
-            } catch (const std::exception& error) {
-                qWarning("The sound stops rendering: %s", error.what());
-                StopPacing();
-            }
-        });
-    }
-    m_sinceStart.start();
-    m_framesAtStart = m_pumpedFrames;
-    m_timer->start(PacingPeriodMs);
-}
-
-void CRenderPump::StopPacing()
-{
-    if (m_timer) m_timer->stop();
-}
-
-void CRenderPump::CatchUp()
-{
-    const long long due =
-        m_framesAtStart + m_sinceStart.nsecsElapsed() / 1000 * Daz::System::kSampleRate / 1000000;
-    const int frames = GetBlockFrames();
-    if (frames <= 0) return;
-    while (m_pumpedFrames + frames <= due) {
-        if (!PumpBlock()) return;
-    }
+    return output->pump(m_block.data(), frames);
 }
 
 } // namespace Sound

@@ -12,10 +12,12 @@
 
 #include "AudioTestSupport.h"
 #include "LogCapture.h"
+#include "SoundFixture.h"
 #include "TestSource.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -36,6 +38,7 @@ class OutputTest : public ::testing::Test {
     void TearDown() override
     {
         CkShutdown();
+        EngineClock::set(nullptr);
         OutputChoice::setOverride(nullptr);
         unsetenv("MAREVANE_AUDIO_OUTPUT");
         unsetenv("MAREVANE_AUDIO_CAPTURE");
@@ -215,8 +218,9 @@ TEST_F(OutputTest, WithoutADeviceTheEngineRunsOnTheDummyOutputAfterOneWarning)
         log.lines().clear();
         setenv("MAREVANE_AUDIO_OUTPUT", c.output, 1);
         ASSERT_TRUE(start());
-        EXPECT_FALSE(System::get()->rendersOnThread());
-        EXPECT_FALSE(EngineGraph::get()->getOutput()->hasThread());
+        // It renders on a thread of its own, as a device's output does.
+        EXPECT_TRUE(System::get()->rendersOnThread());
+        EXPECT_TRUE(EngineGraph::get()->getOutput()->hasThread());
         for (int i = 0; i < 5; ++i) CkUpdate();
         CkShutdown();
         const std::vector<LogLine> warnings = linesAt(kCkLog_Warning);
@@ -226,6 +230,83 @@ TEST_F(OutputTest, WithoutADeviceTheEngineRunsOnTheDummyOutputAfterOneWarning)
             EXPECT_NE(std::string::npos, warnings[0].text.find("); using the dummy output"));
         }
         EXPECT_TRUE(linesAt(kCkLog_Error).empty());
+    }
+}
+
+std::atomic<std::int64_t> g_clockNs{0};
+std::int64_t testClock()
+{
+    return g_clockNs.load();
+}
+
+// The dummy output renders a block when the engine's clock reaches it, as a
+// device takes it: a sound plays as long as it lasts, then ends, and what was
+// rendered is in the capture.
+TEST_F(OutputTest, WithoutADeviceSoundsPlayInStepWithTheClockAndEnd)
+{
+    TempFolder folder;
+    const std::vector<std::int16_t> tone(2400, 8000); // 50 ms
+    const Bytes data = pcm16Bytes(tone);
+    const SampleInfo info = SampleCodec::makeInfo(kFormat_PcmI16, 1, 48000, 2400);
+    const BankSample sample{"Click", info, data.data(), static_cast<std::uint32_t>(data.size())};
+    const std::string bankPath = folder.write("click.ckb", bankBytes("Bank", {sample}));
+    const std::string streamPath = folder.write("click.cks", streamBytes(info, data.data()));
+    const std::string capturePath = folder.file("capture.f32");
+
+    struct Case {
+        const char* output;
+        bool stream;
+    };
+    for (const Case& c :
+         {Case{"alsa:marevane_no_such_device", false}, Case{"dummy", false}, Case{"dummy", true}}) {
+        SCOPED_TRACE(std::string(c.output) + (c.stream ? " stream" : " bank"));
+        setenv("MAREVANE_AUDIO_OUTPUT", c.output, 1);
+        setenv("MAREVANE_AUDIO_CAPTURE", capturePath.c_str(), 1);
+        g_clockNs = 1000000000;
+        EngineClock::set(&testClock);
+        ASSERT_TRUE(start());
+        GraphOutput* output = EngineGraph::get()->getOutput();
+        CkBank* bank = c.stream ? nullptr : CkBank::createFromFile(bankPath.c_str(), kCkPathType_AsGiven);
+        CkSound* sound = c.stream ? CkSound::createFromStream(streamPath.c_str(), kCkPathType_AsGiven)
+                                  : CkSound::createFromBank(bank, "Click");
+        ASSERT_NE(nullptr, sound);
+        // The stream file thread fills a stream on its own time.
+        ASSERT_TRUE(waitFor([&] { return sound->isReady(); }));
+        // While the clock stands, only the block due at the start is rendered.
+        ASSERT_TRUE(waitFor([&] { return output->getBlockCount() == 1; }));
+        sound->play();
+        EXPECT_TRUE(sound->isPlaying());
+
+        // A 5 ms block each time the clock reaches one: the sound starts with
+        // block 1 and its 50 ms are not all rendered by block 9...
+        g_clockNs += 45000000;
+        ASSERT_TRUE(waitFor([&] { return output->getBlockCount() == 10; })) << output->getBlockCount();
+        CkUpdate();
+        EXPECT_TRUE(sound->isPlaying());
+        // ...but are by block 11, whose update finds it ended.
+        g_clockNs += 10000000;
+        ASSERT_TRUE(waitFor([&] { return output->getBlockCount() == 12; })) << output->getBlockCount();
+        CkUpdate();
+        EXPECT_FALSE(sound->isPlaying());
+
+        sound->destroy();
+        if (bank) bank->destroy();
+        const long long blocks = output->getBlockCount();
+        CkShutdown();
+        EngineClock::set(nullptr);
+
+        std::ifstream file(capturePath, std::ios::binary);
+        std::vector<float> captured(static_cast<std::size_t>(2 * 240 * blocks) + 1);
+        file.read(reinterpret_cast<char*>(captured.data()),
+                  static_cast<std::streamsize>(captured.size() * 4));
+        ASSERT_EQ(static_cast<std::streamsize>((captured.size() - 1) * 4), file.gcount());
+        // Silence, the 50 ms of the sound from block 1 on, silence again.
+        const auto heard = [&](std::size_t frame) { return captured[2 * frame] != 0.0f; };
+        EXPECT_FALSE(heard(239));
+        EXPECT_TRUE(heard(240));
+        EXPECT_TRUE(heard(240 + 2399));
+        EXPECT_FALSE(heard(240 + 2400));
+        std::remove(capturePath.c_str());
     }
 }
 

@@ -111,7 +111,7 @@ class SoundFixture : public ::testing::Test {
         while (Daz::Bank* bank = Daz::Bank::getFirst()) bank->destroy();
         CkUpdate();
         stopPumpedEngine();
-        Daz::Sound::setClock(nullptr);
+        Daz::EngineClock::set(nullptr);
     }
 
     // `frames` frames through the output, as float stereo.

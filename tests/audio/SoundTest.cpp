@@ -516,7 +516,7 @@ std::int64_t fakeClock()
 
 TEST_F(SoundTest, ThreeDimensionalSoundsFadeWithDistanceAndFarOnesStopWhenTheirTimeRunsOut)
 {
-    Sound::setClock(&fakeClock);
+    EngineClock::set(&fakeClock);
     loadBank({{"S", 48000}});
     CkSound* sound = CkSound::createFromBank(nullptr, "S");
     auto* sound3d = static_cast<Sound*>(sound);
