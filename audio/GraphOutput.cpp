@@ -37,6 +37,11 @@ double GraphOutput::framesToMs(long long frames)
     return static_cast<double>(frames) * 1000.0 / System::kSampleRate;
 }
 
+std::int64_t GraphOutput::framesToNs(long long frames)
+{
+    return frames * 1000000000LL / System::kSampleRate;
+}
+
 GraphOutput::GraphOutput(int blockFrames) : m_blockFrames(blockFrames > 0 ? blockFrames : 1) {}
 
 GraphOutput::~GraphOutput()
@@ -193,9 +198,11 @@ template <typename S> void GraphOutput::renderChunk(float* out, int frames)
 namespace {
 
 // A thread held up longer than this is not caught up with.
-constexpr double kCatchUpMs = 250.0;
+constexpr std::int64_t kCatchUpNs = 250000000;
 
 } // namespace
+
+Pacer::Pacer(long long leadFrames) : m_leadNs(GraphOutput::framesToNs(leadFrames)) {}
 
 void Pacer::restart()
 {
@@ -205,30 +212,26 @@ void Pacer::restart()
 
 void Pacer::followDevice()
 {
-    m_anchorNs = EngineClock::nowNs() -
-                 static_cast<std::int64_t>((GraphOutput::framesToMs(m_written) - m_leadMs) * 1e6);
+    m_anchorNs = EngineClock::nowNs() - (GraphOutput::framesToNs(m_written) - m_leadNs);
 }
 
-double Pacer::aheadMs() const
+std::int64_t Pacer::aheadNs() const
 {
-    return GraphOutput::framesToMs(m_written) - static_cast<double>(EngineClock::nowNs() - m_anchorNs) * 1e-6;
+    return GraphOutput::framesToNs(m_written) - (EngineClock::nowNs() - m_anchorNs);
 }
 
 void Pacer::wait(std::unique_lock<std::mutex>& lock, Condition& wake, const bool& stop)
 {
     while (!stop) {
-        const double ahead = aheadMs();
-        if (ahead < -kCatchUpMs) {
+        const std::int64_t ahead = aheadNs();
+        if (ahead < -kCatchUpNs) {
             // Far behind (the machine stalled): start afresh.
             restart();
             return;
         }
-        if (ahead <= m_leadMs) return;
+        if (ahead <= m_leadNs) return;
         // Measured again after the wait, so a clock set by a test is followed too.
-        const auto until = std::chrono::steady_clock::now() +
-                           std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                               std::chrono::duration<double, std::milli>(ahead - m_leadMs));
-        wake.waitUntil(lock, until);
+        wake.waitUntil(lock, std::chrono::steady_clock::now() + std::chrono::nanoseconds(ahead - m_leadNs));
     }
 }
 

@@ -25,6 +25,7 @@ class GraphOutput : public Allocatable {
     static int blockBytesFor(int frames);
     // The time output frames last.
     static double framesToMs(long long frames);
+    static std::int64_t framesToNs(long long frames);
 
     explicit GraphOutput(int blockFrames);
     GraphOutput(const GraphOutput&) = delete;
@@ -87,11 +88,11 @@ class GraphOutput : public Allocatable {
 };
 
 // Holds a render thread to the engine's clock: it hands out blocks at most
-// `leadMs` ahead of the clock, and after a stall of the thread it starts
+// `leadFrames` ahead of the clock, and after a stall of the thread it starts
 // afresh rather than rush to catch up.
 class Pacer {
   public:
-    explicit Pacer(double leadMs = 0.0) : m_leadMs(leadMs) {}
+    explicit Pacer(long long leadFrames = 0);
 
     // From now on: nothing handed out yet.
     void restart();
@@ -104,10 +105,10 @@ class Pacer {
     void wait(std::unique_lock<std::mutex>& lock, Condition& wake, const bool& stop);
 
   private:
-    // How far the blocks handed out are ahead of the clock, in ms.
-    double aheadMs() const;
+    // How far the blocks handed out are ahead of the clock.
+    std::int64_t aheadNs() const;
 
-    double m_leadMs;
+    std::int64_t m_leadNs;
     std::int64_t m_anchorNs = 0;
     long long m_written = 0;
 };

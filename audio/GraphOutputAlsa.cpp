@@ -97,7 +97,7 @@ GraphOutputAlsa* GraphOutputAlsa::create(AlsaPcm* pcm, int blockFrames)
 
 GraphOutputAlsa::GraphOutputAlsa(AlsaPcm* pcm, int blockFrames)
     : GraphOutput(blockFrames), m_pcm(pcm), m_thread(&GraphOutputAlsa::threadEntry),
-      m_pacer(framesToMs(pcm->getBufferFrames()))
+      m_pacer(pcm->getBufferFrames())
 {
     m_thread.setName("CK render");
     m_block = static_cast<float*>(Memory::allocAligned(blockBytesFor(getBlockFrames()), 16));

@@ -40,6 +40,8 @@ class GraphOutputAlsa : public GraphOutput {
     ~GraphOutputAlsa() override;
 
     bool hasThread() const override { return true; }
+    // What the device keeps, and the render thread keeps it filled with ahead of the clock.
+    int getBufferFrames() const { return m_pcm->getBufferFrames(); }
 
   protected:
     bool startDevice() override;

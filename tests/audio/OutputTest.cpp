@@ -288,6 +288,11 @@ TEST_F(OutputTest, WithoutADeviceSoundsPlayInStepWithTheClockAndEnd)
         ASSERT_TRUE(waitFor([&] { return output->getBlockCount() == 12; })) << output->getBlockCount();
         CkUpdate();
         EXPECT_FALSE(sound->isPlaying());
+        // A second lost (the machine stalled) is not rendered in a rush: the pace starts afresh.
+        g_clockNs += 1000000000;
+        ASSERT_TRUE(waitFor([&] { return output->getBlockCount() == 13; })) << output->getBlockCount();
+        g_clockNs += 5000000;
+        ASSERT_TRUE(waitFor([&] { return output->getBlockCount() == 14; })) << output->getBlockCount();
 
         sound->destroy();
         if (bank) bank->destroy();
@@ -326,50 +331,44 @@ TEST_F(OutputTest, TheDummyOutputsOwnThreadRendersWhileRunning)
     delete again;
 }
 
-// ALSA's "null" device takes every block at once, with or without a sound card.
-TEST_F(OutputTest, OnTheNullDeviceBlocksArePacedByTheClockAndShutdownIsPrompt)
+// ALSA's "null" device takes every block at once, with or without a sound
+// card: the render thread keeps the device's buffer filled ahead of the
+// engine's clock, and no further.
+TEST_F(OutputTest, OnTheNullDeviceBlocksArePacedByTheClock)
 {
     if (!AlsaPcm::probe("null")) GTEST_SKIP() << "ALSA's \"null\" device is not available here";
     setenv("MAREVANE_AUDIO_OUTPUT", "alsa:null", 1);
+    g_clockNs = 1000000000;
+    EngineClock::set(&testClock);
     ASSERT_TRUE(start());
-    GraphOutput* output = EngineGraph::get()->getOutput();
+    auto* output = dynamic_cast<GraphOutputAlsa*>(EngineGraph::get()->getOutput());
+    ASSERT_NE(nullptr, output);
     EXPECT_TRUE(output->hasThread());
     EXPECT_TRUE(System::get()->rendersOnThread());
     EXPECT_TRUE(linesAt(kCkLog_Warning).empty());
-    ASSERT_TRUE(waitFor([&] { return output->getBlockCount() >= 1; }));
+    // After the silent block that primes it, the device's buffer is filled while the clock stands.
+    const long long filled = output->getBufferFrames() / 240;
+    ASSERT_GE(filled, 1);
+    ASSERT_TRUE(waitFor([&] { return output->getBlockCount() == filled; })) << output->getBlockCount();
     const std::vector<std::string> names = threadNames();
     for (const char* name : {"CK render", "CK stream file", "CK async loader"})
         EXPECT_NE(names.end(), std::find(names.begin(), names.end(), name)) << name;
 
-    // Commands reach the render thread without an update.
+    // Commands reach the render thread without an update; a block follows each 5 ms of the clock.
     TestSource tone(1, 48000, -1, TestSource::constant(0.25f));
     SourceNode node(&tone);
     postPlay(node, &tone, EngineGraph::get());
-    EXPECT_TRUE(waitFor([&] { return tone.getFramePos() > 0; }));
+    g_clockNs += 5000000;
+    ASSERT_TRUE(waitFor([&] { return output->getBlockCount() == filled + 1; })) << output->getBlockCount();
+    EXPECT_TRUE(waitFor([&] { return tone.getFramePos() == 240; })) << tone.getFramePos();
+    g_clockNs += 50000000;
+    ASSERT_TRUE(waitFor([&] { return output->getBlockCount() == filled + 11; })) << output->getBlockCount();
+    EXPECT_TRUE(waitFor([&] { return tone.getFramePos() == 11 * 240; })) << tone.getFramePos();
 
-    // Never more than the clock allows (no busy spin). A loaded machine may starve the render
-    // thread for a while, so fewer blocks are allowed in some windows, but not in all of them.
-    bool paced = false;
-    for (int window = 0; window < 5 && !paced; ++window) {
-        const auto t0 = std::chrono::steady_clock::now();
-        const long long b0 = output->getBlockCount();
-        // A window of real time in which the blocks rendered are counted.
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        const long long blocks = output->getBlockCount() - b0;
-        const double ms =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-        const double expected = ms / 5.0;
-        EXPECT_LE(blocks, expected * 1.2) << ms << " ms";
-        paced = blocks >= expected * 0.8;
-    }
-    EXPECT_TRUE(paced) << "every window rendered fewer than 80 % of the blocks its time allows";
-
+    // A stop cuts the wait for the clock short, however long it would be.
+    g_clockNs -= 3600000000000;
     CommandQueue::get()->postCommand(&node, SourceNode::kDetach);
-    const auto s0 = std::chrono::steady_clock::now();
     CkShutdown();
-    const double shutdownMs =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - s0).count();
-    EXPECT_LT(shutdownMs, 200.0);
     EXPECT_FALSE(node.isAttached());
 }
 
