@@ -4,10 +4,12 @@
 #include "model/Board.h"
 #include "model/CodeTables.h"
 #include "model/CommandOffer.h"
+#include "model/Directions.h"
 #include "model/GameEdit.h"
 #include "model/Logger.h"
 #include "model/MessageBuilder.h"
 #include "model/NetCodes.h"
+#include "model/Panel.h"
 #include "model/RefusalCodes.h"
 #include "model/ResultManager.h"
 #include "model/Ship.h"
@@ -24,6 +26,7 @@
 #include <QObject>
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 #include <mutex>
 #include <set>
@@ -44,6 +47,65 @@ std::uint64_t RemainingTime(const CUnit& unit)
 std::int64_t ToLimit(std::uint64_t ms)
 {
     return static_cast<std::int64_t>(std::min<std::uint64_t>(ms, std::numeric_limits<std::int64_t>::max()));
+}
+
+// What the host takes of a client's command: only the fields its command
+// uses. The others start as the side's menu leaves them, so nothing else the
+// client put in reaches the records every client gets or the host's log.
+CommandInput KeepUsedFields(const CUnit& side, const CommandInput& sent)
+{
+    CommandInput kept;
+    kept.Command = sent.Command;
+    switch (sent.Command) {
+    case CommandMove:
+        kept.Distance = sent.Distance;
+        [[fallthrough]];
+    case CommandAttack:
+    case CommandMine:
+        kept.ShipId = sent.ShipId;
+        kept.Direction = sent.Direction;
+        break;
+    case CommandTorpedo:
+    case CommandReinforce:
+    case CommandChangeFlagship:
+        kept.ShipId = sent.ShipId;
+        kept.Target = sent.Target;
+        break;
+    case CommandResign:
+        kept.Text = sent.Text;
+        break;
+    case CommandPass:
+        // The rules ask a side that can still act for a ship and a
+        // direction with its pass; one that cannot passes with neither.
+        if (side.CanAct()) {
+            kept.ShipId = sent.ShipId;
+            kept.Direction = sent.Direction;
+        }
+        break;
+    default:
+        // Refused by the check: nothing of it is kept.
+        break;
+    }
+    return kept;
+}
+
+// A command the check let through gets what the menu works out from the
+// ship and the panel picked: the ship's type, and the direction, distance
+// and position of the target from the ship.
+void FillInAsTheMenuDoes(CUnit& side)
+{
+    side.CompleteCommandInput();
+    CommandInput input = side.GetCommandInput();
+    const bool isPanelPicked = input.Command == CommandTorpedo || input.Command == CommandReinforce ||
+                               input.Command == CommandChangeFlagship;
+    if (!isPanelPicked || !side.HasShip(input.ShipId)) return;
+    const CPanel* from = side.GetShip(input.ShipId)->GetCurrentPanel();
+    if (from == nullptr) return;
+    const std::int64_t dx = static_cast<std::int64_t>(input.Target.x) - from->GetX();
+    const std::int64_t dy = static_cast<std::int64_t>(input.Target.y) - from->GetY();
+    input.Direction = GetDirection(dx, dy);
+    input.Distance = static_cast<std::uint32_t>(std::llabs(dx) + std::llabs(dy));
+    side.SetCommandInput(input);
 }
 
 } // namespace
@@ -204,7 +266,7 @@ void CGUITurnManagerOnServer::TakeRemoteCommand()
         timer.SetTimeLimit(0);
         return;
     }
-    unit->SetCommandInput(message.Command);
+    unit->SetCommandInput(KeepUsedFields(*unit, message.Command));
     // The host's clock counts: a client may report less time left, never
     // more.
     std::int64_t left = ToLimit(message.Time);
@@ -217,7 +279,11 @@ void CGUITurnManagerOnServer::TakeRemoteCommand()
     // A command not carried out leaves nothing of it in the side: the turn
     // it leaves to the clock is recorded and sent to every client as a
     // plain pass.
-    if (!inTime || m_refusal != RefusalCode::InputValid) unit->SetCommandInput(CommandInput());
+    if (!inTime || m_refusal != RefusalCode::InputValid) {
+        unit->SetCommandInput(CommandInput());
+        return;
+    }
+    FillInAsTheMenuDoes(*unit);
 }
 
 MessageCode CGUITurnManagerOnServer::CarryOutCommand()
@@ -225,7 +291,12 @@ MessageCode CGUITurnManagerOnServer::CarryOutCommand()
     const MessageCode refusal = m_refusal;
     m_refusal = RefusalCode::InputValid;
     if (refusal != RefusalCode::InputValid) return refusal;
-    return CTurnManagerOnServer::CarryOutCommand();
+    const MessageCode result = CTurnManagerOnServer::CarryOutCommand();
+    // Refused by the rules, it leaves nothing in a network side either, so
+    // none of it goes into the record of a turn the clock ends.
+    CUnit* unit = GetCurrentUnit();
+    if (IsErrorCode(result) && unit && IsRemote(*unit)) unit->SetCommandInput(CommandInput());
+    return result;
 }
 
 void CGUITurnManagerOnServer::SendTurnEndState()

@@ -31,7 +31,8 @@ class CGUITurnManagerOnServer : public CTurnManagerOnServer {
     CLogger* GetLogCache() const override { return m_logger; }
     void Reset() override;
     // A network side's command that failed the host's check is refused with
-    // the check's code before anything of it is carried out.
+    // the check's code before anything of it is carried out; one the rules
+    // refuse is forgotten too.
     MessageCode CarryOutCommand() override;
 
     CTcpServer* GetServer() const { return m_server; }

@@ -11,7 +11,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <ostream>
+#include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -351,10 +353,11 @@ TEST_F(ServerTest, RemoteSidesTimeOutEndsItsTurn)
 
 namespace {
 
-// A client's command that is not carried out: refused by the host, or sent
-// with no time left.
+// A client's command that is not carried out: refused by the host's check
+// of what its menu offers or by the rules, or sent with no time left.
 struct LeftCommand {
     const char* Name;
+    std::uint32_t Command;
     std::uint64_t Time;
     bool Refused;
 };
@@ -375,7 +378,7 @@ TEST_P(CommandLeftToTheClockTest, TheTurnsRecordIsAPlainPassWithNothingTheClient
     constexpr std::uint32_t Junk = 0xFFFFFFFFu;
     StartTurnOf(remoteA);
     Message hostile = MakeMessage(BattleCode::CommandSent, *remoteA);
-    hostile.Command.Command = CommandAttack;
+    hostile.Command.Command = GetParam().Command;
     hostile.Command.ShipId = Junk;
     hostile.Command.ShipType = Junk;
     hostile.Command.Direction = Junk;
@@ -429,9 +432,185 @@ TEST_P(CommandLeftToTheClockTest, TheTurnsRecordIsAPlainPassWithNothingTheClient
 }
 
 INSTANTIATE_TEST_SUITE_P(Each, CommandLeftToTheClockTest,
-                         ::testing::Values(LeftCommand{"Refused", 5000, true},
-                                           LeftCommand{"SentWithNoTimeLeft", 0, false}),
+                         ::testing::Values(LeftCommand{"Refused", CommandAttack, 5000, true},
+                                           // A pass is offered, but the rules ask it for a ship.
+                                           LeftCommand{"RefusedByTheRules", CommandPass, 5000, true},
+                                           LeftCommand{"SentWithNoTimeLeft", CommandAttack, 0, false}),
                          [](const ::testing::TestParamInfo<LeftCommand>& info) { return info.param.Name; });
+
+namespace {
+
+// The fields of a command a client's side may fill.
+enum UsedField : unsigned {
+    UsesNothing = 0,
+    UsesShip = 1,
+    UsesDirection = 2,
+    UsesDistance = 4,
+    UsesTarget = 8,
+    UsesText = 16,
+};
+
+class CommandFromAClientTest;
+
+// A valid command of client A's side: as its own menu gives it and the rules
+// carry it out, which fields its command uses, and what carrying it out
+// answers and logs.
+struct ClientCommand {
+    const char* Name;
+    CommandInput Menu;
+    unsigned Used;
+    MessageCode Result;
+    const char* LogLine;
+    std::function<void(CommandFromAClientTest&)> Arrange = {};
+    std::function<void(CommandFromAClientTest&)> Acted = {};
+};
+
+void PrintTo(const ClientCommand& command, std::ostream* out)
+{
+    *out << command.Name;
+}
+
+// Side A plays a battleship (1) on R5C5, a destroyer (2) on R5C3 and a
+// submarine (3) on R4C4.
+class CommandFromAClientTest : public ServerTest, public ::testing::WithParamInterface<ClientCommand> {
+  public:
+    void SetUp() override
+    {
+        ServerTest::SetUp();
+        Place(*remoteA, {{ShipTypeSubmarine, MapPos(4, 4)}});
+    }
+    CUnit& A() { return *remoteA; }
+    CShip& ShipOfA(std::uint32_t id) { return *remoteA->GetShip(id); }
+    CPanel* Panel(std::uint32_t row, std::uint32_t column) { return board.GetPanel(MapPos(row, column)); }
+};
+
+using C = CommandFromAClientTest;
+
+// Each command as command, unit, ship, ship type, direction, distance,
+// target and text.
+const std::vector<ClientCommand> kClientCommands = {
+    {"Attack", CommandInput{CommandAttack, 0, 1, ShipTypeBattleship, DirectionNorth, 1, MapPos(4, 5), L""},
+     UsesShip | UsesDirection, BattleCode::CommandSuccess, "attacked on the Panel R4C5."},
+    {"Move",
+     CommandInput{CommandMove, 0, 2, ShipTypeDestroyer, DirectionNorth, 1, MapPos(4, 3), L""},
+     UsesShip | UsesDirection | UsesDistance,
+     BattleCode::CommandSuccess,
+     "moved to North by 1 panels.",
+     {},
+     [](C& t) { EXPECT_EQ(t.ShipOfA(2).GetCurrentPanel(), t.Panel(4, 3)); }},
+    {"Mine", CommandInput{CommandMine, 0, 2, ShipTypeDestroyer, DirectionNorth, 1, MapPos(4, 3), L""},
+     UsesShip | UsesDirection, BattleCode::CommandSuccess, "laid a mine."},
+    // Carried out, a torpedo's command takes the direction of the torpedo,
+    // which has not left its ship yet.
+    {"Torpedo",
+     CommandInput{CommandTorpedo, 0, 3, ShipTypeSubmarine, DirectionCenter, 3, MapPos(1, 4), L""},
+     UsesShip | UsesTarget,
+     BattleCode::CommandSuccess,
+     "fire a torpedo.",
+     {},
+     [](C& t) { EXPECT_EQ(t.A().CountTorpedoes(), 1u); }},
+    {"Reinforce",
+     CommandInput{CommandReinforce, 0, 2, ShipTypeDestroyer, DirectionNorthWest, 3, MapPos(4, 1), L""},
+     UsesShip | UsesTarget, BattleCode::CommandSuccess, "sent a ship as reinforcement.",
+     [](C& t) {
+         t.ShipOfA(2).GetProfile().Hp = 0;
+         t.ShipOfA(2).GetProfile().Condition = ShipStatusSinking;
+         t.A().SetReinforcementsLeft(1);
+         t.Panel(4, 1)->AddKnownUnit(t.A().GetId());
+     },
+     [](C& t) {
+         EXPECT_FALSE(t.ShipOfA(2).IsSinking());
+         EXPECT_EQ(t.ShipOfA(2).GetCurrentPanel(), t.Panel(4, 1));
+     }},
+    {"ChangeOfFlagship",
+     CommandInput{CommandChangeFlagship, 0, 1, ShipTypeBattleship, DirectionWest, 2, MapPos(5, 3), L""},
+     UsesShip | UsesTarget, BattleCode::CommandSuccess, "changed the flagship.",
+     [](C& t) { t.A().SetFlagship(1); }, [](C& t) { EXPECT_TRUE(t.A().IsFlagship(2)); }},
+    {"Resign",
+     CommandInput{CommandResign, 0, 0, ShipTypeNone, DirectionNone, 0, MapPos(), L"Farewell"},
+     UsesText,
+     BattleCode::CommandSuccess,
+     "A resigned.",
+     {},
+     [](C& t) { EXPECT_TRUE(t.A().IsResigned()); }},
+    {"Pass", CommandInput{CommandPass, 0, 1, ShipTypeBattleship, DirectionNorth, 0, MapPos(), L""},
+     UsesShip | UsesDirection, BattleCode::NothingToCommand, "had nothing to do"},
+    // A side with nothing left to do passes with no ship and no direction.
+    {"PassWithNothingLeftToDo",
+     CommandInput{CommandPass, 0, 0, ShipTypeNone, DirectionNone, 0, MapPos(), L""}, UsesNothing,
+     BattleCode::NothingToCommand, "had nothing to do",
+     [](C& t) {
+         for (std::uint32_t id = 1; id <= 3; ++id) {
+             t.ShipOfA(id).GetProfile().Fp = 0;
+             t.ShipOfA(id).GetProfile().WeaponStock = 0;
+         }
+         ASSERT_FALSE(t.A().CanAct());
+     }},
+};
+
+} // namespace
+
+// Before, a client's pass went into every record with the distance and
+// target the client sent (4294967295), and so did the distance of a
+// reinforcement or a change of flagship and the text of any command.
+TEST_P(CommandFromAClientTest, EveryRecordHoldsOnlyTheFieldsItsCommandUses)
+{
+    constexpr std::uint32_t Junk = 0xFFFFFFFFu;
+    const ClientCommand& c = GetParam();
+    StartTurnOf(remoteA);
+    if (c.Arrange) c.Arrange(*this);
+    CommandInput expected = c.Menu;
+    expected.UnitId = remoteA->GetId();
+
+    Message message = MakeMessage(BattleCode::CommandSent, *remoteA);
+    CommandInput& sent = message.Command;
+    sent = c.Menu;
+    sent.UnitId = Junk;
+    sent.ShipType = Junk;
+    if (!(c.Used & UsesShip)) sent.ShipId = Junk;
+    if (!(c.Used & UsesDirection)) sent.Direction = Junk;
+    if (!(c.Used & UsesDistance)) sent.Distance = Junk;
+    if (!(c.Used & UsesTarget)) sent.Target = MapPos(Junk, Junk);
+    if (!(c.Used & UsesText)) sent.Text = L"4294967295\x1b[2J";
+    message.Time = 5000;
+    SendFromA(message);
+    manager.Update(BattleCode::CommandSent);
+    const MessageCode result = manager.CarryOutCommand();
+    ASSERT_EQ(result, c.Result);
+    if (c.Acted) c.Acted(*this);
+    manager.Update(BattleCode::AfterAction);
+    manager.Update(result);
+
+    auto fields = [](const auto& r) {
+        return std::make_tuple(r.Command, r.UnitId, r.ShipId, r.ShipType, r.Direction, r.Distance, r.Target.x,
+                               r.Target.y);
+    };
+    auto expectOnlyUsed = [&](const ResultMessage& record) {
+        EXPECT_EQ(record.Code, c.Result);
+        EXPECT_EQ(record.GetActions(1).size(), 1u);
+        EXPECT_EQ(record.GetActions(3).size(), 1u);
+        for (const ActionInfo& action : record.Actions) {
+            if (action.Kind != 1 && action.Kind != 3) continue;
+            EXPECT_EQ(fields(action), fields(expected)) << "kind " << action.Kind;
+        }
+    };
+    for (CInMemoryTcpClient* client : {&clientA, &clientB}) {
+        ASSERT_EQ(client->Receive(), NetCode::ReadComplete);
+        ASSERT_EQ(client->GetReceivedData().Code, BattleCode::TurnState);
+        const CommandInput& state = client->GetReceivedData().Progress.Command;
+        EXPECT_EQ(fields(state), fields(expected));
+        EXPECT_EQ(state.Text, expected.Text);
+        ASSERT_EQ(client->Receive(), NetCode::ReadComplete);
+        expectOnlyUsed(client->GetReceivedData().Result);
+    }
+    expectOnlyUsed(CResultManager::GetInstance().GetCurrentLog());
+    const QString line = logger->GetLogText(1);
+    EXPECT_TRUE(line.contains(QString::fromUtf8(c.LogLine))) << line.toStdString();
+    EXPECT_FALSE(line.contains(QString::number(Junk))) << line.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, CommandFromAClientTest, ::testing::ValuesIn(kClientCommands),
+                         [](const ::testing::TestParamInfo<ClientCommand>& info) { return info.param.Name; });
 
 TEST_F(ServerTest, SurfacingFollowsTheRulesCycle)
 {
