@@ -231,6 +231,23 @@ class LanguageLayoutTest : public LayoutTest, public ::testing::WithParamInterfa
         language.reset();
     }
 
+    // A tag match of four, the player and three computers from other
+    // machines, on the team selection.
+    void PushTagTeamOfFour()
+    {
+        Rules()->SetRule(GameModeVersus | GameModeTag, MapPos(5, 5));
+        Rules()->GetInfo().PlayerCount = 4;
+        Rules()->GetInfo().TeamCount = 1;
+        Units()->CreateLocalUnit(UnitManual, HostServer, L"Player", L"");
+        std::uint64_t host = 101;
+        for (const wchar_t* name : {L"CPU-1", L"CPU-2", L"CPU-3"}) {
+            UnitProfile profile(Units()->GetNextUnitNumber(), UnitAuto, HostServer, name, L"");
+            profile.HostId = host++;
+            Units()->CreateUnit(profile);
+        }
+        Manager()->Push(CreateSequence(SequenceType::TagTeamSelection));
+    }
+
     std::optional<ScopedLanguage> language;
 };
 
@@ -573,17 +590,7 @@ TEST_P(LanguageLayoutTest, TheLevelStageConnectionAndTagTeamScreensStandOnTheMes
     ASSERT_TRUE(BackToTitle());
 
     Units()->Clear();
-    Rules()->SetRule(GameModeVersus | GameModeTag, MapPos(5, 5));
-    Rules()->GetInfo().PlayerCount = 4;
-    Rules()->GetInfo().TeamCount = 1;
-    Units()->CreateLocalUnit(UnitManual, HostServer, L"Player", L"");
-    std::uint64_t host = 101;
-    for (const wchar_t* name : {L"CPU-1", L"CPU-2", L"CPU-3"}) {
-        UnitProfile profile(Units()->GetNextUnitNumber(), UnitAuto, HostServer, name, L"");
-        profile.HostId = host++;
-        Units()->CreateUnit(profile);
-    }
-    Manager()->Push(CreateSequence(SequenceType::TagTeamSelection));
+    PushTagTeamOfFour();
     ASSERT_TRUE(Enter<CTagTeamSelectionSequence>()) << Window()->width();
     CheckMessagePanel(SceneOf<CTagTeamSelectionScene>(SceneSlot::TagTeamSelection)->GetView(),
                       QStringLiteral("tag-team-selection"));
@@ -607,17 +614,7 @@ TEST_P(LanguageLayoutTest, TheTagTeamSelectionFitsEveryWindowSizeWhileThePlayerC
 {
     ASSERT_TRUE(WaitFor<CTitleSequence>());
     // A tag match with a network player: the screen waits for the choice.
-    Rules()->SetRule(GameModeVersus | GameModeTag, MapPos(5, 5));
-    Rules()->GetInfo().PlayerCount = 4;
-    Rules()->GetInfo().TeamCount = 1;
-    Units()->CreateLocalUnit(UnitManual, HostServer, L"Player", L"");
-    std::uint64_t host = 101;
-    for (const wchar_t* name : {L"CPU-1", L"CPU-2", L"CPU-3"}) {
-        UnitProfile profile(Units()->GetNextUnitNumber(), UnitAuto, HostServer, name, L"");
-        profile.HostId = host++;
-        Units()->CreateUnit(profile);
-    }
-    Manager()->Push(CreateSequence(SequenceType::TagTeamSelection));
+    PushTagTeamOfFour();
     ASSERT_TRUE(Enter<CTagTeamSelectionSequence>()) << Window()->width();
     ASSERT_EQ(CTagTeamSelectionSequence::State::Choosing,
               qobject_cast<CTagTeamSelectionSequence*>(Current())->GetState());
