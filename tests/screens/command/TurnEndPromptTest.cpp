@@ -2,6 +2,7 @@
 // that it ends the turn once, by Return or by itself.
 #include "tests/screens/command/MapInputFixture.h"
 
+#include "model/Timer.h"
 #include "model/Unit.h"
 
 #include <QApplication>
@@ -10,7 +11,9 @@
 #include <QMouseEvent>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 using namespace Marevane;
 using namespace Marevane::Testing;
@@ -201,17 +204,29 @@ TEST_F(TurnEndTest, NoPutsTheQuestionAwayAndTheCountdownStillEndsTheTurn)
         scene->ConfirmTurnEnd();
         AnswerNo(how);
         EXPECT_FALSE(scene->GetActionConfirmation()->isVisible());
-        // Two seconds of play later the question has not come back. Each
-        // count shows only for a scaled second: a slow poll may miss one.
-        ASSERT_TRUE(WaitUntil([this] {
+        EXPECT_TRUE(notified.isEmpty());
+        // Every refresh of the countdown after the No, as it comes (a poll of
+        // a busy machine can miss them all): the seconds it shows, and
+        // whether the question came back with it.
+        auto* countdown = scene->findChild<CScheduledExecution*>(QString(), Qt::FindDirectChildrenOnly);
+        ASSERT_NE(countdown, nullptr);
+        std::vector<int> secondsShown;
+        bool isAskedAgain = false;
+        QObject watch;
+        QObject::connect(countdown, &CScheduledExecution::Counted, &watch, [&] {
             const QRegularExpressionMatch left =
                 QRegularExpression(QStringLiteral("after (\\d+) ")).match(Notice());
-            return left.hasMatch() && left.captured(1).toInt() <= 8;
-        })) << Notice().toStdString();
-        EXPECT_FALSE(scene->GetActionConfirmation()->isVisible());
-        EXPECT_TRUE(notified.isEmpty());
+            secondsShown.push_back(left.hasMatch() ? left.captured(1).toInt() : -1);
+            isAskedAgain = isAskedAgain || scene->GetActionConfirmation()->isVisible();
+        });
         ASSERT_TRUE(WaitUntil([&] { return !notified.isEmpty(); }, ScaledMs(10000) + 3000));
         EXPECT_EQ(notified.value(0).value(0).toUInt(), 69u);
+        // Its first refresh is due long before its end, so one came at least.
+        ASSERT_FALSE(secondsShown.empty());
+        EXPECT_FALSE(isAskedAgain);
+        EXPECT_GE(*std::min_element(secondsShown.begin(), secondsShown.end()), 0);
+        EXPECT_LE(secondsShown.front(), 10);
+        EXPECT_TRUE(std::is_sorted(secondsShown.rbegin(), secondsShown.rend()));
         scene->ResetInputForBattle(false);
     }
 }
