@@ -22,6 +22,9 @@ class CArcadeStageScene : public CGameScene {
     QString GetTitleText() const;
     QString GetCaptionText() const;
     bool IsShowing() const { return m_timer.isActive(); }
+    // The clock of the captions (tests hold back its ticks to look at a
+    // caption at leisure).
+    QTimer* GetCaptionTimer() { return &m_timer; }
 
   signals:
     void Finished();

@@ -12,8 +12,11 @@
 #include "tests/screens/setup/ScreensTestSupport.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTimer>
 
 using namespace Marevane;
 
@@ -21,6 +24,33 @@ namespace {
 
 class ClosingScreensTest : public Testing::ScreensTest {
   protected:
+    // Holds back the ticks of the stage captions' clock while `isHeld`: a
+    // caption then stays until a key or until the test lets its time run,
+    // however slow the machine, instead of racing the test's steps.
+    class CaptionHold : public QObject {
+      public:
+        explicit CaptionHold(ClosingScreensTest& test) : m_test(test) {}
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            CArcadeStageScene* stage = isHeld && event->type() == QEvent::Timer ? m_test.Stage() : nullptr;
+            return stage != nullptr && watched == stage->GetCaptionTimer();
+        }
+        bool isHeld = true;
+
+      private:
+        ClosingScreensTest& m_test;
+    };
+    void SetUp() override
+    {
+        ScreensTest::SetUp();
+        QCoreApplication::instance()->installEventFilter(&hold);
+    }
+    void TearDown() override
+    {
+        QCoreApplication::instance()->removeEventFilter(&hold);
+        ScreensTest::TearDown();
+    }
+
     // Title → Arcade → name → Next → the level → Start: the first stage.
     CArcadeStageSequence* StartArcade(int level)
     {
@@ -38,6 +68,7 @@ class ClosingScreensTest : public Testing::ScreensTest {
         return qobject_cast<CArcadeStageSequence*>(Current());
     }
     CArcadeStageScene* Stage() const { return SceneOf<CArcadeStageScene>(SceneSlot::ArcadeStage); }
+    CaptionHold hold{*this};
 
     // The battle of the stage is won: its end asks for the next stage and goes back.
     void WinStage(CArcadeStageSequence* arcade)
@@ -64,8 +95,10 @@ TEST_F(ClosingScreensTest, AnArcadeRunGoesThroughFiveStagesToTheCreditsAndTheTit
         EXPECT_EQ(control->GetBoard()->GetMap().Size, MapPos(stage + 4, stage + 4));
         ShootWindow(QStringLiteral("arcade-stage-%1").arg(stage));
         // The first goes on by itself after its caption time; the others by a key.
+        hold.isHeld = stage > 1;
         if (stage > 1) Key(Qt::Key_Return);
         WinStage(arcade);
+        hold.isHeld = true;
     }
     ASSERT_TRUE(WaitForType(SequenceType::Credits));
     auto* credits = SceneOf<CCreditsScene>(SceneSlot::Credits);
