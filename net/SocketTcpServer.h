@@ -115,8 +115,9 @@ class CSocketTcpServer : public CTcpServer {
     std::size_t Accept();
     // Lowers the number of connections that may owe their entry (tests).
     void SetMostWaiting(std::size_t most);
-    // The clock the ages of connections and the shares of addresses are
-    // taken by (tests); the steady clock when empty.
+    // The clock the ages of connections, the shares of addresses and the
+    // time a poll spends taking connections are taken by (tests); the
+    // steady clock when empty.
     void SetClock(std::function<Clock::time_point()> clock);
 
     // Sending.

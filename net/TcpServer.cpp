@@ -159,13 +159,12 @@ std::size_t CSocketTcpServer::Accept()
     {
         std::lock_guard<std::recursive_mutex> lock(GetMutex());
         const Clock::time_point now = Now();
-        const Clock::time_point begun = Clock::now();
         // Whoever has spoken by now is not taken for silent below.
         ReadWaiting(now);
         ForgetFullShares(now);
         const std::size_t most = WaitingLimit();
         for (std::size_t taken = 0; taken < AcceptsPerPoll; ++taken) {
-            if (taken > 0 && Clock::now() - begun >= AcceptTimePerPoll) break;
+            if (taken > 0 && Now() - now >= AcceptTimePerPoll) break;
             std::string address;
             std::uint16_t port = 0;
             bool outOfDescriptors = false;

@@ -21,7 +21,9 @@
 #include <ostream>
 #include <poll.h>
 #include <random>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace Marevane;
@@ -305,36 +307,45 @@ namespace {
 // The host screen's poll: it accepts and reads the entries this often.
 constexpr auto ScreenPoll = 50ms;
 
-// Opens connections to the port from one address at a rate, each left to
-// the host, until stopped or the count is reached; only the last few are
-// held open, as a script that cares for nothing but the rate does.
+// Whether the connection's handshake is complete.
+bool IsConnected(int handle)
+{
+    pollfd writable{handle, POLLOUT, 0};
+    return poll(&writable, 1, 0) == 1 && (writable.revents & POLLOUT) != 0;
+}
+
+// Opens connections to the port from one address, each left to the host;
+// only the last hundred are held open, as a script that cares for nothing
+// but the rate does.
 struct ConnectionFlood {
-    ConnectionFlood(std::uint16_t port, const std::string& from, int perSecond, int most)
-        : Thread([this, port, from, perSecond, most] {
-              std::deque<int> held;
-              const auto start = Clock::now();
-              for (int i = 0; i < most && !Stop; ++i) {
-                  std::this_thread::sleep_until(start + i * 1000000us / perSecond);
-                  std::string error;
-                  held.push_back(OpenConnection("127.0.0.1", port, from, error));
-                  ++Opened;
-                  if (held.size() > 100) {
-                      CloseSocket(held.front());
-                      held.pop_front();
-                  }
-              }
-              for (int handle : held) CloseSocket(handle);
-          })
-    {
-    }
+    ConnectionFlood(std::uint16_t port, std::string from) : Port(port), From(std::move(from)) {}
     ~ConnectionFlood()
     {
-        Stop = true;
-        Thread.join();
+        for (int handle : Held) CloseSocket(handle);
     }
-    std::atomic<bool> Stop{false};
-    std::atomic<int> Opened{0};
-    std::thread Thread;
+    // Opens that many more; true once each has its handshake complete, so
+    // that the host finds them all at its next poll.
+    bool Open(int count)
+    {
+        std::vector<int> opened;
+        for (int i = 0; i < count; ++i) {
+            std::string error;
+            opened.push_back(OpenConnection("127.0.0.1", Port, From, error));
+            Held.push_back(opened.back());
+            ++Opened;
+        }
+        const bool isComplete =
+            WaitUntil([&] { return std::all_of(opened.begin(), opened.end(), IsConnected); });
+        while (Held.size() > 100) {
+            CloseSocket(Held.front());
+            Held.pop_front();
+        }
+        return isComplete;
+    }
+    const std::uint16_t Port;
+    const std::string From;
+    std::deque<int> Held;
+    int Opened = 0;
 };
 
 // Whether a connection is answered with a packet (its code), reset without
@@ -354,12 +365,17 @@ MessageCode FirstAnswer(int handle, CPacketReader& reader)
 
 TEST(ConnectFlood, AClientEntersWhileAnotherAddressOpensAThousandConnectionsASecond)
 {
+    // The host's time moves a screen poll at each poll, however slow the
+    // machine, and the flood keeps its rate in that time: a thousand
+    // connections a second, fifty between two polls.
+    Clock::time_point now = Clock::now();
     CSocketTcpServer server;
+    server.SetClock([&now] { return now; });
     const std::uint16_t port = ListenOnLoopback(server);
-    // Bounded: five seconds at most, ended as soon as the client is in.
-    ConnectionFlood flood(port, "127.0.0.2", 1000, 5000);
+    constexpr int PerPoll = static_cast<int>(1000 * ScreenPoll / 1s);
+    ConnectionFlood flood(port, "127.0.0.2");
     // The client comes once the flood has filled what the host holds.
-    ASSERT_TRUE(WaitUntil([&] { return flood.Opened >= 200; }));
+    ASSERT_TRUE(flood.Open(200));
 
     CSocketTcpClient client;
     client.SetAddress("127.0.0.1");
@@ -368,9 +384,13 @@ TEST(ConnectFlood, AClientEntersWhileAnotherAddressOpensAThousandConnectionsASec
     ASSERT_TRUE(client.Connect());
     bool sent = false;
     bool admitted = false;
-    const auto start = Clock::now();
-    // The goal is a second; the bound leaves room for a loaded machine.
-    while (!admitted && Clock::now() < start + 4s) {
+    // The goal: in a second of the host's time.
+    constexpr int MostPolls = static_cast<int>(1s / ScreenPoll);
+    int polls = 0;
+    while (!admitted && polls < MostPolls) {
+        ASSERT_TRUE(flood.Open(PerPoll)) << "the host left no room for the flood's handshakes";
+        now += ScreenPoll;
+        ++polls;
         server.Accept();
         if (server.ReceiveEntry() == LanCode::EntryRequest &&
             server.GetWaitingEntryMessage().Entry.HostId == LegitimateId) {
@@ -381,12 +401,9 @@ TEST(ConnectFlood, AClientEntersWhileAnotherAddressOpensAThousandConnectionsASec
         if (read == NetCode::ReadComplete && client.GetReceivedData().Code == NetCode::Connected && !sent)
             sent = client.Send(EntryPacket(LegitimateId));
         admitted = read == NetCode::ReadComplete && client.GetReceivedData().Code == LanCode::EntryAnswer;
-        // Paced as the host screen polls, on purpose: a faster poll hides the fault.
-        std::this_thread::sleep_for(ScreenPoll);
     }
-    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
-    RecordProperty("entered_after_ms", static_cast<int>(took.count()));
-    EXPECT_TRUE(admitted) << "after " << flood.Opened << " flooding connections";
+    RecordProperty("entered_after_polls", polls);
+    EXPECT_TRUE(admitted) << "after " << polls << " polls and " << flood.Opened << " flooding connections";
     EXPECT_NE(server.FindSocket(LegitimateId), InvalidSocket);
     // The flooding address holds one connection at most, waiting for an
     // entry that never comes.
@@ -406,13 +423,10 @@ TEST(ConnectFlood, OneAddressIsAnsweredUpToItsShareAndTheRestIsResetUnread)
     for (int i = 0; i < Opened; ++i) peers.push_back(std::make_unique<Peer>(port, "127.0.0.4"));
     Peer other(port, "127.0.0.5");
     // Every handshake is complete before the host's first poll.
-    auto isConnected = [](const Peer& peer) {
-        pollfd writable{peer.Handle, POLLOUT, 0};
-        return poll(&writable, 1, 0) == 1 && (writable.revents & POLLOUT) != 0;
-    };
     ASSERT_TRUE(WaitUntil([&] {
-        return isConnected(other) &&
-               std::all_of(peers.begin(), peers.end(), [&](const auto& peer) { return isConnected(*peer); });
+        return IsConnected(other.Handle) && std::all_of(peers.begin(), peers.end(), [](const auto& peer) {
+                   return IsConnected(peer->Handle);
+               });
     }));
 
     // A poll takes what its time allows; as many polls as it takes.
