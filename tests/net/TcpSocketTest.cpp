@@ -189,16 +189,17 @@ TEST(TcpSocket, ImpossibleLengthsAndStalledPacketsFail)
     const std::string packet = Frame(200, 's');
     CPacketReader reader;
     std::string read;
-    const auto start = std::chrono::steady_clock::now();
     MessageCode result = NetCode::ReadNothing;
-    for (std::size_t sent = 0; sent < 150 && result == NetCode::ReadNothing; ++sent) {
-        pipe.Write(packet.substr(sent, 1));
+    std::size_t sent = 0;
+    while (sent < 150 && result == NetCode::ReadNothing) {
+        pipe.Write(packet.substr(sent++, 1));
         // The bytes trickle in on purpose: a slow sender is what is tested.
         std::this_thread::sleep_for(2ms);
         result = reader.Poll(pipe.far, read, 30ms);
     }
     EXPECT_EQ(result, NetCode::Disconnected);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 2000ms);
+    // Given up while bytes still came, not when they stopped.
+    EXPECT_LT(sent, 150u);
 }
 
 TEST(TcpSocket, WritingToAClosedPeerFailsWithoutKillingTheProgram)
