@@ -10,8 +10,6 @@
 #include "screens/battle/map/WeaponIcons.h"
 #include "tests/screens/turns/TurnsFixture.h"
 
-#include <QElapsedTimer>
-
 using namespace Marevane;
 using namespace Marevane::Testing;
 
@@ -188,11 +186,10 @@ TEST_F(TurnsTest, LeavingTheMapDuringAComputerTurnStopsAndWaitsForIt)
     scene->Update(BattleCode::TurnStarts);
     ASSERT_NE(scene->GetComputerThread(), nullptr);
     ASSERT_TRUE(WaitUntilThinking());
-    QElapsedTimer clock;
-    clock.start();
     notified.reset();
     scene.reset(); // would abort if the thread were still running
-    EXPECT_LT(clock.elapsed(), 3000);
+    // Its ten seconds of thought were cut short by the request to stop.
+    EXPECT_EQ(CSlowBrain::Stopped.load(), 1);
 }
 
 TEST_F(TurnsTest, AComputerSideRefusedThreeTimesInARowPasses)

@@ -47,14 +47,19 @@ class CSlowBrain : public CTestBrain {
     static inline std::atomic<int> ThinkMs{0};
     static inline std::atomic<int> Thoughts{0};
     static inline std::atomic<int> Decisions{0};
+    // Thoughts ended by a request to stop before their time was up.
+    static inline std::atomic<int> Stopped{0};
 
     CommandInput Think() override
     {
         ++Thoughts;
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ThinkMs.load());
         // Thinking is taking time on purpose; the request to stop ends it early.
-        while (std::chrono::steady_clock::now() < end && !QThread::currentThread()->isInterruptionRequested())
+        bool isStopped = false;
+        while (!(isStopped = QThread::currentThread()->isInterruptionRequested()) &&
+               std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (isStopped) ++Stopped;
         CommandInput pass;
         pass.Command = CommandPass;
         ++Decisions;
@@ -70,6 +75,7 @@ class TurnsTest : public ScreenTest {
         CSlowBrain::ThinkMs = 0;
         CSlowBrain::Thoughts = 0;
         CSlowBrain::Decisions = 0;
+        CSlowBrain::Stopped = 0;
         m_previousBrains = ComputerAI::SetComputerAIFactory(
             [](CUnit& owner) { return std::make_unique<CSlowBrain>(owner); });
         battleship = world.PutShip(0, ShipTypeBattleship, 3, 3);
