@@ -327,12 +327,16 @@ TEST_F(ResultDisplayTest, MinesGoOffOneAfterAnother)
     clock.start();
     scene->Update(BattleCode::FollowUp);
     EXPECT_TRUE(scene->GetMineIcons().isEmpty());
+    // The first explodes at once: before the loop has run any timer, with
+    // only what was posted handled (its making, then its report here).
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(seen.size(), 1u);
     ASSERT_TRUE(WaitUntil([&] { return seen.size() == 3; }, 3000)) << seen.size();
     const std::vector<CPanelIcon*> order{seen[0].first, seen[1].first, seen[2].first};
     EXPECT_EQ(order, (std::vector<CPanelIcon*>{At(2, 4), At(2, 5), At(4, 4)}));
     EXPECT_GE(seen[1].second, ScaledMs(300));
     EXPECT_GE(seen[2].second, ScaledMs(600));
-    EXPECT_LT(seen[0].second, ScaledMs(300));
     EXPECT_TRUE(Settle());
 }
 
