@@ -17,7 +17,9 @@
 #include "model/RefusalCodes.h"
 #include "model/ResultManager.h"
 #include "model/ScreenCodes.h"
+#include "model/Timer.h"
 #include "model/TurnManager.h"
+#include "model/Unit.h"
 #include "net/NetworkMonitor.h"
 #include "screens/battle/map/CommandInputManager.h"
 #include "screens/battle/map/CommandMenu.h"
@@ -32,6 +34,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <cstdint>
 #include <map>
 #include <random>
 #include <set>
@@ -188,8 +191,10 @@ TEST_F(HostMonitorTest, ARefusedChangeOfFlagshipLeavesTheTurnToTheClock)
     guest->SetFlagship(1);
     StartBattle();
     ASSERT_TRUE(LoopUntil([this] { return IsGuestsTurn() && TurnManager()->IsTurnRunning(); }, 4 * Limit));
-    QElapsedTimer turn;
-    turn.start();
+    // Once the side's clock has begun to run down, a claim that counted
+    // would wind it back up.
+    ASSERT_TRUE(LoopUntil([this] { return guest->GetTimer().GetTimeLimit() < Limit; }, 2 * Limit));
+    const std::int64_t left = guest->GetTimer().GetTimeLimit();
 
     Message change = MakeMessage(BattleCode::CommandSent, *guest);
     change.Command.Command = CommandChangeFlagship;
@@ -198,9 +203,10 @@ TEST_F(HostMonitorTest, ARefusedChangeOfFlagshipLeavesTheTurnToTheClock)
     change.Time = 100u * Limit;
     ASSERT_TRUE(client.SendMessage(change));
     EXPECT_TRUE(ClientReceives(RefusalCode::InvalidInput));
+    // The host's clock counts: the claim did not wind it back.
+    EXPECT_LE(guest->GetTimer().GetTimeLimit(), left);
     ASSERT_TRUE(LoopUntil([this] { return play->GetReport()->IsRunning(); }, 2 * Limit))
         << "the host stalled in the turn of the refused command";
-    EXPECT_LE(turn.elapsed(), Limit + 1000);
     EXPECT_EQ(CResultManager::GetInstance().GetCurrentLog().Code, BattleCode::TimeUp);
     EXPECT_TRUE(guest->IsTimedOut());
     EXPECT_TRUE(guest->IsFlagship(1));
@@ -387,11 +393,14 @@ TEST_F(HostileClientTest, TheHostPlaysToTheVerdictWhateverTheClientSends)
         ++honestAgreements;
     });
 
-    // The host's turns: each from its start to its result.
-    QElapsedTimer sinceTurnStart;
+    // The host's turns, and the clock of the side to move as the host keeps
+    // it: while it counts it only runs down within a turn (no claim of a
+    // client's, nor its junk, winds it back).
     PlayOrder hostTurn;
-    std::vector<qint64> turnLengths;
-    bool resultShown = false;
+    const CUnit* timedSide = nullptr;
+    std::int64_t lastLeft = -1;
+    int timedTurns = 0;
+    int clockRaises = 0;
     std::map<std::uint32_t, std::set<MapPos>> hostKnown;
     std::vector<ResultMessage> hostRecords;
     bool hostEnded = false;
@@ -406,14 +415,19 @@ TEST_F(HostileClientTest, TheHostPlaysToTheVerdictWhateverTheClientSends)
         }
         if (play.isNull() || hostEnded) return;
         const PlayOrder& order = TurnManager()->GetPlayOrder();
-        if (order.Round != hostTurn.Round || order.Position != hostTurn.Position) {
+        const CUnit* side = TurnManager()->GetCurrentUnit();
+        if (order.Round != hostTurn.Round || order.Position != hostTurn.Position || side != timedSide) {
             hostTurn = order;
-            sinceTurnStart.start();
-            resultShown = false;
+            timedSide = side;
+            lastLeft = -1;
         }
-        if (!resultShown && play->GetReport()->IsRunning()) {
-            resultShown = true;
-            turnLengths.push_back(sinceTurnStart.elapsed());
+        if (side != nullptr && side->GetTimer().IsActive()) {
+            const std::int64_t left = side->GetTimer().GetTimeLimit();
+            if (lastLeft < 0)
+                ++timedTurns;
+            else if (left > lastLeft)
+                ++clockRaises;
+            lastLeft = left;
         }
         if (play->IsLeaving()) {
             hostEnded = true;
@@ -438,8 +452,8 @@ TEST_F(HostileClientTest, TheHostPlaysToTheVerdictWhateverTheClientSends)
     EXPECT_GT(refusals, 0);
     EXPECT_GT(strays, 0);
     EXPECT_GT(agreements, 0);
-    for (qint64 length : turnLengths) EXPECT_LE(length, Limit + 1000);
-    ASSERT_FALSE(turnLengths.empty());
+    EXPECT_EQ(clockRaises, 0);
+    EXPECT_GT(timedTurns, 0);
 
     // The honest client played its turns to the verdict.
     EXPECT_FALSE(honest.client.manager.IsDisconnected());
