@@ -7,9 +7,12 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <algorithm>
 #include <string>
@@ -109,8 +112,37 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// Holds back a timer's ticks while it lives (the timer stays active and
+// ticks again once let go): what the timer would do waits for the test's
+// step, however long a busy machine keeps the test from it.
+class TimerHold : public QObject {
+  public:
+    explicit TimerHold(QTimer* timer) : m_timer(timer) { timer->installEventFilter(this); }
+    ~TimerHold() override
+    {
+        if (m_timer != nullptr) m_timer->removeEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::Timer; }
+
+  private:
+    QPointer<QTimer> m_timer;
+};
+
 class TurnEndTest : public TurnEndPromptTest {
   protected:
+    // The countdown of the question, and its end (the one-shot of its two
+    // timers).
+    CScheduledExecution* Countdown() const
+    {
+        return scene->findChild<CScheduledExecution*>(QString(), Qt::FindDirectChildrenOnly);
+    }
+    QTimer* CountdownEnd() const
+    {
+        const QList<QTimer*> timers = Countdown()->findChildren<QTimer*>();
+        const auto end =
+            std::find_if(timers.begin(), timers.end(), [](QTimer* timer) { return timer->isSingleShot(); });
+        return end != timers.end() ? *end : nullptr;
+    }
     // A left click of the player's mouse on the item, through the view.
     void ClickThroughView(const QGraphicsItem* item)
     {
@@ -161,6 +193,11 @@ TEST_F(TurnEndTest, EachRefreshGivesTheMapTheFocusAgain)
     QApplication::setActiveWindow(view.get());
     scene->ConfirmTurnEnd();
     ASSERT_TRUE(scene->GetActionConfirmation()->isVisible());
+    // The countdown's end waits for the test's Enter: a busy machine may
+    // take the whole countdown to bring two refreshes.
+    QTimer* end = CountdownEnd();
+    ASSERT_NE(end, nullptr);
+    TimerHold hold(end);
     for (int refresh = 0; refresh < 2; ++refresh) {
         view->clearFocus();
         ASSERT_FALSE(view->hasFocus());
@@ -208,7 +245,7 @@ TEST_F(TurnEndTest, NoPutsTheQuestionAwayAndTheCountdownStillEndsTheTurn)
         // Every refresh of the countdown after the No, as it comes (a poll of
         // a busy machine can miss them all): the seconds it shows, and
         // whether the question came back with it.
-        auto* countdown = scene->findChild<CScheduledExecution*>(QString(), Qt::FindDirectChildrenOnly);
+        CScheduledExecution* countdown = Countdown();
         ASSERT_NE(countdown, nullptr);
         std::vector<int> secondsShown;
         bool isAskedAgain = false;
