@@ -256,7 +256,9 @@ TEST_F(TurnEndTest, NoPutsTheQuestionAwayAndTheCountdownStillEndsTheTurn)
             secondsShown.push_back(left.hasMatch() ? left.captured(1).toInt() : -1);
             isAskedAgain = isAskedAgain || scene->GetActionConfirmation()->isVisible();
         });
-        ASSERT_TRUE(WaitUntil([&] { return !notified.isEmpty(); }, ScaledMs(10000) + 3000));
+        ASSERT_TRUE(WaitUntil([&] { return !notified.isEmpty(); }, ScaledMs(10000) + 3000))
+            << "end pending " << countdown->IsStopPending() << ", counting " << countdown->IsCounting()
+            << ", " << secondsShown.size() << " refreshes";
         EXPECT_EQ(notified.value(0).value(0).toUInt(), 69u);
         // Its first refresh is due long before its end, so one came at least.
         ASSERT_FALSE(secondsShown.empty());
