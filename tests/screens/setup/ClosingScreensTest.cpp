@@ -175,6 +175,13 @@ TEST_F(ClosingScreensTest, TheCreditsEndOnceAndStartAtTheirFirstPageEachTime)
         const QPointer<CCreditsScene> shown(credits); // the pool may let it go after the roll
         EXPECT_EQ(credits->GetCurrentPage(), 0u);
         QSignalSpy finished(credits, &CCreditsScene::Finished);
+        // The roll page by page, each in its turn, however long a busy
+        // machine takes to draw them; then its end.
+        const auto pages = static_cast<unsigned>(credits->GetPages().size());
+        for (unsigned page = 1; page <= pages; ++page)
+            ASSERT_TRUE(
+                Testing::WaitUntil([credits, page] { return credits->GetCurrentPage() >= page; }, 10000))
+                << "stopped at page " << credits->GetCurrentPage();
         ASSERT_TRUE(Testing::WaitUntil([credits] { return credits->IsAtEnd(); }, 10000));
         EXPECT_EQ(credits->GetSecretMessage(), nullptr);
         ASSERT_TRUE(WaitForType(SequenceType::Title));
