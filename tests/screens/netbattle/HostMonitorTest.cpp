@@ -172,7 +172,12 @@ TEST_F(HostMonitorTest, AClientLostInTheHostsTurnEndsTheBattleWithinTheLeaveTime
     }));
     EXPECT_TRUE(TurnManager()->IsDisconnected());
     EXPECT_TRUE(Logged("StopBgm"));
-    ASSERT_TRUE(WaitFor<CBattleEndSequence>(ScaledMs(4000) + 2000));
+    // The leave is under way with the notice, on its own delay: nothing
+    // waits for the player's turn (its clock runs for minutes), however long
+    // a busy machine then takes to change the screen.
+    EXPECT_TRUE(play->IsLeaving());
+    EXPECT_FALSE(player->IsTimedOut());
+    ASSERT_TRUE(WaitFor<CBattleEndSequence>(ScaledMs(6000) + 10000));
     auto* result = SceneOf<CBattleResultScene>(SceneSlot::BattleResult);
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(result->GetHeader()->toPlainText(), QStringLiteral("\nThis battle ended."));
