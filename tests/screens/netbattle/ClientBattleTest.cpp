@@ -29,6 +29,8 @@
 
 #include <QPointer>
 
+#include <functional>
+
 namespace Marevane::Testing {
 namespace {
 
@@ -417,6 +419,25 @@ class LateRewatchTest : public AudienceReentryTest {
         result = SceneOf<CBattleResultScene>(SceneSlot::BattleResult);
         return result != nullptr && result->IsWatchMode();
     }
+    // Until `done`, while the turns the client missed play out: each next
+    // line or turn it shows comes within the bound, however long a busy
+    // machine takes over them all.
+    bool FollowUntil(const std::function<bool()>& done, int stepMs = 5000)
+    {
+        for (int step = 0; step < 1000 && !done(); ++step) {
+            const int lines = messages->GetShownTexts().size();
+            const PlayOrder order = TurnManager()->GetPlayOrder();
+            const bool isMoving = WaitUntil(
+                [&] {
+                    const PlayOrder now = TurnManager()->GetPlayOrder();
+                    return done() || messages->GetShownTexts().size() != lines || now.Round != order.Round ||
+                           now.Position != order.Position;
+                },
+                stepMs);
+            if (!isMoving) return false;
+        }
+        return done();
+    }
     bool IsAtHostsTurn() const
     {
         const PlayOrder now = TurnManager()->GetPlayOrder();
@@ -433,7 +454,7 @@ TEST_F(LateRewatchTest, WatchAgainAfterTheReplayStartedCatchesUpWithItAndFollows
     result->GetReplayButton()->click();
     ASSERT_TRUE(EnterPlay()) << Describe();
     // The turns it missed play out from the socket, up to the host's.
-    ASSERT_TRUE(WaitUntil([this] { return IsAtHostsTurn(); })) << Describe();
+    ASSERT_TRUE(FollowUntil([this] { return IsAtHostsTurn(); })) << Describe();
     EXPECT_FALSE(TurnManager()->IsDisconnected());
     EXPECT_TRUE(play->GetNetworkMonitor()->IsRunning());
     EXPECT_TRUE(play->IsSoundStarted());
@@ -452,7 +473,7 @@ TEST_F(LateRewatchTest, WatchAgainAfterTheReplayEndedShowsItsResult)
 
     result->GetReplayButton()->click();
     ASSERT_TRUE(EnterPlay()) << Describe();
-    ASSERT_TRUE(WaitUntil([this] { return TurnManager()->IsGameDecided(); })) << Describe();
+    ASSERT_TRUE(FollowUntil([this] { return TurnManager()->IsGameDecided(); })) << Describe();
     ASSERT_TRUE(ReachResult()) << Describe();
     // The verdict, not a battle broken off.
     EXPECT_NE(result->GetHeader()->toPlainText(), QStringLiteral("\nThis battle ended."));
