@@ -130,9 +130,13 @@ TEST_F(PlayerSettingsTest, ARefusedNameKeepsTheScreenWithItsReason)
         // The box itself stops at 17; the rule stands behind it.
         scene->GetNameBox()->setMaxLength(32);
         scene->GetNameBox()->setText(row.name);
+        // Each row's reason is its own, read as the click shows it: the
+        // notice goes by itself after its time, which a busy machine may let
+        // pass before the loop runs again.
+        scene->GetMessageBar()->Hide();
         scene->GetNextButton()->click();
-        Testing::Settle();
         EXPECT_EQ(scene->GetMessageBar()->GetText(), row.message);
+        Testing::Settle();
         EXPECT_EQ(Current()->GetType(), SequenceType::PlayerSettings);
         EXPECT_EQ(control->GetUnitFactory()->GetLocalUnit(), nullptr);
         EXPECT_TRUE(scene->GetNextButton()->isEnabled());
