@@ -29,6 +29,14 @@ set(MAREVANE_XVFB_ENVIRONMENT
     "QT_QPA_PLATFORM=xcb" "LIBGL_ALWAYS_SOFTWARE=1" "LP_NUM_THREADS=0" "MESA_SHADER_CACHE_DISABLE=true"
     "QT_XCB_GL_INTEGRATION=xcb_glx")
 
+# No test program reaches a D-Bus session bus, neither the desktop's nor one
+# that libdbus would start for a display (dbus-x11). The game uses none; Qt
+# asks it for a global menu bar and accessibility, which would move the menu
+# bar out of the window on some desktops and run libdbus threads that
+# ThreadSanitizer cannot see into. The address names no socket, so the first
+# connect fails and Qt goes without.
+set(MAREVANE_TEST_BASE_ENVIRONMENT "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/no-session-bus")
+
 # Test code is compiled without optimisation: the compiler spends two thirds
 # of a test batch's time optimising code that runs once, and the libraries
 # under test keep the build type's level. -DMAREVANE_TEST_OPTIMIZE=ON keeps
@@ -48,7 +56,7 @@ function(marevane_add_gtest target)
     set(ARG_TIMEOUT 900)
   endif()
   math(EXPR _timeout "${ARG_TIMEOUT} * ${MAREVANE_TIMEOUT_SCALE}")
-  set(_environment ${ARG_ENVIRONMENT})
+  set(_environment ${MAREVANE_TEST_BASE_ENVIRONMENT} ${ARG_ENVIRONMENT})
   set(_labels "")
   if(ARG_XVFB)
     list(APPEND _environment ${MAREVANE_XVFB_ENVIRONMENT})
