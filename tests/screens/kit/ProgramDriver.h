@@ -11,6 +11,7 @@
 // QGuiApplication on the same display (see ProgramDriver::PlatformForTests).
 #pragma once
 
+#include <QByteArray>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -20,13 +21,15 @@
 #include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QtCore/qtestsupport_core.h>
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <utility>
 
@@ -92,11 +95,21 @@ inline int PanelShare(const QImage& image)
     return all == 0 ? 0 : panel * 100 / all;
 }
 
-// Whether the picture below the menu bar is black all over: a screen change
-// or a view not painted yet.
+// Whether the picture below the menu bar is black all over (a screen
+// change) or of one colour (a window not painted yet).
 inline bool IsBlankPicture(const QImage& image)
 {
-    return image.height() <= 40 || image.width() <= 0 || DarkShare(image) >= 97;
+    if (image.height() <= 40 || image.width() <= 0 || DarkShare(image) >= 97) return true;
+    const QRgb first = image.pixel(0, 40);
+    int same = 0;
+    int all = 0;
+    for (int y = 40; y < image.height(); y += 8) {
+        for (int x = 0; x < image.width(); x += 8) {
+            ++all;
+            if (image.pixel(x, y) == first) ++same;
+        }
+    }
+    return same * 100 >= all * 98;
 }
 
 class ProgramDriver {
@@ -242,18 +255,11 @@ class ProgramDriver {
     // blank: a blinking text cursor does not count.
     bool WaitForSettled(int timeoutMs = 20000)
     {
-        QImage last = Grab();
-        return QTest::qWaitFor(
-            [this, &last] {
-                // The sampling interval of "settled": another program's screen, no event to wait on.
-                QThread::msleep(150);
-                const QImage now = Grab();
-                const bool isSettled = PictureDifference(now, last) < 100 && !IsBlankPicture(now);
-                last = now;
-                if (isSettled) m_shown = now;
-                return isSettled;
-            },
-            timeoutMs);
+        return Sample(150, timeoutMs, [this](const QImage& now, const QImage& last) {
+            if (IsBlankPicture(now) || PictureDifference(now, last) >= 100) return false;
+            m_shown = now;
+            return true;
+        });
     }
 
     // Waits until the window shows something else than the last settled
@@ -287,21 +293,14 @@ class ProgramDriver {
     // screen that waits for the player, not one between two steps.
     bool WaitForStill(int stillMs, int timeoutMs = 20000)
     {
-        QImage last = Grab();
         QElapsedTimer still;
         still.start();
-        return QTest::qWaitFor(
-            [&] {
-                // The sampling interval of "still", as above.
-                QThread::msleep(100);
-                const QImage now = Grab();
-                if (PictureDifference(now, last) >= 100 || IsBlankPicture(now)) still.restart();
-                last = now;
-                if (still.elapsed() < stillMs) return false;
-                m_shown = now;
-                return true;
-            },
-            timeoutMs);
+        return Sample(100, timeoutMs, [&](const QImage& now, const QImage& last) {
+            if (PictureDifference(now, last) >= 100 || IsBlankPicture(now)) still.restart();
+            if (still.elapsed() < stillMs) return false;
+            m_shown = now;
+            return true;
+        });
     }
 
     // The program's windows on the display: its main window and whatever
@@ -415,6 +414,48 @@ class ProgramDriver {
     }
 
   private:
+    // Grabs the window every `intervalMs` until `isDone(now, last)` holds,
+    // for `timeoutMs`. A blank window is a screen being made (a screen
+    // change, a view not painted yet), whose picture must come: while it
+    // stays blank and the program works on it, the time is taken from the
+    // program's processor clock instead of the wall clock, so a sanitizer on
+    // a loaded machine, which slows that work down, does not fail the wait.
+    // The program's end fails it at once.
+    bool Sample(int intervalMs, int timeoutMs,
+                const std::function<bool(const QImage&, const QImage&)>& isDone)
+    {
+        const qint64 ticksPerSecond = sysconf(_SC_CLK_TCK);
+        QImage last = Grab();
+        qint64 ticks = ProcessorTicks();
+        qint64 counted = 0;
+        QElapsedTimer interval;
+        while (counted < timeoutMs && m_process.state() != QProcess::NotRunning) {
+            interval.start();
+            // The sampling interval: another program's screen, no event to wait on.
+            QTest::qWait(intervalMs);
+            const QImage now = Grab();
+            const qint64 nowTicks = ProcessorTicks();
+            if (isDone(now, last)) return true;
+            const bool isMaking = IsBlankPicture(now) && nowTicks > ticks;
+            counted += isMaking ? (nowTicks - ticks) * 1000 / ticksPerSecond : interval.elapsed();
+            last = now;
+            ticks = nowTicks;
+        }
+        return false;
+    }
+
+    // The processor time (user and system, in clock ticks) the program has
+    // used so far; -1 when it is not running.
+    qint64 ProcessorTicks() const
+    {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(m_process.processId()));
+        if (m_process.state() == QProcess::NotRunning || !stat.open(QIODevice::ReadOnly)) return -1;
+        // The fields after the command's closing parenthesis, from the state on.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        return fields.size() > 12 ? fields[11].toLongLong() + fields[12].toLongLong() : -1;
+    }
+
     static constexpr const char* ScreenTextRule = "marevane.screen.text.info=true";
     static constexpr const char* ScreenTextPrefix = "marevane.screen.text: ";
 
