@@ -352,7 +352,9 @@ class LanPlayTest : public ::testing::Test {
     }
 
     // Number 1 opens the first ship's menu on the program's turn; before it
-    // the map only notes that no command can be given now.
+    // the map only notes that no command can be given now. The key is sent
+    // again only once the window has settled: a slow program's menu may
+    // still be opening, and a key more would go to it.
     ::testing::AssertionResult OpenFirstShipMenu(ProgramDriver& program, int timeoutMs)
     {
         Use(program);
@@ -363,6 +365,8 @@ class LanPlayTest : public ::testing::Test {
             program.Keys({QStringLiteral("1")});
             if (QTest::qWaitFor([&] { return VisibleWindows(program) > windows; }, 1000))
                 return ::testing::AssertionSuccess();
+            (void)program.WaitForSettled();
+            if (VisibleWindows(program) > windows) return ::testing::AssertionSuccess();
         }
         return ::testing::AssertionFailure() << NameOf(program).toStdString() << ": no ship's menu";
     }
@@ -405,6 +409,15 @@ class LanPlayTest : public ::testing::Test {
             program.Keys({QStringLiteral("Up")});
         program.Keys({QStringLiteral("Return")});
         return ::testing::AssertionSuccess();
+    }
+
+    // The last shown text that contains the part (empty if none).
+    static QString LastShown(const ProgramDriver& program, const QString& part)
+    {
+        const QStringList texts = program.ShownTexts();
+        const auto found = std::find_if(texts.rbegin(), texts.rend(),
+                                        [&](const QString& text) { return text.contains(part); });
+        return found == texts.rend() ? QString() : *found;
     }
 
     // How many shown texts contain the part.
@@ -606,6 +619,7 @@ TEST_F(LanPlayTest, HostAndClientPlayTwoBattlesAndTheReplayIsRefusedWhenTheClien
     int audienceTurns = 0;
     int audienceResults = 0;
     int hostTurns = 0;
+    int clientTurns = 0;
 
     ASSERT_TRUE(HostAndClientAtFleetFormation(host, client, &audience));
 
@@ -634,16 +648,22 @@ TEST_F(LanPlayTest, HostAndClientPlayTwoBattlesAndTheReplayIsRefusedWhenTheClien
         Use(audience);
         ASSERT_TRUE(audience.WaitForSettled());
         audience.Shot(QStringLiteral("audience-") + prefix + QStringLiteral("21-watching"));
-        // Either side may move first: on the host's turn it passes, then the
-        // client resigns on its own.
-        if (!OpenFirstShipMenu(client, 4000)) {
-            // No pass on the first turn: the first ship moves a row down.
+        // Either side may move first, as the first turn's notice tells: on
+        // the host's turn it moves, then the client resigns on its own.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return CountShown(client, turnStarts) > clientTurns; }, 30000));
+        if (LastShown(client, turnStarts).contains(QStringLiteral("Host's turn starts."))) {
+            // No pass on the first turn: the first ship moves a row down,
+            // once the menu has gone and the map asks for the panel.
+            const QString targetNotice = QStringLiteral("Please select a target panel.");
+            const int targetNotices = CountShown(host, targetNotice);
             ASSERT_TRUE(OpenFirstShipMenu(host, 20000));
             host.Keys({QStringLiteral("m")});
-            ASSERT_TRUE(host.WaitForChange(10000));
+            ASSERT_TRUE(
+                QTest::qWaitFor([&] { return CountShown(host, targetNotice) > targetNotices; }, 10000));
+            ASSERT_TRUE(host.WaitForSettled());
             host.Shot(QStringLiteral("host-") + prefix + QStringLiteral("22-move"));
             host.Keys({QStringLiteral("Down")});
-            (void)host.WaitForChange(3000);
+            ASSERT_TRUE(host.WaitForSettled());
             const int prompts = CountShown(host, turnEndPrompt);
             const int turnEnds = CountShown(host, turnEndsText);
             ASSERT_TRUE(Answer(host, QStringLiteral("Return"), prefix + QStringLiteral("22-move-question")));
@@ -654,8 +674,8 @@ TEST_F(LanPlayTest, HostAndClientPlayTwoBattlesAndTheReplayIsRefusedWhenTheClien
             ASSERT_TRUE(QTest::qWaitFor([&] { return CountShown(host, turnEndsText) > turnEnds; }, 20000));
             host.Grab().save(
                 host.ShotPath(QStringLiteral("host-") + prefix + QStringLiteral("22-turn-ended")));
-            ASSERT_TRUE(OpenFirstShipMenu(client, 20000));
         }
+        ASSERT_TRUE(OpenFirstShipMenu(client, 20000));
         ASSERT_TRUE(Answer(client, QStringLiteral("r"), prefix + QStringLiteral("23-resign-question")));
         ASSERT_TRUE(AtResult(client, prefix + QStringLiteral("24-result")));
         ASSERT_TRUE(AtResult(host, prefix + QStringLiteral("24-result")));
@@ -663,6 +683,7 @@ TEST_F(LanPlayTest, HostAndClientPlayTwoBattlesAndTheReplayIsRefusedWhenTheClien
         ASSERT_TRUE(QTest::qWaitFor([&] { return CountShown(audience, header) > audienceResults; }, 30000));
         EXPECT_TRUE(AtResult(audience, prefix + QStringLiteral("24-result")));
         audienceTurns = CountShown(audience, turnStarts);
+        clientTurns = CountShown(client, turnStarts);
         audienceResults = CountShown(audience, header);
         hostTurns = CountShown(host, turnStarts);
 

@@ -83,7 +83,9 @@ class MenuFlowTest : public ::testing::Test {
     }
 
     // Number 1 opens the first ship's menu on the player's turn; before it,
-    // the map only notes that no command can be given now.
+    // the map only notes that no command can be given now. The key is sent
+    // again only once the window has settled: a slow program's menu may
+    // still be opening, and a key more would go to it.
     ::testing::AssertionResult OpenFirstShipMenu(int timeoutMs = 30000)
     {
         const int windows = static_cast<int>(game.VisibleWindows().size());
@@ -93,6 +95,8 @@ class MenuFlowTest : public ::testing::Test {
             game.Keys({QStringLiteral("1")});
             if (QTest::qWaitFor([&] { return game.VisibleWindows().size() > windows; }, 1500))
                 return ::testing::AssertionSuccess();
+            (void)game.WaitForSettled();
+            if (game.VisibleWindows().size() > windows) return ::testing::AssertionSuccess();
         }
         game.Grab().save(game.ShotPath(QStringLiteral("20-ship-menu-timeout")));
         return ::testing::AssertionFailure() << "the ship's menu did not open";
