@@ -625,13 +625,17 @@ TEST_F(LanPlayTest, HostAndClientPlayTwoBattlesAndTheReplayIsRefusedWhenTheClien
 
     for (int battle = 1; battle <= 2; ++battle) {
         const QString prefix = QString::number(battle) + QLatin1Char('-');
+        const QString startPrompt = QStringLiteral("to start this battle.");
+        const std::map<ProgramDriver*, int> startPrompts = {{&host, CountShown(host, startPrompt)},
+                                                            {&client, CountShown(client, startPrompt)}};
         ASSERT_TRUE(FormFleet(host, prefix + QStringLiteral("20-fleet")));
         ASSERT_TRUE(FormFleet(client, prefix + QStringLiteral("20-fleet")));
-        // Both are asked to start; the host moves first.
-        // (the question may be up already when the fleet has gone).
+        // Both are asked to start, once both fleets are in (the formation
+        // stays a while after its question has gone).
         for (ProgramDriver* program : {&host, &client}) {
             Use(*program);
-            (void)program->WaitForChange(8000);
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return CountShown(*program, startPrompt) > startPrompts.at(program); }, 60000));
             ASSERT_TRUE(program->WaitForSettled());
             program->Shot(NameOf(*program) + QLatin1Char('-') + prefix + QStringLiteral("21-start-question"));
             ASSERT_TRUE(Step(*program, {QStringLiteral("Return")}, prefix + QStringLiteral("21-battle")));

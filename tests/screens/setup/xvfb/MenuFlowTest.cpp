@@ -151,7 +151,7 @@ TEST_F(MenuFlowTest, FromTheTitleThroughABattleBackToTheTitleAndOutThroughTheSys
     // The battle asks for its start and waits: its question is told once the
     // rival's fleet is made, which a busy machine may take a while over (the
     // window stays still meanwhile, and a Return then is lost).
-    ASSERT_TRUE(game.WaitForShownText(QStringLiteral("Enter key to start this battle."), 30000));
+    ASSERT_TRUE(game.WaitForShownText(QStringLiteral("Enter key to start this battle."), 60000));
     ASSERT_TRUE(game.WaitForStill(1000));
     game.Shot(QStringLiteral("18-start-question"));
     ASSERT_TRUE(game.Step({QStringLiteral("Return")}, QStringLiteral("19-battle")));
