@@ -95,11 +95,36 @@ inline int PanelShare(const QImage& image)
     return all == 0 ? 0 : panel * 100 / all;
 }
 
-// Whether the picture below the menu bar is black all over (a screen
-// change) or of one colour (a window not painted yet).
+// Whether a part of the picture below the menu bar, a cell of a 6 by 6
+// grid, is pure black (every 4th pixel): an OpenGL view not painted yet,
+// which no screen shows once painted.
+inline bool HasUnpaintedPart(const QImage& image)
+{
+    const int top = 40;
+    const int height = image.height() - top;
+    for (int row = 0; row < 6; ++row) {
+        for (int column = 0; column < 6; ++column) {
+            int black = 0;
+            int all = 0;
+            for (int y = top + row * height / 6; y < top + (row + 1) * height / 6; y += 4) {
+                for (int x = column * image.width() / 6; x < (column + 1) * image.width() / 6; x += 4) {
+                    ++all;
+                    if ((image.pixel(x, y) & 0xffffff) == 0) ++black;
+                }
+            }
+            if (all > 0 && black * 100 >= all * 98) return true;
+        }
+    }
+    return false;
+}
+
+// Whether the picture is not made yet: black all over below the menu bar
+// (a screen change), a part of it black (a view not painted yet) or all of
+// it one colour (a window not painted yet).
 inline bool IsBlankPicture(const QImage& image)
 {
-    if (image.height() <= 40 || image.width() <= 0 || DarkShare(image) >= 97) return true;
+    if (image.height() <= 40 || image.width() <= 0 || DarkShare(image) >= 97 || HasUnpaintedPart(image))
+        return true;
     const QRgb first = image.pixel(0, 40);
     int same = 0;
     int all = 0;
