@@ -13,6 +13,12 @@
 
 namespace Marevane::Testing {
 
+// Time allowed for a change of screen. A change that makes a screen with
+// OpenGL views pays for Mesa's software renderer compiling its shaders on
+// the GUI thread at each new view's first paint: about two seconds under
+// AddressSanitizer, five or more on a loaded machine.
+inline constexpr int ChangeTimeoutMs = 30000;
+
 class AppTest : public ShellTest {
   protected:
     void SetUp() override
@@ -40,7 +46,7 @@ class AppTest : public ShellTest {
     {
         CSequenceManager* manager = CSequenceManager::GetInstance();
         for (int round = 0; round < 3; ++round) {
-            if (!WaitUntil([manager] { return !manager->IsChanging(); })) return false;
+            if (!WaitUntil([manager] { return !manager->IsChanging(); }, ChangeTimeoutMs)) return false;
             Settle();
         }
         return !manager->IsChanging();

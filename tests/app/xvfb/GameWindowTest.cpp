@@ -6,6 +6,7 @@
 #include "gui/Resources.h"
 #include "gui/Style.h"
 #include "model/settings/SystemConfig.h"
+#include "tests/app/AppTestSupport.h"
 #include "tests/app/standins/StandInScreens.h"
 
 #include <QApplication>
@@ -119,10 +120,12 @@ TEST_F(GameWindowTest, TheWindowShowsItsMenusAndTheTitle)
     CGameControl control(WithStandIns(), std::make_unique<CSoundControl>());
     control.Init();
     CMainWindow* window = control.GetMainWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    // The first fade makes the title's OpenGL viewport before the window may be seen.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window, Testing::ChangeTimeoutMs));
     CSequenceManager* manager = CSequenceManager::GetInstance();
     ASSERT_TRUE(QTest::qWaitFor(
-        [manager] { return manager->GetCurrentSequence() != nullptr && !manager->IsChanging(); }));
+        [manager] { return manager->GetCurrentSequence() != nullptr && !manager->IsChanging(); },
+        Testing::ChangeTimeoutMs));
     CGameView* title = control.GetScenePool()->GetView(SceneSlot::Title);
     ASSERT_NE(title, nullptr);
     EXPECT_TRUE(title->IsOpenGLViewport());

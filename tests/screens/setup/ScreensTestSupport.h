@@ -56,7 +56,7 @@ class ScreensTest : public AppTest {
     }
 
     // Waits until the current sequence has that type and the change is over.
-    bool WaitForType(int type, int timeoutMs = 5000)
+    bool WaitForType(int type, int timeoutMs = ChangeTimeoutMs)
     {
         return WaitUntil([this, type] { return Current() != nullptr && Current()->GetType() == type; },
                          timeoutMs) &&
