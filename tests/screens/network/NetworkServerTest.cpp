@@ -7,6 +7,7 @@
 #include "model/NetCodes.h"
 #include "tests/screens/kit/ScreenRender.h"
 
+#include <QTimer>
 #include <QtGlobal>
 
 #include <memory>
@@ -271,7 +272,11 @@ TEST_F(NetworkServerTest, TheHostIsFoundUnderAFloodOfDatagramsAtItsPort)
     Open(HostServer);
     ASSERT_NO_FATAL_FAILURE(Listen());
     // Ten thousand a second for ten seconds at most; over when the test is.
-    const DatagramFlood flood("127.0.0.9", "127.0.0.1", port, 10000, 100000, 1000);
+    // At most 256 ahead of the host's reads, a fraction of its socket's room.
+    DatagramFlood flood("127.0.0.9", "127.0.0.1", port, 10000, 100000, 1000, 256);
+    QTimer taken;
+    QObject::connect(&taken, &QTimer::timeout, [&] { flood.Taken(sequence->GetUdp()->CountIgnored()); });
+    taken.start(1);
     ASSERT_TRUE(WaitAmidTraffic([&] { return flood.CountSent() >= 2000; }, 5000));
     for (int attempt = 0; attempt < 8; ++attempt) {
         SCOPED_TRACE(attempt);

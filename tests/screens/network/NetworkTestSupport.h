@@ -115,11 +115,15 @@ template <class Condition> bool WaitAmidTraffic(Condition condition, int timeout
 class DatagramFlood {
   public:
     // Each datagram `size` bytes: big enough that the system's buffer fills
-    // within one poll of the screen's.
+    // within one poll of the screen's. With a `window`, no more than that
+    // many are sent ahead of those the receiver reports taken (Taken): the
+    // receiver is kept as busy as it can be, but a pause of its thread on a
+    // loaded machine does not overflow its socket and drop what the test
+    // sends among the junk.
     DatagramFlood(const std::string& from, const std::string& to, std::uint16_t port, int perSecond, int most,
-                  std::size_t size = 500)
+                  std::size_t size = 500, int window = 0)
     {
-        m_thread = std::thread([this, from, to, port, perSecond, most, size] {
+        m_thread = std::thread([this, from, to, port, perSecond, most, size, window] {
             const int handle = socket(AF_INET, SOCK_DGRAM, 0);
             sockaddr_in near{};
             near.sin_family = AF_INET;
@@ -136,10 +140,13 @@ class DatagramFlood {
             const auto start = std::chrono::steady_clock::now();
             // A thousandth of a second's share at a time.
             for (int sent = 0, tick = 1; sent < most && !m_stop; ++tick) {
-                for (const int due = std::min(most, perSecond * tick / 1000); sent < due; ++sent)
+                for (const int due = std::min(most, perSecond * tick / 1000); sent < due && !m_stop; ++sent) {
+                    while (window > 0 && sent - m_taken >= window && !m_stop)
+                        std::this_thread::sleep_for(std::chrono::microseconds(200));
                     sendto(handle, junk.data(), junk.size(), 0, reinterpret_cast<const sockaddr*>(&target),
                            sizeof target);
-                m_sent = sent;
+                    m_sent = sent + 1;
+                }
                 std::this_thread::sleep_until(start + std::chrono::milliseconds(tick));
             }
             close(handle);
@@ -154,10 +161,13 @@ class DatagramFlood {
     DatagramFlood& operator=(const DatagramFlood&) = delete;
 
     int CountSent() const { return m_sent; }
+    // How many of the flood the receiver has taken so far.
+    void Taken(std::uint64_t count) { m_taken = static_cast<int>(count); }
 
   private:
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_sent{0};
+    std::atomic<int> m_taken{0};
     std::thread m_thread;
 };
 
