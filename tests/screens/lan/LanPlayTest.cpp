@@ -274,12 +274,17 @@ class LanPlayTest : public ::testing::Test {
         keys = mode == Mode::Watch ? QStringList() : Repeat(QStringLiteral("shift+Tab"), 3 + manRivals);
         keys << QStringLiteral("Return");
         // An audience has no rules to set.
-        if (mode == Mode::Watch) return Step(program, keys, QStringLiteral("08-connection"));
-        if (auto result = Step(program, keys, QStringLiteral("07-rule-settings")); !result) return result;
-        // From the computer level past the rows and the first buttons to Next.
-        keys = Repeat(QStringLiteral("Tab"), 8);
-        keys << QStringLiteral("space");
-        return Step(program, keys, QStringLiteral("08-connection"));
+        if (mode != Mode::Watch) {
+            if (auto result = Step(program, keys, QStringLiteral("07-rule-settings")); !result) return result;
+            // From the computer level past the rows and the first buttons to Next.
+            keys = Repeat(QStringLiteral("Tab"), 8);
+            keys << QStringLiteral("space");
+        }
+        // The focus moving over the buttons changes the picture too: the
+        // next keys wait for the connection screen itself.
+        Use(program);
+        program.Keys(keys);
+        return WaitForPicture(program, IsConnectionScreen, QStringLiteral("08-connection"));
     }
 
     // Waits until the program's settled picture meets the condition.
