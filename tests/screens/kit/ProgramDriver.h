@@ -19,6 +19,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QProcess>
+#include <QRect>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QtCore/qtestsupport_core.h>
@@ -61,19 +62,32 @@ inline int PictureDifference(const QImage& a, const QImage& b)
     return count;
 }
 
+// The share (percent) of the pixels in `area` that meet `is`, every
+// `step`th one each way.
+template <class Test> int PixelShare(const QImage& image, const QRect& area, int step, Test is)
+{
+    int met = 0;
+    int all = 0;
+    for (int y = area.top(); y <= area.bottom(); y += step) {
+        for (int x = area.left(); x <= area.right(); x += step) {
+            ++all;
+            if (is(image.pixel(x, y))) ++met;
+        }
+    }
+    return all == 0 ? 0 : met * 100 / all;
+}
+
+// The window below the menu bar.
+inline QRect BelowMenuBar(const QImage& image)
+{
+    return QRect(0, 40, image.width(), image.height() - 40);
+}
+
 // The share (percent) of dark pixels below the menu bar, every 8th one.
 inline int DarkShare(const QImage& image)
 {
-    int dark = 0;
-    int all = 0;
-    for (int y = 40; y < image.height(); y += 8) {
-        for (int x = 0; x < image.width(); x += 8) {
-            const QRgb pixel = image.pixel(x, y);
-            ++all;
-            if (qRed(pixel) + qGreen(pixel) + qBlue(pixel) < 40) ++dark;
-        }
-    }
-    return all == 0 ? 0 : dark * 100 / all;
+    return PixelShare(image, BelowMenuBar(image), 8,
+                      [](QRgb pixel) { return qRed(pixel) + qGreen(pixel) + qBlue(pixel) < 40; });
 }
 
 // The share (percent) of pixels in the panel's blue below the menu bar,
@@ -81,18 +95,10 @@ inline int DarkShare(const QImage& image)
 // them, show it on most of the window, a battle on less than half.
 inline int PanelShare(const QImage& image)
 {
-    int panel = 0;
-    int all = 0;
-    for (int y = 40; y < image.height(); y += 8) {
-        for (int x = 0; x < image.width(); x += 8) {
-            const QRgb pixel = image.pixel(x, y);
-            ++all;
-            if (std::abs(qRed(pixel) - 35) <= 8 && std::abs(qGreen(pixel) - 70) <= 8 &&
-                std::abs(qBlue(pixel) - 150) <= 8)
-                ++panel;
-        }
-    }
-    return all == 0 ? 0 : panel * 100 / all;
+    return PixelShare(image, BelowMenuBar(image), 8, [](QRgb pixel) {
+        return std::abs(qRed(pixel) - 35) <= 8 && std::abs(qGreen(pixel) - 70) <= 8 &&
+               std::abs(qBlue(pixel) - 150) <= 8;
+    });
 }
 
 // Whether a part of the picture below the menu bar, a cell of a 6 by 6
@@ -100,19 +106,15 @@ inline int PanelShare(const QImage& image)
 // which no screen shows once painted.
 inline bool HasUnpaintedPart(const QImage& image)
 {
-    const int top = 40;
-    const int height = image.height() - top;
+    const QRect below = BelowMenuBar(image);
     for (int row = 0; row < 6; ++row) {
         for (int column = 0; column < 6; ++column) {
-            int black = 0;
-            int all = 0;
-            for (int y = top + row * height / 6; y < top + (row + 1) * height / 6; y += 4) {
-                for (int x = column * image.width() / 6; x < (column + 1) * image.width() / 6; x += 4) {
-                    ++all;
-                    if ((image.pixel(x, y) & 0xffffff) == 0) ++black;
-                }
-            }
-            if (all > 0 && black * 100 >= all * 98) return true;
+            const int top = below.top() + row * below.height() / 6;
+            const int left = column * below.width() / 6;
+            const QRect cell(left, top, (column + 1) * below.width() / 6 - left,
+                             below.top() + (row + 1) * below.height() / 6 - top);
+            if (PixelShare(image, cell, 4, [](QRgb pixel) { return (pixel & 0xffffff) == 0; }) >= 98)
+                return true;
         }
     }
     return false;
@@ -126,15 +128,7 @@ inline bool IsBlankPicture(const QImage& image)
     if (image.height() <= 40 || image.width() <= 0 || DarkShare(image) >= 97 || HasUnpaintedPart(image))
         return true;
     const QRgb first = image.pixel(0, 40);
-    int same = 0;
-    int all = 0;
-    for (int y = 40; y < image.height(); y += 8) {
-        for (int x = 0; x < image.width(); x += 8) {
-            ++all;
-            if (image.pixel(x, y) == first) ++same;
-        }
-    }
-    return same * 100 >= all * 98;
+    return PixelShare(image, BelowMenuBar(image), 8, [first](QRgb pixel) { return pixel == first; }) >= 98;
 }
 
 class ProgramDriver {
