@@ -25,9 +25,12 @@ set(MAREVANE_TEST_RESULTS "${PROJECT_BINARY_DIR}/test-results")
 # Mesa's software renderer draws on the calling thread (LP_NUM_THREADS=0):
 # its worker threads, ending as the program exits, can crash LeakSanitizer's
 # thread tracer in a sanitizer build.
+# The game programs a test starts share one shader cache in the build folder
+# (tests/screens/kit/ProgramDriver.h): each compiled its shaders anew, a
+# quarter of the processor time of the LAN play tests.
 set(MAREVANE_XVFB_ENVIRONMENT
     "QT_QPA_PLATFORM=xcb" "LIBGL_ALWAYS_SOFTWARE=1" "LP_NUM_THREADS=0" "MESA_SHADER_CACHE_DISABLE=true"
-    "QT_XCB_GL_INTEGRATION=xcb_glx")
+    "QT_XCB_GL_INTEGRATION=xcb_glx" "MAREVANE_PROGRAM_SHADER_CACHE=${PROJECT_BINARY_DIR}/shader-cache")
 
 # No test program reaches a D-Bus session bus, neither the desktop's nor one
 # that libdbus would start for a display (dbus-x11). The game uses none; Qt

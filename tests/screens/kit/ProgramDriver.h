@@ -210,6 +210,13 @@ class ProgramDriver {
             environment.insert(QStringLiteral("TSAN_OPTIONS"),
                                environment.value(QStringLiteral("TSAN_OPTIONS")) +
                                    QStringLiteral(":detect_deadlocks=0"));
+        // The programs of a test run share a shader cache where the runner
+        // gives one: Mesa's software renderer compiles each shader once.
+        const QString shaderCache = environment.value(QStringLiteral("MAREVANE_PROGRAM_SHADER_CACHE"));
+        if (!shaderCache.isEmpty()) {
+            environment.remove(QStringLiteral("MESA_SHADER_CACHE_DISABLE"));
+            environment.insert(QStringLiteral("MESA_SHADER_CACHE_DIR"), shaderCache);
+        }
         for (const auto& [name, value] : m_environment) {
             if (value.isEmpty())
                 environment.remove(name);
