@@ -62,6 +62,22 @@ inline int PictureDifference(const QImage& a, const QImage& b)
     return count;
 }
 
+// Sanitizer builds run the programs several times slower: a wait on a
+// program, which only guards against one that no longer answers, grows with
+// them, as the test programs' own time-outs do.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int ProgramWaitScale = 4;
+#else
+constexpr int ProgramWaitScale = 1;
+#endif
+
+// Waits for a condition on a program for `timeoutMs` (grown in a sanitizer
+// build).
+template <class Condition> bool WaitForProgram(Condition condition, int timeoutMs)
+{
+    return QTest::qWaitFor(condition, timeoutMs * ProgramWaitScale);
+}
+
 // The share (percent) of the pixels in `area` that meet `is`, every
 // `step`th one each way.
 template <class Test> int PixelShare(const QImage& image, const QRect& area, int step, Test is)
@@ -241,7 +257,7 @@ class ProgramDriver {
     QString FindWindow(const QString& title, int timeoutMs = 20000) const
     {
         QString found;
-        (void)QTest::qWaitFor(
+        (void)WaitForProgram(
             [&] {
                 // --all: xdotool otherwise takes a window that meets any one condition.
                 found = XDoTool({QStringLiteral("search"), QStringLiteral("--all"),
@@ -293,7 +309,7 @@ class ProgramDriver {
     bool WaitForChange(int timeoutMs = 20000, int pixels = 1500)
     {
         const QImage before = m_shown;
-        if (!QTest::qWaitFor([&] { return PictureDifference(Grab(), before) > pixels; }, timeoutMs))
+        if (!WaitForProgram([&] { return PictureDifference(Grab(), before) > pixels; }, timeoutMs))
             return false;
         return WaitForSettled(timeoutMs);
     }
@@ -356,7 +372,7 @@ class ProgramDriver {
     // Waits for the program to end; then its exit status and code tell how.
     ::testing::AssertionResult WaitForExit(int timeoutMs = 20000)
     {
-        if (!m_process.waitForFinished(timeoutMs))
+        if (!m_process.waitForFinished(timeoutMs * ProgramWaitScale))
             return ::testing::AssertionFailure() << "the program did not end";
         if (m_process.exitStatus() != QProcess::NormalExit)
             return ::testing::AssertionFailure() << "the program crashed";
@@ -393,7 +409,7 @@ class ProgramDriver {
     // Waits until a shown text contains `part` (line breaks as "\n").
     bool WaitForShownText(const QString& part, int timeoutMs = 10000) const
     {
-        return QTest::qWaitFor(
+        return WaitForProgram(
             [&] {
                 const QStringList texts = ShownTexts();
                 return std::any_of(texts.begin(), texts.end(),
@@ -455,7 +471,7 @@ class ProgramDriver {
         qint64 ticks = ProcessorTicks();
         qint64 counted = 0;
         QElapsedTimer interval;
-        while (counted < timeoutMs && m_process.state() != QProcess::NotRunning) {
+        while (counted < timeoutMs * ProgramWaitScale && m_process.state() != QProcess::NotRunning) {
             interval.start();
             // The sampling interval: another program's screen, no event to wait on.
             QTest::qWait(intervalMs);

@@ -38,6 +38,7 @@ namespace {
 using Marevane::Testing::PanelShare;
 using Marevane::Testing::PictureDifference;
 using Marevane::Testing::ProgramDriver;
+using Marevane::Testing::WaitForProgram;
 using Marevane::Testing::XDoTool;
 
 // A port for the game's TCP listener and discovery datagrams that nobody
@@ -294,7 +295,7 @@ class LanPlayTest : public ::testing::Test {
     {
         Use(program);
         const auto check = [&] { return program.WaitForSettled(2000) && isMet(program.Shown()); };
-        if (!QTest::qWaitFor(check, timeoutMs)) {
+        if (!WaitForProgram(check, timeoutMs)) {
             program.Grab().save(
                 program.ShotPath(NameOf(program) + QLatin1Char('-') + shot + QStringLiteral("-timeout")));
             return ::testing::AssertionFailure()
@@ -401,7 +402,7 @@ class LanPlayTest : public ::testing::Test {
         const int questions = CountQuestions(program);
         const int resignations = CountShown(program, QStringLiteral("Do you resign?"));
         program.Keys({key});
-        if (!QTest::qWaitFor(
+        if (!WaitForProgram(
                 [&] {
                     return CountQuestions(program) > questions &&
                            PictureDifference(program.Grab(), before) > 1500;
@@ -452,11 +453,11 @@ class LanPlayTest : public ::testing::Test {
         const int before = static_cast<int>(LogFiles(program).size());
         Use(program);
         program.Keys({QStringLiteral("shift+Tab"), QStringLiteral("space")});
-        if (!QTest::qWaitFor([&] { return LogFiles(program).size() > before; }, 10000)) return QString();
+        if (!WaitForProgram([&] { return LogFiles(program).size() > before; }, 10000)) return QString();
         (void)program.WaitForSettled();
         program.Shot(NameOf(program) + QLatin1Char('-') + shot);
         QString text;
-        (void)QTest::qWaitFor(
+        (void)WaitForProgram(
             [&] {
                 text = ProgramDriver::ReadFile(
                     QDir(program.LogFolder()).filePath(LogFiles(program).constLast()));
@@ -520,7 +521,7 @@ class LanPlayTest : public ::testing::Test {
     static Marevane::MessageCode NextCode(Marevane::CSocketTcpClient& peer, int timeoutMs = 5000)
     {
         Marevane::MessageCode code = 0;
-        (void)QTest::qWaitFor(
+        (void)WaitForProgram(
             [&] {
                 const Marevane::MessageCode result = peer.Receive();
                 if (result == Marevane::NetCode::ReadComplete) code = peer.GetReceivedData().Code;
@@ -639,7 +640,7 @@ TEST_F(LanPlayTest, HostAndClientPlayTwoBattlesAndTheReplayIsRefusedWhenTheClien
         // stays a while after its question has gone).
         for (ProgramDriver* program : {&host, &client}) {
             Use(*program);
-            ASSERT_TRUE(QTest::qWaitFor(
+            ASSERT_TRUE(WaitForProgram(
                 [&] { return CountShown(*program, startPrompt) > startPrompts.at(program); }, 60000));
             ASSERT_TRUE(program->WaitForSettled());
             program->Shot(NameOf(*program) + QLatin1Char('-') + prefix + QStringLiteral("21-start-question"));
@@ -647,19 +648,19 @@ TEST_F(LanPlayTest, HostAndClientPlayTwoBattlesAndTheReplayIsRefusedWhenTheClien
         }
         if (battle == 2) {
             // The replay has begun without the audience; now it asks to watch.
-            ASSERT_TRUE(QTest::qWaitFor([&] { return CountShown(host, turnStarts) > hostTurns; }, 20000));
+            ASSERT_TRUE(WaitForProgram([&] { return CountShown(host, turnStarts) > hostTurns; }, 20000));
             Use(audience);
             audience.Keys({QStringLiteral("space")});
             EXPECT_TRUE(audience.WaitForShownText(QStringLiteral("Request for a \"Replay\" is accepted.")));
         }
         // The audience follows the battle: a turn starts on its map.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return CountShown(audience, turnStarts) > audienceTurns; }, 30000));
+        ASSERT_TRUE(WaitForProgram([&] { return CountShown(audience, turnStarts) > audienceTurns; }, 30000));
         Use(audience);
         ASSERT_TRUE(audience.WaitForSettled());
         audience.Shot(QStringLiteral("audience-") + prefix + QStringLiteral("21-watching"));
         // Either side may move first, as the first turn's notice tells: on
         // the host's turn it moves, then the client resigns on its own.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return CountShown(client, turnStarts) > clientTurns; }, 30000));
+        ASSERT_TRUE(WaitForProgram([&] { return CountShown(client, turnStarts) > clientTurns; }, 30000));
         if (LastShown(client, turnStarts).contains(QStringLiteral("Host's turn starts."))) {
             // No pass on the first turn: the first ship moves a row down,
             // once the menu has gone and the map asks for the panel.
@@ -668,7 +669,7 @@ TEST_F(LanPlayTest, HostAndClientPlayTwoBattlesAndTheReplayIsRefusedWhenTheClien
             ASSERT_TRUE(OpenFirstShipMenu(host, 20000));
             host.Keys({QStringLiteral("m")});
             ASSERT_TRUE(
-                QTest::qWaitFor([&] { return CountShown(host, targetNotice) > targetNotices; }, 10000));
+                WaitForProgram([&] { return CountShown(host, targetNotice) > targetNotices; }, 10000));
             ASSERT_TRUE(host.WaitForSettled());
             host.Shot(QStringLiteral("host-") + prefix + QStringLiteral("22-move"));
             host.Keys({QStringLiteral("Down")});
@@ -677,10 +678,10 @@ TEST_F(LanPlayTest, HostAndClientPlayTwoBattlesAndTheReplayIsRefusedWhenTheClien
             const int turnEnds = CountShown(host, turnEndsText);
             ASSERT_TRUE(Answer(host, QStringLiteral("Return"), prefix + QStringLiteral("22-move-question")));
             // Moved: the map asks to end the turn.
-            ASSERT_TRUE(QTest::qWaitFor([&] { return CountShown(host, turnEndPrompt) > prompts; }, 20000));
+            ASSERT_TRUE(WaitForProgram([&] { return CountShown(host, turnEndPrompt) > prompts; }, 20000));
             host.Grab().save(host.ShotPath(QStringLiteral("host-") + prefix + QStringLiteral("22-moved")));
             host.Keys({QStringLiteral("Return")});
-            ASSERT_TRUE(QTest::qWaitFor([&] { return CountShown(host, turnEndsText) > turnEnds; }, 20000));
+            ASSERT_TRUE(WaitForProgram([&] { return CountShown(host, turnEndsText) > turnEnds; }, 20000));
             host.Grab().save(
                 host.ShotPath(QStringLiteral("host-") + prefix + QStringLiteral("22-turn-ended")));
         }
@@ -689,7 +690,7 @@ TEST_F(LanPlayTest, HostAndClientPlayTwoBattlesAndTheReplayIsRefusedWhenTheClien
         ASSERT_TRUE(AtResult(client, prefix + QStringLiteral("24-result")));
         ASSERT_TRUE(AtResult(host, prefix + QStringLiteral("24-result")));
         // The audience reaches the same end.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return CountShown(audience, header) > audienceResults; }, 30000));
+        ASSERT_TRUE(WaitForProgram([&] { return CountShown(audience, header) > audienceResults; }, 30000));
         EXPECT_TRUE(AtResult(audience, prefix + QStringLiteral("24-result")));
         audienceTurns = CountShown(audience, turnStarts);
         clientTurns = CountShown(client, turnStarts);
@@ -790,11 +791,11 @@ TEST_F(LanPlayTest, TheHostEndsTheBattleAndStaysWhenTheClientIsKilled)
     const int logs = static_cast<int>(LogFiles(host).size());
     Use(host);
     host.Keys({QStringLiteral("shift+Tab"), QStringLiteral("space")});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return static_cast<int>(LogFiles(host).size()) > logs; }, 10000));
+    ASSERT_TRUE(WaitForProgram([&] { return static_cast<int>(LogFiles(host).size()) > logs; }, 10000));
     EXPECT_EQ(host.Process().state(), QProcess::Running);
     // The log ends as after any other end: the end line and the statistics.
     QString log;
-    EXPECT_TRUE(QTest::qWaitFor(
+    EXPECT_TRUE(WaitForProgram(
         [&] {
             log = ProgramDriver::ReadFile(QDir(host.LogFolder()).filePath(LogFiles(host).constLast()));
             return log.contains(QStringLiteral("<<The All Play Statistics>>"));
@@ -839,7 +840,7 @@ TEST_F(LanPlayTest, ThreeProgramsChooseTagTeamsAndAnAudienceEnters)
         ASSERT_EQ(NextCode(ghost), 15U) << "attempt " << attempt;
         ghost.Disconnect();
     }
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(WaitForProgram(
         [&] { return CountShown(host, QStringLiteral("Ghost disconnected from this server.")) == 2; }, 5000));
     ASSERT_TRUE(WaitForPicture(
         host, [](const QImage& shown) { return !HasSelectButton(shown, 0); },
@@ -884,7 +885,7 @@ TEST_F(LanPlayTest, ThreeProgramsChooseTagTeamsAndAnAudienceEnters)
     // The keys stay on "Detect": the row found is clicked.
     ASSERT_TRUE(ClickSelect(bravo, QStringLiteral("12-selected")));
     EXPECT_TRUE(bravo.WaitForShownText(QStringLiteral("Now connecting to server.")));
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(WaitForProgram(
         [&] {
             return CountShown(host, QStringLiteral("Entry from the client has been accepted.")) > entries;
         },

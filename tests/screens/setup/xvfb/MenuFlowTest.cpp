@@ -20,6 +20,7 @@ namespace {
 
 using Marevane::Testing::PanelShare;
 using Marevane::Testing::ProgramDriver;
+using Marevane::Testing::WaitForProgram;
 
 // Share of warm pixels, in percent: the title's sunset has many, the
 // screens of a battle next to none.
@@ -163,7 +164,7 @@ TEST_F(MenuFlowTest, FromTheTitleThroughABattleBackToTheTitleAndOutThroughTheSys
     game.Shot(QStringLiteral("20-ship-menu"));
     ASSERT_TRUE(game.Step({QStringLiteral("r")}, QStringLiteral("21-resign-question")));
     game.Keys({QStringLiteral("Up"), QStringLiteral("Return")});
-    ASSERT_TRUE(QTest::qWaitFor([this] { return PanelShare(game.Grab()) > 65; }, 20000));
+    ASSERT_TRUE(WaitForProgram([this] { return PanelShare(game.Grab()) > 65; }, 20000));
     ASSERT_TRUE(game.WaitForStill(1000));
     game.Shot(QStringLiteral("22-result"));
 
@@ -171,11 +172,11 @@ TEST_F(MenuFlowTest, FromTheTitleThroughABattleBackToTheTitleAndOutThroughTheSys
     EXPECT_TRUE(LogFiles().isEmpty());
     game.Keys({QStringLiteral("shift+Tab")});
     ASSERT_TRUE(game.Step({QStringLiteral("space")}, QStringLiteral("23-log-saved"), 20000, 200));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !LogFiles().isEmpty(); }, 10000));
+    ASSERT_TRUE(WaitForProgram([this] { return !LogFiles().isEmpty(); }, 10000));
     // The saved button gives the focus on to "Replay"; "Exit" is next.
     game.Keys({QStringLiteral("Tab"), QStringLiteral("space")});
     // The window keeps the size it started with: the sunset takes a smaller share.
-    const bool isTitle = QTest::qWaitFor([this] { return WarmShare(game.Grab()) >= 1; }, 20000);
+    const bool isTitle = WaitForProgram([this] { return WarmShare(game.Grab()) >= 1; }, 20000);
     if (!isTitle) game.Grab().save(game.ShotPath(QStringLiteral("24-title-again-timeout")));
     ASSERT_TRUE(isTitle) << "warm share " << WarmShare(game.Grab());
     ASSERT_TRUE(game.WaitForSettled());
@@ -186,7 +187,7 @@ TEST_F(MenuFlowTest, FromTheTitleThroughABattleBackToTheTitleAndOutThroughTheSys
     game.Keys({QStringLiteral("q")});
     const QString question = game.FindWindow(QStringLiteral("^Quit Marevane$"));
     ASSERT_FALSE(question.isEmpty());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return IsPainted(game.Grab(question)); }, 10000));
+    ASSERT_TRUE(WaitForProgram([&] { return IsPainted(game.Grab(question)); }, 10000));
     game.Grab().save(game.ShotPath(QStringLiteral("26-quit-question")));
     game.Keys({QStringLiteral("alt+y")});
     EXPECT_TRUE(game.WaitForExit());
