@@ -49,7 +49,9 @@ class AppTest : public ShellTest {
             if (!WaitUntil([manager] { return !manager->IsChanging(); }, ChangeTimeoutMs)) return false;
             Settle();
         }
-        return !manager->IsChanging();
+        // A change the last settling began (a deferred step come due on a
+        // slow machine) is waited for too.
+        return WaitUntil([manager] { return !manager->IsChanging(); }, ChangeTimeoutMs);
     }
 
     // Saves what the widget shows under the build folder; answers the picture.
