@@ -4,6 +4,7 @@
 
 #include "app/SequenceManager.h"
 #include "model/settings/SystemConfig.h"
+#include "tests/app/ScreensIdle.h"
 #include "tests/gui/QtTestSupport.h"
 
 #include <QDir>
@@ -12,12 +13,6 @@
 #include <QWidget>
 
 namespace Marevane::Testing {
-
-// Time allowed for a change of screen. A change that makes a screen with
-// OpenGL views pays for Mesa's software renderer compiling its shaders on
-// the GUI thread at each new view's first paint: about two seconds under
-// AddressSanitizer, five or more on a loaded machine.
-inline constexpr int ChangeTimeoutMs = 30000;
 
 class AppTest : public ShellTest {
   protected:
@@ -42,17 +37,7 @@ class AppTest : public ShellTest {
     }
 
     // Waits until no screen change is under way, the deferred ones included.
-    static bool Idle()
-    {
-        CSequenceManager* manager = CSequenceManager::GetInstance();
-        for (int round = 0; round < 3; ++round) {
-            if (!WaitUntil([manager] { return !manager->IsChanging(); }, ChangeTimeoutMs)) return false;
-            Settle();
-        }
-        // A change the last settling began (a deferred step come due on a
-        // slow machine) is waited for too.
-        return WaitUntil([manager] { return !manager->IsChanging(); }, ChangeTimeoutMs);
-    }
+    static bool Idle() { return WaitForScreensIdle(); }
 
     // Saves what the widget shows under the build folder; answers the picture.
     static QImage Shoot(QWidget* widget, const QString& name)

@@ -29,6 +29,7 @@
 #include "screens/battle/sequences/FleetFormationSequence.h"
 #include "screens/setup/SetupScreens.h"
 #include "tests/app/RecordingSound.h"
+#include "tests/app/ScreensIdle.h"
 #include "tests/screens/kit/ScreenTest.h"
 #include "tests/screens/kit/ViewInput.h"
 
@@ -81,14 +82,7 @@ class BattleFlowTest : public ScreenTest {
         return qobject_cast<Scene*>(control->GetScenePool()->GetScene(slot));
     }
 
-    static bool Idle()
-    {
-        for (int round = 0; round < 3; ++round) {
-            if (!WaitUntil([] { return !Manager()->IsChanging(); })) return false;
-            Settle();
-        }
-        return !Manager()->IsChanging();
-    }
+    static bool Idle() { return WaitForScreensIdle(); }
     template <class Sequence> bool WaitFor(int timeoutMs = 5000)
     {
         return WaitUntil([] { return qobject_cast<Sequence*>(Current()) != nullptr; }, timeoutMs) && Idle();
