@@ -295,7 +295,7 @@ TEST_F(SoundTest, AChainedSoundStartsRightAfterTheEndWithoutAGap)
     CkUpdate();
     EXPECT_FALSE(first->isPlaying());
     EXPECT_FALSE(third->isPlaying());
-    EXPECT_TRUE(log.lines().empty());
+    EXPECT_EQ(std::vector<LogLine>{}, log.lines());
 
     // Destroying a sound takes it out of every chain.
     second->destroy();
