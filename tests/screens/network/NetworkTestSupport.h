@@ -34,7 +34,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <set>
@@ -141,8 +143,10 @@ class DatagramFlood {
             // A thousandth of a second's share at a time.
             for (int sent = 0, tick = 1; sent < most && !m_stop; ++tick) {
                 for (const int due = std::min(most, perSecond * tick / 1000); sent < due && !m_stop; ++sent) {
-                    while (window > 0 && sent - m_taken >= window && !m_stop)
-                        std::this_thread::sleep_for(std::chrono::microseconds(200));
+                    if (window > 0) {
+                        std::unique_lock<std::mutex> lock(m_lock);
+                        m_takenChanged.wait(lock, [&] { return sent - m_taken < window || m_stop; });
+                    }
                     sendto(handle, junk.data(), junk.size(), 0, reinterpret_cast<const sockaddr*>(&target),
                            sizeof target);
                     m_sent = sent + 1;
@@ -154,7 +158,11 @@ class DatagramFlood {
     }
     ~DatagramFlood()
     {
-        m_stop = true;
+        {
+            const std::lock_guard<std::mutex> lock(m_lock);
+            m_stop = true;
+        }
+        m_takenChanged.notify_all();
         m_thread.join();
     }
     DatagramFlood(const DatagramFlood&) = delete;
@@ -162,12 +170,21 @@ class DatagramFlood {
 
     int CountSent() const { return m_sent; }
     // How many of the flood the receiver has taken so far.
-    void Taken(std::uint64_t count) { m_taken = static_cast<int>(count); }
+    void Taken(std::uint64_t count)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_lock);
+            m_taken = static_cast<int>(count);
+        }
+        m_takenChanged.notify_all();
+    }
 
   private:
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_sent{0};
     std::atomic<int> m_taken{0};
+    std::mutex m_lock;
+    std::condition_variable m_takenChanged;
     std::thread m_thread;
 };
 
