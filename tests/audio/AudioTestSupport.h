@@ -65,6 +65,10 @@ inline bool startPumpedEngine(CkConfig config = CkConfig())
 {
     usePumpedOutput();
     config.logFunc = Daz::Log::getFunc();
+    // A pumped pass runs inside the test, and on a loaded machine it can take
+    // longer than a real period: the render budget would then drop inputs and
+    // log a warning. The budget is tested by its own test, on its own timer.
+    config.renderLoadLimit = 1.0e6f;
     return CkInit(&config) != 0;
 }
 
