@@ -182,8 +182,8 @@ class DatagramFlood {
   private:
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_sent{0};
-    std::atomic<int> m_taken{0};
     std::mutex m_lock;
+    int m_taken = 0; // under m_lock
     std::condition_variable m_takenChanged;
     std::thread m_thread;
 };
