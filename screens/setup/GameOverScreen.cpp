@@ -43,7 +43,7 @@ void CGameOverScene::SetUp()
 {
     m_timer.stop();
     m_timer.setInterval(ScreenTiming::Scaled(GameOverWait));
-    m_isFinished = false;
+    ResetFinished();
     const QSize size = ViewSize();
     if (m_logo == nullptr) {
         m_logo = new CLogoItem(QStringLiteral(":/Resources/GameOverLogo.png"));
@@ -70,9 +70,15 @@ CFadingAnimation* CGameOverScene::Fade(CLogoItem* item, bool isFadeIn)
     return fade;
 }
 
+CFadingAnimation* CGameOverScene::FadeInLogo()
+{
+    m_logoFade = Fade(m_logo, true);
+    return m_logoFade;
+}
+
 void CGameOverScene::ShowNext()
 {
-    Fade(m_logo, true)->StartOnce();
+    FadeInLogo()->StartOnce();
 }
 
 void CGameOverScene::StartShowing()
@@ -88,7 +94,7 @@ void CGameOverScene::StartShowing()
 
 void CGameOverScene::OnTimeout()
 {
-    Finish();
+    FinishOnceShown();
 }
 
 void CGameOverScene::Finish()
@@ -97,6 +103,25 @@ void CGameOverScene::Finish()
     m_isFinished = true;
     m_timer.stop();
     emit Finished();
+}
+
+void CGameOverScene::FinishOnceShown()
+{
+    // The wait runs from the fade's start: a machine that stalled past it
+    // before the fade took a step would end the screen with its logo unseen.
+    if (m_logoFade != nullptr && m_logoFade->IsRunning()) {
+        connect(m_logoFade, &QAbstractAnimation::finished, this, &CGameOverScene::Finish,
+                Qt::UniqueConnection);
+        return;
+    }
+    Finish();
+}
+
+void CGameOverScene::ResetFinished()
+{
+    m_isFinished = false;
+    if (m_logoFade != nullptr) disconnect(m_logoFade, nullptr, this, nullptr);
+    m_logoFade = nullptr;
 }
 
 bool CGameOverScene::Skip()
@@ -183,7 +208,7 @@ void CCreditsScene::AdjustViewPosition(const QSize& size)
 void CCreditsScene::OnTimeout()
 {
     if (m_isAtEnd) {
-        Finish();
+        FinishOnceShown();
         return;
     }
     ShowNext();
@@ -221,7 +246,7 @@ void CCreditsScene::ShowNext()
     }
     // The end picture, then Finished once.
     m_isAtEnd = true;
-    CFadingAnimation* fade = Fade(GetLogo(), true);
+    CFadingAnimation* fade = FadeInLogo();
     if (m_isSecretMessageShown) {
         m_secret = new CLogoItem(QStringLiteral(":/Resources/EndingSecretMessageLogo.png"));
         addItem(m_secret);

@@ -7,10 +7,12 @@
 #include "screens/setup/SetupSequence.h"
 
 #include <QList>
+#include <QPointer>
 #include <QTimer>
 
 namespace Marevane {
 
+class CFadingAnimation;
 class CLogoItem;
 
 class CGameOverScene : public CGameScene {
@@ -44,10 +46,15 @@ class CGameOverScene : public CGameScene {
     // The view's size, at least 720 by 600.
     QSize ViewSize() const;
     // Fades the item in or out; the animation is deleted when it stops.
-    class CFadingAnimation* Fade(CLogoItem* item, bool isFadeIn);
+    CFadingAnimation* Fade(CLogoItem* item, bool isFadeIn);
+    // Fades the logo in; the screen's wait does not end it before this fade has.
+    CFadingAnimation* FadeInLogo();
     void SetLogo(CLogoItem* logo) { m_logo = logo; }
     void Finish();
-    void ResetFinished() { m_isFinished = false; }
+    // Finish, once the logo's fade-in is over.
+    void FinishOnceShown();
+    // A new showing: not finished, and no fade of an earlier one ends it.
+    void ResetFinished();
 
   protected slots:
     virtual void OnTimeout();
@@ -56,6 +63,7 @@ class CGameOverScene : public CGameScene {
     bool Skip();
 
     CLogoItem* m_logo = nullptr;
+    QPointer<CFadingAnimation> m_logoFade;
     QTimer m_timer;
     bool m_isFinished = false;
 };

@@ -11,6 +11,7 @@
 #include "screens/setup/TitleScreen.h"
 #include "tests/screens/setup/ScreensTestSupport.h"
 
+#include <QAbstractAnimation>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
@@ -18,22 +19,33 @@
 #include <QSignalSpy>
 #include <QTimer>
 
+#include <functional>
+#include <memory>
+#include <vector>
+
 using namespace Marevane;
 
 namespace {
 
 class ClosingScreensTest : public Testing::ScreensTest {
   protected:
-    // Holds back the ticks of the stage captions' clock while `isHeld`: a
-    // caption then stays until a key or until the test lets its time run,
-    // however slow the machine, instead of racing the test's steps.
-    class CaptionHold : public QObject {
+    // Holds back the ticks of the stage captions' clock and of the waits of
+    // the game over and the credits while `isHeld`: a caption, the game over
+    // or a credits page then stays until a key or until the test lets its
+    // time run, however slow the machine, instead of racing the test's steps
+    // (a game over gone by itself takes its scene with it).
+    class ClockHold : public QObject {
       public:
-        explicit CaptionHold(ClosingScreensTest& test) : m_test(test) {}
+        explicit ClockHold(ClosingScreensTest& test) : m_test(test) {}
         bool eventFilter(QObject* watched, QEvent* event) override
         {
-            CArcadeStageScene* stage = isHeld && event->type() == QEvent::Timer ? m_test.Stage() : nullptr;
-            return stage != nullptr && watched == stage->GetCaptionTimer();
+            if (!isHeld || event->type() != QEvent::Timer) return false;
+            CArcadeStageScene* stage = m_test.Stage();
+            auto* gameOver = m_test.SceneOf<CGameOverScene>(SceneSlot::GameOver);
+            auto* credits = m_test.SceneOf<CCreditsScene>(SceneSlot::Credits);
+            return (stage != nullptr && watched == stage->GetCaptionTimer()) ||
+                   (gameOver != nullptr && watched == gameOver->GetTimer()) ||
+                   (credits != nullptr && watched == credits->GetTimer());
         }
         bool isHeld = true;
 
@@ -68,7 +80,7 @@ class ClosingScreensTest : public Testing::ScreensTest {
         return qobject_cast<CArcadeStageSequence*>(Current());
     }
     CArcadeStageScene* Stage() const { return SceneOf<CArcadeStageScene>(SceneSlot::ArcadeStage); }
-    CaptionHold hold{*this};
+    ClockHold hold{*this};
 
     // The battle of the stage is won: its end asks for the next stage and goes back.
     void WinStage(CArcadeStageSequence* arcade)
@@ -104,6 +116,7 @@ TEST_F(ClosingScreensTest, AnArcadeRunGoesThroughFiveStagesToTheCreditsAndTheTit
     auto* credits = SceneOf<CCreditsScene>(SceneSlot::Credits);
     EXPECT_EQ(credits->GetCurrentPage(), 0u);
     EXPECT_TRUE(Logged("PlayBgm 9"));
+    hold.isHeld = false;
     ASSERT_TRUE(Testing::WaitUntil([credits] { return credits->GetCurrentPage() == 3; }));
     ShootWindow(QStringLiteral("credits-page"));
     ASSERT_TRUE(Testing::WaitUntil([credits] { return credits->IsAtEnd(); }, 10000));
@@ -169,12 +182,14 @@ TEST_F(ClosingScreensTest, TheCreditsEndOnceAndStartAtTheirFirstPageEachTime)
     Rules()->GetInfo().ComputerLevel = ComputerAI::ModeVeryHard;
     for (int roll = 0; roll < 2; ++roll) {
         SCOPED_TRACE(roll);
+        hold.isHeld = true;
         Manager()->Push(CreateSequence(SequenceType::Credits));
         ASSERT_TRUE(WaitForType(SequenceType::Credits));
         auto* credits = SceneOf<CCreditsScene>(SceneSlot::Credits);
         const QPointer<CCreditsScene> shown(credits); // the pool may let it go after the roll
         EXPECT_EQ(credits->GetCurrentPage(), 0u);
         QSignalSpy finished(credits, &CCreditsScene::Finished);
+        hold.isHeld = false;
         // The roll page by page, each in its turn, however long a busy
         // machine takes to draw them; then its end.
         const auto pages = static_cast<unsigned>(credits->GetPages().size());
@@ -188,6 +203,52 @@ TEST_F(ClosingScreensTest, TheCreditsEndOnceAndStartAtTheirFirstPageEachTime)
         // No second end after the roll.
         ASSERT_TRUE(Testing::WaitUntilTimersIdle(shown));
         EXPECT_EQ(finished.count(), 1);
+    }
+}
+
+// A closing screen's wait starts with the fade of its logo. A machine that
+// stalls past the wait before the fade has taken a step still sees the logo
+// fully shown before the screen ends: here the wait comes due at once, at a
+// factor that makes it shorter than a step of the animation clock.
+class ClosingLogoTest : public Testing::ShellTest {
+  protected:
+    void SetUp() override
+    {
+        Testing::ShellTest::SetUp();
+        ScreenTiming::SetScale(0.0001);
+    }
+    void TearDown() override
+    {
+        ScreenTiming::SetScale(0.0);
+        Testing::ShellTest::TearDown();
+    }
+};
+
+TEST_F(ClosingLogoTest, TheScreenEndsOnlyOnceItsLogoIsFullyShown)
+{
+    const struct {
+        const char* name;
+        std::function<std::unique_ptr<CGameOverScene>()> make;
+    } table[] = {
+        {"game over", [] { return std::make_unique<CGameOverScene>(); }},
+        // Its eight pages first, then the end picture.
+        {"credits", [] { return std::make_unique<CCreditsScene>(); }},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.name);
+        const std::unique_ptr<CGameOverScene> scene = row.make();
+        scene->SetUp();
+        std::vector<double> shownAtEnd;
+        QObject::connect(scene.get(), &CGameOverScene::Finished, scene.get(),
+                         [&shownAtEnd, logo = scene->GetLogo()] { shownAtEnd.push_back(logo->opacity()); });
+        scene->StartShowing();
+        ASSERT_TRUE(Testing::WaitUntil([&shownAtEnd] { return !shownAtEnd.empty(); }));
+        EXPECT_GT(shownAtEnd.front(), 0.99);
+        // Once its clock and fades have run out, it has ended once.
+        ASSERT_TRUE(Testing::WaitUntil([&scene] {
+            return !scene->IsWaiting() && scene->findChildren<QAbstractAnimation*>().isEmpty();
+        }));
+        EXPECT_EQ(shownAtEnd.size(), 1u);
     }
 }
 
