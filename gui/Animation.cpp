@@ -74,8 +74,12 @@ void CAnimation::FinishAtOnce(QAbstractAnimation::DeletionPolicy policy)
 void CAnimation::updateState(QAbstractAnimation::State newState, QAbstractAnimation::State oldState)
 {
     // A property animation without an object to move warns on every start;
-    // animations driven by their own timers have none.
-    if (targetObject() == nullptr) {
+    // animations driven by their own timers have none. Any other change goes
+    // through Qt's own: it keeps one running animation per object and
+    // property, and a fade whose item died mid-run must leave that table when
+    // it stops, or a later fade of an object made at the same address would
+    // stop the deleted one.
+    if (targetObject() == nullptr && oldState == QAbstractAnimation::Stopped) {
         QVariantAnimation::updateState(newState, oldState);
         return;
     }

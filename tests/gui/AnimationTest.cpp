@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <new>
 
 using namespace Marevane;
 using Testing::Settle;
@@ -19,6 +20,7 @@ namespace {
 class COpacityDrop : public CAnimation {
   public:
     COpacityDrop(QObject* item, MessageCode code) : CAnimation(item, code) {}
+    using CAnimation::SetTarget;
     bool IsValid() const override { return GetTarget() != nullptr; }
     void Init() override
     {
@@ -172,6 +174,30 @@ TEST_F(AnimationTest, FadingForgetsAnItemThatDied)
     Reports reports(&fading);
     fading.Start();
     EXPECT_EQ(reports.codes.size(), 1u);
+}
+
+TEST_F(AnimationTest, AFadeWhoseItemDiedIsNotStoppedByTheNextItemAtThatAddress)
+{
+    // Two items, one after the other, at the same address.
+    alignas(QGraphicsTextItem) unsigned char place[sizeof(QGraphicsTextItem)];
+    auto* first = new (place) QGraphicsTextItem;
+    COpacityDrop fade(first, 0);
+    fade.Start();
+    ASSERT_TRUE(fade.IsRunning());
+    first->~QGraphicsTextItem();
+    ASSERT_TRUE(WaitUntil([&fade] { return !fade.IsRunning(); }));
+    // The fade moves on to another item; a new item where the first was
+    // starts a fade of its own, which must leave the first fade running.
+    fade.SetTarget(&item);
+    fade.Start();
+    auto* second = new (place) QGraphicsTextItem;
+    {
+        COpacityDrop next(second, 0);
+        next.Start();
+        EXPECT_TRUE(next.IsRunning());
+        EXPECT_TRUE(fade.IsRunning());
+    }
+    second->~QGraphicsTextItem();
 }
 
 // Records its preparation hooks.
