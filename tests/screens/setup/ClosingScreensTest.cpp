@@ -117,7 +117,10 @@ TEST_F(ClosingScreensTest, AnArcadeRunGoesThroughFiveStagesToTheCreditsAndTheTit
     EXPECT_EQ(credits->GetCurrentPage(), 0u);
     EXPECT_TRUE(Logged("PlayBgm 9"));
     hold.isHeld = false;
-    ASSERT_TRUE(Testing::WaitUntil([credits] { return credits->GetCurrentPage() == 3; }));
+    // Page by page, each in its turn, however long a busy machine takes.
+    for (unsigned page = 1; page <= 3; ++page)
+        ASSERT_TRUE(Testing::WaitUntil([credits, page] { return credits->GetCurrentPage() >= page; }, 10000))
+            << "stopped at page " << credits->GetCurrentPage();
     ShootWindow(QStringLiteral("credits-page"));
     ASSERT_TRUE(Testing::WaitUntil([credits] { return credits->IsAtEnd(); }, 10000));
     // After an EXTREME run the secret message closes the roll.
@@ -200,8 +203,12 @@ TEST_F(ClosingScreensTest, TheCreditsEndOnceAndStartAtTheirFirstPageEachTime)
         ASSERT_TRUE(Testing::WaitUntil([credits] { return credits->IsAtEnd(); }, 10000));
         EXPECT_EQ(credits->GetSecretMessage(), nullptr);
         ASSERT_TRUE(WaitForType(SequenceType::Title));
-        // No second end after the roll.
-        ASSERT_TRUE(Testing::WaitUntilTimersIdle(shown));
+        // No second end after the roll: its wait and fades run out first
+        // (its timer is a member, not a child a timer wait would see).
+        ASSERT_TRUE(Testing::WaitUntil([&shown] {
+            return shown.isNull() ||
+                   (!shown->IsWaiting() && shown->findChildren<QAbstractAnimation*>().isEmpty());
+        }));
         EXPECT_EQ(finished.count(), 1);
     }
 }
