@@ -359,13 +359,14 @@ float Sound::getEffectiveSpeed() const
 void Sound::setNextSound(CkSound* next)
 {
     Sound* sound = static_cast<Sound*>(next);
-    // Chained, it would start reading freed memory when this one ends.
+    // Chained, it would start reading freed memory when this one ends; the
+    // old link goes all the same, so the sound is followed by nothing.
     if (sound && sound->isDataGone()) {
         Log::error("Could not set next sound; bank has been unloaded");
-        return;
-    }
-    if (sound && (!isChainable() || !sound->isChainable()))
+        sound = nullptr;
+    } else if (sound && (!isChainable() || !sound->isChainable())) {
         Log::error("setNextSound() does not work with streams in formats other than .cks or Ogg Vorbis.");
+    }
     if (m_next) m_next->removePredecessor(this);
     m_next = sound;
     if (sound) {

@@ -471,6 +471,9 @@ TEST_F(SoundTest, DestroyingABankStopsItsSoundsAndTheyPlayNoMore)
     EXPECT_EQ(10, idle->getLength());
 
     // Nor is it chained to afresh: it would start in freed memory when the first one ends.
+    // The link it would have replaced is undone all the same.
+    CkSound* replaced = CkSound::createFromBank(nullptr, "Other");
+    before->setNextSound(replaced);
     log.lines().clear();
     before->setNextSound(idle);
     EXPECT_EQ((std::vector<LogLine>{{kCkLog_Error, "Could not set next sound; bank has been unloaded"}}),
@@ -479,6 +482,7 @@ TEST_F(SoundTest, DestroyingABankStopsItsSoundsAndTheyPlayNoMore)
     playAtUnitGain(before);
     EXPECT_EQ(frames(1, 10), playOut(before));
     EXPECT_FALSE(idle->isPlaying());
+    EXPECT_FALSE(replaced->isPlaying());
 }
 
 TEST_F(SoundTest, ADestroyedSoundIsDeletedOnceTheRenderSideLetsGo)
