@@ -39,7 +39,9 @@ double GraphOutput::framesToMs(long long frames)
 
 std::int64_t GraphOutput::framesToNs(long long frames)
 {
-    return frames * 1000000000LL / System::kSampleRate;
+    // Whole seconds apart: frames × 10^9 would overflow after some 53 hours of output.
+    const long long rate = System::kSampleRate;
+    return frames / rate * 1000000000LL + frames % rate * 1000000000LL / rate;
 }
 
 GraphOutput::GraphOutput(int blockFrames) : m_blockFrames(blockFrames > 0 ? blockFrames : 1) {}

@@ -80,6 +80,23 @@ TEST_F(OutputTest, TheBlockFollowsTheUpdatePeriod)
     }
 }
 
+// The pace of a render thread is reckoned from every frame it has handed out
+// since it started, so the count reaches days of output in a long session.
+TEST_F(OutputTest, OutputTimeHoldsForDaysOfFrames)
+{
+    constexpr long long kHour = 3600LL * 48000;
+    struct Case {
+        long long frames;
+        std::int64_t ns;
+    };
+    for (const Case& c :
+         {Case{0, 0}, Case{1, 20833}, Case{240, 5000000}, Case{48000, 1000000000},
+          Case{53 * kHour, 53 * 3600000000000LL}, Case{60 * kHour + 1, 60 * 3600000000000LL + 20833},
+          Case{24 * 365 * kHour, 24 * 365 * 3600000000000LL}}) {
+        EXPECT_EQ(c.ns, GraphOutput::framesToNs(c.frames)) << c.frames;
+    }
+}
+
 TEST_F(OutputTest, TheOutputIsChosenByItsName)
 {
     struct Case {
