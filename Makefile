@@ -1,6 +1,7 @@
 # Two entry points for a fresh Debian 12 machine:
-#   make run   installs what is missing, builds and starts the game
-#   make test  installs what is missing, builds and runs every test
+#   make run   installs what is missing, builds the game and starts it
+#   make test  installs what is missing, builds everything and runs every test
+# Both build on JOBS parallel jobs (all cores unless given: make run JOBS=2).
 # and for the LAN layer's packet decoder:
 #   make fuzz  builds the packet fuzzer (clang, libFuzzer, ASan, UBSan) in
 #              FUZZ_DIR and runs it for FUZZ_SECONDS on FUZZ_JOBS workers
@@ -79,7 +80,10 @@ test-tsan: deps
 	echo "sanitizer options: $$TSAN_OPTIONS" && \
 	$(MAKE) --no-print-directory test BUILD_DIR=$(TSAN_DIR) CMAKE_FLAGS="$(CMAKE_FLAGS) -DMAREVANE_TSAN=ON"
 
-run: build
+# Only the game, the terminal battle and the files they read at run time
+# (target "game"); the test programs wait for `make build` or `make test`.
+run: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target game
 	@tools/run-game $(BUILD_DIR)
 
 FUZZ_DIR ?= build-fuzz
