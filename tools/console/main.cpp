@@ -42,6 +42,23 @@ void UseUtf8Console()
     }
 }
 
+// A standard descriptor closed by whoever started the program would be
+// taken by the next pipe or file opened (the signal wake-up pipe, a log),
+// and the game would read its own pipe as its input or write into a file.
+// Each closed one is opened on /dev/null for reading: the input reads as
+// ended, and writes fail as they would on a closed descriptor.
+void TakeStandardDescriptors()
+{
+    for (int standard : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (fcntl(standard, F_GETFD) != -1 || errno != EBADF) continue;
+        const int opened = open("/dev/null", O_RDONLY);
+        if (opened >= 0 && opened != standard) {
+            dup2(opened, standard);
+            close(opened);
+        }
+    }
+}
+
 // Ctrl-C, SIGTERM, SIGHUP (the terminal closed) and SIGPIPE (the output's
 // reader gone): the handler only notes the signal and wakes the input's
 // wait through a pipe, both safe in a handler; the game ends at its next
@@ -100,6 +117,7 @@ std::size_t ReadStandardInput(char* bytes, std::size_t size)
 
 int main(int argc, char** argv)
 {
+    TakeStandardDescriptors();
     UseUtf8Console();
     ConsoleOptions options;
     try {
