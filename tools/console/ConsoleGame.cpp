@@ -56,9 +56,9 @@ const char* const ConsoleUsage =
     "Exit status: 0 after a whole battle with its log saved; 2 for bad options or a log folder\n"
     "that is missing or cannot be written; 3 when the input ended first; 4 on an error; 5 when\n"
     "the battle log could not be saved in its folder (it is then kept in the temporary folder,\n"
-    "else written to standard error, and the message says where); 6 when Ctrl-C, SIGTERM,\n"
-    "SIGHUP or SIGPIPE stopped the program. With 3 and 6 the log of a battle that has begun\n"
-    "is saved first. A log file appears whole or not at all.\n";
+    "else written to standard error, and the message says where); 6 when Ctrl-C, Ctrl-\\,\n"
+    "SIGTERM, SIGHUP or SIGPIPE stopped the program. With 3 and 6 the log of a battle that\n"
+    "has begun is saved first. A log file appears whole or not at all.\n";
 
 namespace {
 

@@ -42,40 +42,70 @@ void UseUtf8Console()
     }
 }
 
-// Ctrl-C, SIGTERM, SIGHUP (the terminal closed) and SIGPIPE (the output's
-// reader gone): the handler only notes the signal and wakes the input's
-// wait through a pipe, both safe in a handler; the game ends at its next
-// step and saves its log from the main thread. A second SIGINT, SIGTERM or
-// SIGHUP ends the program at once; SIGPIPE stays caught, so that the writes
-// that still go to the gone output fail instead of ending the program
-// before its log is saved.
+// A standard descriptor closed by whoever started the program would be
+// taken by the next pipe or file opened (the signal wake-up pipe, a log),
+// and the game would read its own pipe as its input or write into a file.
+// Each closed one is opened on /dev/null for reading: the input reads as
+// ended, and writes fail as they would on a closed descriptor.
+void TakeStandardDescriptors()
+{
+    for (int standard : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (fcntl(standard, F_GETFD) != -1 || errno != EBADF) continue;
+        const int opened = open("/dev/null", O_RDONLY);
+        if (opened >= 0 && opened != standard) {
+            dup2(opened, standard);
+            close(opened);
+        }
+    }
+}
+
+// Ctrl-C, Ctrl-\, SIGTERM, SIGHUP (the terminal closed) and SIGPIPE (the
+// output's reader gone): the handler only notes the signal and wakes the
+// input's wait through a pipe, both safe in a handler; the game ends at its
+// next step and saves its log from the main thread. Every further signal
+// is noted the same way, so that it leaves the save to finish: a closed
+// terminal sends two SIGHUPs (the shell passes its own on, the system
+// sends one more), an impatient player presses Ctrl-C twice. SIGPIPE stays
+// caught so that the writes that still go to the gone output fail instead
+// of ending the program before its log is saved.
 volatile std::sig_atomic_t g_signal = 0;
 int g_wakePipe[2] = {-1, -1};
+// Whether the input was a terminal at the start: a hung-up one says no more.
+bool g_inputTerminal = false;
 
 extern "C" void NoteSignal(int number)
 {
     const int saved = errno;
-    g_signal = number;
+    if (g_signal == 0) g_signal = number;
     const char byte = 1;
     const ssize_t written = write(g_wakePipe[1], &byte, 1);
     (void)written; // a full pipe is already awake
     errno = saved;
 }
 
+// Before anything else, so that a signal in the first moments ends the
+// program as cleanly as one in the battle; one that came before it could
+// be taken (held back by a blocked mask) is taken here.
 void CatchStopSignals()
 {
-    if (pipe(g_wakePipe) != 0) return;
-    for (int end : g_wakePipe) {
-        fcntl(end, F_SETFL, fcntl(end, F_GETFL) | O_NONBLOCK);
-        fcntl(end, F_SETFD, FD_CLOEXEC);
+    if (pipe(g_wakePipe) == 0) {
+        for (int end : g_wakePipe) {
+            fcntl(end, F_SETFL, fcntl(end, F_GETFL) | O_NONBLOCK);
+            fcntl(end, F_SETFD, FD_CLOEXEC);
+        }
     }
     struct sigaction action {};
     action.sa_handler = NoteSignal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND;
-    for (int number : {SIGINT, SIGTERM, SIGHUP}) sigaction(number, &action, nullptr);
-    action.sa_flags = 0;
-    sigaction(SIGPIPE, &action, nullptr);
+    // A write under way (the log's messages to a slow terminal) goes on.
+    action.sa_flags = SA_RESTART;
+    sigset_t stops;
+    sigemptyset(&stops);
+    for (int number : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE}) {
+        sigaction(number, &action, nullptr);
+        sigaddset(&stops, number);
+    }
+    sigprocmask(SIG_UNBLOCK, &stops, nullptr);
 }
 
 // Bytes of the standard input; the input ends early when a stop signal came.
@@ -90,6 +120,12 @@ std::size_t ReadStandardInput(char* bytes, std::size_t size)
             return 0;
         }
         if (g_signal != 0) return 0;
+        // The terminal closed: its SIGHUP may come a moment after its end
+        // of input, and the stop is told as what it is either way.
+        if (g_inputTerminal && (waits[0].revents & POLLHUP) != 0) {
+            g_signal = SIGHUP;
+            return 0;
+        }
         const ssize_t got = read(STDIN_FILENO, bytes, size);
         if (got >= 0) return static_cast<std::size_t>(got);
         if (errno != EINTR && errno != EAGAIN) return 0;
@@ -100,6 +136,9 @@ std::size_t ReadStandardInput(char* bytes, std::size_t size)
 
 int main(int argc, char** argv)
 {
+    TakeStandardDescriptors();
+    CatchStopSignals();
+    g_inputTerminal = isatty(STDIN_FILENO) == 1;
     UseUtf8Console();
     ConsoleOptions options;
     try {
@@ -134,7 +173,6 @@ int main(int argc, char** argv)
     // chosen level, unless the plain brain is asked for.
     if (!options.PlainComputer) ComputerAI::InstallComputerAI();
 
-    CatchStopSignals();
     CUtf8InputBuffer input(ReadStandardInput);
     std::wistream in(&input);
     in.imbue(std::wcin.getloc());
