@@ -393,9 +393,30 @@ void CGameMapScene::ShowTooltip(CPanelIcon* pPanelIcon)
         if (!(IsShown(m_inputConfirmation) && IsShown(m_selectionList))) m_tooltip->Hide();
         return;
     }
-    // Above the first row it would hide the column letters: below the panel instead.
-    if (m_tooltip->sceneBoundingRect().intersects(m_layer->ColumnLabelArea()))
-        m_tooltip->setY(pPanelIcon->scenePos().y() + WholePixelSize(pPanelIcon).height() + 4);
+    PlaceTooltip(pPanelIcon);
+}
+
+void CGameMapScene::PlaceTooltip(const CPanelIcon* pPanelIcon)
+{
+    constexpr qreal Gap = 4;
+    const QRectF shown = m_tooltip->sceneBoundingRect(); // above and right of the panel
+    const QRectF panel = pPanelIcon->sceneBoundingRect();
+    const QRectF letters = m_layer->ColumnLabelArea();
+    const QRectF question =
+        IsShown(m_inputConfirmation) ? m_inputConfirmation->sceneBoundingRect() : QRectF();
+    const QRectF seen = SeenArea().adjusted(-1, -1, 1, 1);
+    // Over the first row it would hide the letters; under it, the question's
+    // "No"; a question lifted into the view may stand where it would be.
+    const qreal tops[] = {shown.top(), panel.bottom() + Gap, question.top() - Gap - shown.height(),
+                          question.bottom() + Gap};
+    for (const qreal top : tops) {
+        const QRectF label = shown.translated(0, top - shown.top());
+        if (label.intersects(letters) || label.intersects(panel) || label.intersects(question) ||
+            !seen.contains(label))
+            continue;
+        m_tooltip->moveBy(0, top - shown.top());
+        return;
+    }
 }
 
 void CGameMapScene::ShowFuelChange(CShipIcon* pShipIcon, const ShipProfile* pProfile)
@@ -434,12 +455,15 @@ void CGameMapScene::ConfirmInput(CPanelIcon* pPanelIcon)
                0);
     } else {
         Notice(QCoreApplication::translate("Marevane::CGameMapScene", "Is this panel the target?"), 0);
-        ShowTooltip(pPanelIcon);
     }
     FocusView();
     CConfirmationItem* confirmation = GetInputConfirmation();
     confirmation->Show(
         pos, [this] { CompleteInput(); }, [this] { CancelInput(); });
+    // Beside the last row of a tall map the answers would fall off the view.
+    confirmation->setPos(KeptInSight(pos, confirmation->boundingRect().size()));
+    // The cost label makes room for the question.
+    if (!isSideCommand) ShowTooltip(pPanelIcon);
     // Return confirms the other commands; a resignation is chosen, not
     // pressed through.
     if (code == CommandResign) confirmation->FocusCancel();

@@ -108,11 +108,21 @@ QPointF CGameMapScene::PromptPosition(const QSizeF& itemSize, int extra) const
     const CPanelIcon* icon = GetPromptPanelIcon();
     if (icon == nullptr) return QPointF(0, 0);
     const qreal width = icon->boundingRect().width();
-    QPointF pos(icon->x() + width + static_cast<int>(width) / 4 + extra, icon->y() + 1);
-    // Kept inside what the view shows: the last row of a tall map may
-    // stand at its bottom edge.
+    return KeptInSight(QPointF(icon->x() + width + static_cast<int>(width) / 4 + extra, icon->y() + 1),
+                       itemSize);
+}
+
+QRectF CGameMapScene::SeenArea() const
+{
     QRectF seen = sceneRect();
     if (CGameView* view = GetView()) seen &= view->mapToScene(view->viewport()->rect()).boundingRect();
+    return seen;
+}
+
+QPointF CGameMapScene::KeptInSight(QPointF pos, const QSizeF& itemSize) const
+{
+    // The last row of a tall map may stand at the view's bottom edge.
+    const QRectF seen = SeenArea();
     if (pos.x() + itemSize.width() > seen.right())
         pos.setX(std::max<qreal>(0, seen.right() - itemSize.width()));
     if (pos.y() + itemSize.height() > seen.bottom() + 1)

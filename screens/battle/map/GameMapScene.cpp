@@ -680,13 +680,9 @@ void CGameMapScene::KeepNoticeOffColumnLetters()
     const QRectF letters = m_layer->ColumnLabelArea();
     const QRectF notice = m_notificationBar->sceneBoundingRect();
     if (!notice.intersects(letters)) return;
-    qreal top = sceneRect().top();
-    qreal bottom = sceneRect().bottom();
-    if (CGameView* view = GetView()) {
-        const QRectF seen = view->mapToScene(view->viewport()->rect()).boundingRect();
-        top = std::max(top, seen.top());
-        bottom = std::min(bottom, seen.bottom());
-    }
+    const QRectF seen = SeenArea();
+    const qreal top = seen.top();
+    const qreal bottom = seen.bottom();
     const qreal above = letters.top() - Gap - notice.height();
     // Without room above the letters, under the last row: the first row is
     // where the ships often stand.

@@ -378,6 +378,10 @@ class CGameMapScene : public CGameScene {
     QString OutOfRangeText() const;
     // x + width + width / 4 + extra, y + 1 of the prompt panel, kept inside the view.
     QPointF PromptPosition(const QSizeF& itemSize, int extra) const;
+    // The part of the scene the view shows.
+    QRectF SeenArea() const;
+    // Moved up and left as far as an item of that size needs to stay in sight.
+    QPointF KeptInSight(QPointF pos, const QSizeF& itemSize) const;
     // A notice over the column letters rises above them, over the caption
     // bars, or where the view has no room for that, stands below them.
     void KeepNoticeOffColumnLetters();
@@ -462,6 +466,9 @@ class CGameMapScene : public CGameScene {
     bool IsPopupVisible() const;
     bool IsOverPopup(const QPointF& scenePos) const;
     QPointF BesidePanel(const CPanelIcon* pPanelIcon) const;
+    // The cost or placement label by its panel, clear of the column letters
+    // and of the question asked beside the panel.
+    void PlaceTooltip(const CPanelIcon* pPanelIcon);
     void Notice(const QString& text, int millisec);
     static QString CostText(uint cost);
     CUnit* CurrentUnit() const;

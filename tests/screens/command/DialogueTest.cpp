@@ -9,6 +9,7 @@
 #include "model/Unit.h"
 #include "screens/battle/map/ShipIcon.h"
 #include "screens/battle/map/TimerBar.h"
+#include "tests/screens/kit/LayoutCheck.h"
 #include "tests/screens/kit/ViewInput.h"
 
 #include <QApplication>
@@ -49,13 +50,7 @@ class DialogueTest : public MapInputTest {
         ASSERT_EQ(State(), CCommandInputManager::StateMenuOpen);
         ASSERT_TRUE(scene->GetCommandMenu()->isVisible());
         SaveScreenRender(*scene->GetCommandMenu(), "command/" + name + "-1-menu");
-        QWidget* target = scene->GetCommandMenu();
-        for (const auto& [key, text] : menuKeys) {
-            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-            QCoreApplication::sendEvent(target, &press);
-            // A submenu's letter opens it and hands it the keyboard.
-            if (QWidget* popup = QApplication::activePopupWidget()) target = popup;
-        }
+        Choose(menuKeys);
         ASSERT_EQ(State(), CCommandInputManager::StateCommandChosen) << name.toStdString();
         for (int arrow : arrows) Key(arrow);
         SaveScreenRender(*scene, "command/" + name + "-2-targets");
@@ -64,6 +59,16 @@ class DialogueTest : public MapInputTest {
         SaveScreenRender(*scene, "command/" + name + "-3-confirm");
         Key(Qt::Key_Return);
         SaveScreenRender(*scene, "command/" + name + "-4-sent");
+    }
+    void Choose(const MenuKeys& menuKeys)
+    {
+        QWidget* target = scene->GetCommandMenu();
+        for (const auto& [key, text] : menuKeys) {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+            QCoreApplication::sendEvent(target, &press);
+            // A submenu's letter opens it and hands it the keyboard.
+            if (QWidget* popup = QApplication::activePopupWidget()) target = popup;
+        }
     }
     void ExpectSent(const CommandInput& expected)
     {
@@ -150,6 +155,58 @@ TEST_F(DialogueTest, AnOpenQuestionStaysBesideItsPanelWhenTheViewIsResized)
     SaveScreenRender(*scene, "command/question-after-resize");
     Key(Qt::Key_Return);
     EXPECT_EQ(sent->size(), 1);
+}
+
+// A torpedo may aim at any panel, so a destroyer in the middle asks about
+// targets in every row at both edges. The cost beside the question leaves
+// its "No", the column letters and the target in sight, inside the view.
+TEST_F(DialogueTest, TheCostOfEveryTargetLeavesTheQuestionAndTheLettersInSight)
+{
+    const auto shown = [](const QRectF& rect) { return Describe(rect).toStdString(); };
+    const struct {
+        std::uint32_t size;
+        QSize view;
+    } cases[] = {{3, {800, 600}}, {3, {416, 380}}, {9, {800, 600}}, {9, {416, 380}}};
+    for (const auto& c : cases) {
+        const QString where =
+            QStringLiteral("%1x%1-in-%2x%3").arg(c.size).arg(c.view.width()).arg(c.view.height());
+        SCOPED_TRACE(where.toStdString());
+        Build(c.size, c.size);
+        const std::uint32_t middle = c.size / 2 + 1;
+        world->PutShip(0, ShipTypeDestroyer, middle, middle);
+        world->PutShip(1, ShipTypeBattleship, 1, 1);
+        Start();
+        view->resize(c.view);
+        view->show();
+        Settle();
+        Key(Qt::Key_1);
+        Choose({{Qt::Key_X, "x"}, {Qt::Key_T, "t"}});
+        ASSERT_EQ(State(), CCommandInputManager::StateCommandChosen);
+        // The frames' outer half pixel may touch the view's edge.
+        const QRectF seen = view->mapToScene(view->viewport()->rect()).boundingRect().adjusted(-1, -1, 1, 1);
+        const QRectF letters = scene->GetLayer()->ColumnLabelArea();
+        for (std::uint32_t row = 1; row <= c.size; ++row) {
+            for (std::uint32_t column : {1u, c.size}) {
+                SCOPED_TRACE("R" + std::to_string(row) + "C" + std::to_string(column));
+                ClickInView(view.get(), Icon(row, column));
+                ASSERT_EQ(State(), CCommandInputManager::StateTargetChosen);
+                const QRectF cost = scene->GetTooltip()->sceneBoundingRect();
+                const QRectF question = scene->GetInputConfirmation()->sceneBoundingRect();
+                ASSERT_TRUE(scene->GetTooltip()->isVisible());
+                ASSERT_TRUE(scene->GetInputConfirmation()->isVisible());
+                EXPECT_FALSE(cost.intersects(question)) << shown(cost) << " over " << shown(question);
+                EXPECT_FALSE(cost.intersects(letters)) << shown(cost) << " over " << shown(letters);
+                EXPECT_FALSE(cost.intersects(Icon(row, column)->sceneBoundingRect())) << shown(cost);
+                EXPECT_TRUE(seen.contains(cost)) << shown(cost) << " in " << shown(seen);
+                EXPECT_TRUE(seen.contains(question)) << shown(question) << " in " << shown(seen);
+                if (row == 1 && column == 1)
+                    SaveScreenRender(*view, QStringLiteral("command/cost-first-row-") + where);
+                Key(Qt::Key_Escape);
+                ASSERT_EQ(State(), CCommandInputManager::StateCommandChosen);
+            }
+        }
+        scene->GetCommandMenu()->hide();
+    }
 }
 
 TEST_F(DialogueTest, AttackNorth)
