@@ -24,6 +24,7 @@
 #include <future>
 #include <memory>
 #include <random>
+#include <vector>
 
 using namespace Marevane;
 
@@ -549,12 +550,24 @@ TEST_F(SettingsTest, OnlyARegularFileIsRead)
     ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     const QString folder = dir.filePath(QStringLiteral("folder.ini"));
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.ini")));
-    const struct {
+    // Read as a file without keys before: volumes 0, OpenGL off.
+    const QString secret = dir.filePath(QStringLiteral("secret.ini"));
+    {
+        QFile file(secret);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[SystemConfig]\nSound=7\n");
+    }
+    ASSERT_EQ(chmod(QFile::encodeName(secret).constData(), 0200), 0);
+    const Testing::CPermissionsHold hold;
+    const int probe = open(QFile::encodeName(secret).constData(), O_RDONLY | O_CLOEXEC);
+    if (probe >= 0) close(probe);
+    struct Case {
         QString path;
         SettingsLoadResult::Outcome found;
         QString notice;
         QString reason; // of the save
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {pipe, SettingsLoadResult::NotRegularFile,
          QStringLiteral(
              "%1 is not a regular file (a named pipe, a socket or a device), so the game did not read "
@@ -566,6 +579,14 @@ TEST_F(SettingsTest, OnlyARegularFileIsRead)
              .arg(folder),
          QStringLiteral("Is a directory")},
     };
+    // Root reads it unless its capabilities could be lowered.
+    if (probe < 0) {
+        cases.push_back({secret, SettingsLoadResult::Unreadable,
+                         QStringLiteral("The settings could not be read from %1: Permission denied\nThe game "
+                                        "started on the default settings.")
+                             .arg(secret),
+                         QStringLiteral("Permission denied")});
+    }
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
         CIniManager::GetInstance().SetFilePath(c.path);
@@ -587,6 +608,8 @@ TEST_F(SettingsTest, OnlyARegularFileIsRead)
     }
     EXPECT_TRUE(S_ISFIFO(Status(pipe).st_mode));
     EXPECT_TRUE(S_ISDIR(Status(folder).st_mode));
+    EXPECT_EQ(Status(secret).st_size, 23);
+    if (probe >= 0) GTEST_SKIP() << "this user reads a file without read permission";
 }
 
 // The game reads what it writes: a file at the limit that a change would
