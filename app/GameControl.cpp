@@ -12,6 +12,7 @@
 #include "model/GameEdit.h"
 #include "model/ShipFactory.h"
 #include "model/UnitFactory.h"
+#include "model/settings/SystemConfig.h"
 #include "net/AudienceManager.h"
 #include "net/SocketTcpClient.h"
 #include "net/SocketTcpServer.h"
@@ -89,6 +90,10 @@ void CGameControl::Init()
         m_mainWindow->ShowNotice(QString::fromUtf8(error.what()));
     }
     m_mainWindow->show();
+    // Why the game started on the default settings, once there is a window
+    // to say it in.
+    const QString settings = CIniManager::GetInstance().TakeLoadNotice();
+    if (!settings.isEmpty()) m_mainWindow->ShowNotice(settings);
     m_sound->LoadSe(Sound::SeTypeSystem);
     // The keys held meanwhile go to the title once the first fade's steps
     // have made it and given it the focus, before any typed later.

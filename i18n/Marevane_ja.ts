@@ -1006,6 +1006,40 @@ The new settings hold until the game ends.</source>
         <translation>設定は保存されませんでした: %1 は読み取り専用のため、ゲームはこのファイルを変更しません。
 新しい設定はゲームの終了まで有効です。</translation>
     </message>
+    <message>
+        <source>%1 is a folder, not a settings file, so the game started on the default settings.</source>
+        <translation>%1 は設定ファイルではなくフォルダーのため、ゲームは初期設定で始まりました。</translation>
+    </message>
+    <message>
+        <source>%1 is not a regular file (a named pipe, a socket or a device), so the game did not read it and started on the default settings.</source>
+        <translation>%1 は通常のファイルではない（名前付きパイプ、ソケットまたはデバイス）ため読み込まず、ゲームは初期設定で始まりました。</translation>
+    </message>
+    <message>
+        <source>The settings could not be read from %1: %2
+The game started on the default settings.</source>
+        <translation>%1 から設定を読み込めませんでした: %2
+ゲームは初期設定で始まりました。</translation>
+    </message>
+    <message>
+        <source>%1 was not read: at %2 bytes it is larger than any settings file (the game reads at most %3 bytes), so the game started on the default settings. A change of a setting replaces it with the settings alone.</source>
+        <translation>%1 は読み込みませんでした: %2 バイトあり、設定ファイルとしては大きすぎます（ゲームが読み込むのは %3 バイトまでです）。ゲームは初期設定で始まりました。設定を変更すると、このファイルは設定だけの内容に置き換わります。</translation>
+    </message>
+    <message>
+        <source>The settings were saved to %1. With everything else the file held it would have been larger than the game reads (%2 bytes), so it holds the game&apos;s settings alone now.</source>
+        <translation>設定を %1 に保存しました。ファイルにあったほかの内容も含めるとゲームが読み込める大きさ（%2 バイト）を超えるため、このファイルにはゲームの設定だけが残っています。</translation>
+    </message>
+    <message>
+        <source>Not a regular file</source>
+        <translation>通常のファイルではありません</translation>
+    </message>
+    <message>
+        <source> (in the temporary folder %1)</source>
+        <translation>（一時フォルダー %1 にて）</translation>
+    </message>
+    <message>
+        <source>the settings alone would take %1 bytes, more than the %2 the game reads</source>
+        <translation>設定だけでも %1 バイトとなり、ゲームが読み込める %2 バイトを超えます</translation>
+    </message>
 </context>
 <context>
     <name>Marevane::CLoggerImpl</name>

@@ -31,6 +31,22 @@ class CSystemConfig {
     int Language = 0;     // Language: 0 default, 1 English, 2 Japanese
 };
 
+// What a load of the settings found.
+struct SettingsLoadResult {
+    enum Outcome {
+        Read,
+        Missing, // the defaults, as the game has always started without a file
+        // Not read; the defaults:
+        Folder,         // a folder of the name
+        NotRegularFile, // a named pipe, a socket or a device: reading might never end
+        Unreadable,     // Reason: the system's words
+        Oversized,      // larger than CIniManager::MaxFileSize; Size: its size
+    };
+    Outcome What = Missing;
+    QString Reason;
+    qint64 Size = 0;
+};
+
 // What a save of the settings did.
 struct SettingsSaveResult {
     enum Outcome {
@@ -43,6 +59,9 @@ struct SettingsSaveResult {
         // (CIniManager::MaxFileSize), so it was not read, and it holds the
         // settings alone now.
         SavedReplacingOversized,
+        // Saved; with the other groups and keys of the file it would have
+        // been larger than a load reads, so it holds the settings alone.
+        SavedDroppingForeign,
         // Not saved: the file is as it was. Reason: the system's words.
         NotSaved,
         // Not saved: the file is read-only, and it is left as it was.
@@ -59,18 +78,27 @@ class CIniManager : public QObject {
     Q_OBJECT
   public:
     // Far more than the nine keys take (about 150 bytes): a larger file is
-    // no settings file, and is not read.
+    // no settings file, and is not read; a save never writes more.
     static constexpr qint64 MaxFileSize = 64 * 1024;
 
     static CIniManager& GetInstance();
 
-    // A file larger than MaxFileSize leaves the defaults, as a missing one.
-    void Load();
+    // Reads only a regular file of at most MaxFileSize bytes; anything else
+    // leaves the defaults, as a missing file. The result is also kept for
+    // TakeLoadNotice().
+    SettingsLoadResult Load();
+    // What the player is told of a load, naming the file: why the game
+    // started on the defaults; empty when it read the file or found none.
+    QString DescribeLoad(const SettingsLoadResult& result) const;
+    // The description of the last load, once: the start shows it when the
+    // window stands.
+    QString TakeLoadNotice();
     // Writes the nine keys, keeping the file's other groups and keys that
-    // can be read. The file is written whole or not at all where its
-    // folder allows (model/FileSave.h: through a link to the file it names,
-    // keeping its permissions, never over a read-only file): Qt composes
-    // the new text in a scratch copy, and the copy takes the file's place.
+    // can be read while the whole stays within MaxFileSize. The file is
+    // written whole or not at all where its folder allows (model/FileSave.h:
+    // through a link to the file it names, keeping its permissions, never
+    // over a read-only file): Qt composes the new text in a scratch copy
+    // beside the file, and the copy takes the file's place.
     SettingsSaveResult Save();
     // What the player is told of a save, naming the file: what became of
     // it; empty when everything was saved.
@@ -86,6 +114,7 @@ class CIniManager : public QObject {
     CIniManager() = default;
 
     QString m_filePath;
+    SettingsLoadResult m_lastLoad;
 };
 
 } // namespace Marevane

@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
@@ -198,6 +199,32 @@ TEST_F(GameControlTest, AScreenThatFailsToStartIsReportedAndTheProgramGoesOn)
     auto* notice = control->GetMainWindow()->findChild<QMessageBox*>(QStringLiteral("notice"));
     ASSERT_NE(notice, nullptr);
     EXPECT_TRUE(notice->text().contains(QStringLiteral("invalid unordered_map<K, T> key")));
+}
+
+// A settings file the game did not read is told once the window stands;
+// before, the game started on the defaults without a word.
+TEST_F(GameControlTest, TheStartTellsWhyTheSettingsFileWasNotRead)
+{
+    const QString path = CIniManager::GetInstance().GetFilePath();
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[SystemConfig]\nSound=7\n");
+    }
+    ASSERT_TRUE(QFile::resize(path, CIniManager::MaxFileSize + 8));
+    CIniManager::GetInstance().Load();
+    control->Init();
+    auto* notice = control->GetMainWindow()->findChild<QMessageBox*>(QStringLiteral("notice"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(
+        notice->text(),
+        QStringLiteral("%1 was not read: at 65544 bytes it is larger than any settings file (the game "
+                       "reads at most 65536 bytes), so the game started on the default settings. A change "
+                       "of a setting replaces it with the settings alone.")
+            .arg(path));
+    EXPECT_EQ(CSystemConfig::GetInstance().Sound, 100);
+    notice->close();
 }
 
 TEST_F(GameControlTest, TheScreensGoFirstAndTheSoundLastAtTheEnd)

@@ -152,7 +152,8 @@ int main(int argc, char** argv)
         std::cerr << "marevane-console: " << error.what() << "\n" << ConsoleUsage;
         return ExitUsage;
     }
-    CIniManager::GetInstance().Load();
+    const QString settings = CIniManager::GetInstance().DescribeLoad(CIniManager::GetInstance().Load());
+    if (!settings.isEmpty()) std::cerr << "marevane-console: " << settings.toStdString() << "\n";
     const QString logFolder = options.LogDir.isEmpty()
                                   ? QString::fromStdWString(CSystemConfig::GetInstance().LogPath)
                                   : options.LogDir;

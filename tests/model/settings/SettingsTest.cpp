@@ -10,11 +10,21 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <future>
+#include <memory>
 #include <random>
+#include <vector>
 
 using namespace Marevane;
 
@@ -34,6 +44,26 @@ class SettingsTest : public ::testing::Test {
     {
         CIniManager::GetInstance().SetFilePath(QString());
         config = CSystemConfig();
+        hold.reset();
+        if (!locked.isEmpty()) chmod(QFile::encodeName(locked).constData(), 0755);
+    }
+
+    // Makes the settings file, holding `text`, in a folder that takes no
+    // new file until the test ends. Empty, or why this user's folders take
+    // new files anyway (for a skip).
+    QString UseFileInAFolderThatTakesNoNewFile(const QByteArray& text)
+    {
+        locked = dir.filePath(QStringLiteral("shared"));
+        EXPECT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("shared")));
+        path = locked + QStringLiteral("/Marevane.ini");
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        file.close();
+        CIniManager::GetInstance().SetFilePath(path);
+        EXPECT_EQ(chmod(QFile::encodeName(locked).constData(), 0555), 0);
+        hold = std::make_unique<Testing::CPermissionsHold>();
+        return Testing::CPermissionsHold::WhyFolderTakesNewFiles(locked);
     }
 
     // Qt keeps parsed settings files per path in the process, so every
@@ -82,7 +112,72 @@ class SettingsTest : public ::testing::Test {
     QString path;
     int files = 0;
     CSystemConfig& config = CSystemConfig::GetInstance();
+    QString locked;
+    std::unique_ptr<Testing::CPermissionsHold> hold;
 };
+
+// Points the temporary folder (TMPDIR) elsewhere while it lives.
+class CTemporaryFolder {
+  public:
+    explicit CTemporaryFolder(const QString& folder)
+        : m_old(qgetenv("TMPDIR")), m_had(qEnvironmentVariableIsSet("TMPDIR"))
+    {
+        qputenv("TMPDIR", QFile::encodeName(folder));
+    }
+    ~CTemporaryFolder()
+    {
+        if (m_had) {
+            qputenv("TMPDIR", m_old);
+        } else {
+            qunsetenv("TMPDIR");
+        }
+    }
+    CTemporaryFolder(const CTemporaryFolder&) = delete;
+    CTemporaryFolder& operator=(const CTemporaryFolder&) = delete;
+
+  private:
+    QByteArray m_old;
+    bool m_had;
+};
+
+// A temporary folder (under `base`) in which a folder can be made but no
+// file: its name is so long that a file's name inside the made folder is
+// longer than the system takes (ENAMETOOLONG), as a full disk refuses the
+// bytes. Answers the folder.
+QString TemporaryFolderThatTakesNoFile(const QString& base)
+{
+    // What a scratch folder's name adds to the temporary folder's.
+    qsizetype added = 0;
+    {
+        const CTemporaryFolder here(base);
+        QTemporaryDir probe;
+        if (!probe.isValid()) return QString();
+        added = probe.path().size() - QDir::tempPath().size();
+    }
+    // The scratch folder's own name just fits the system's limit (4,095
+    // bytes); a name inside it does not.
+    QString folder = base;
+    const qsizetype wanted = 4090 - added;
+    while (folder.size() < wanted)
+        folder += QLatin1Char('/') +
+                  QString(std::min<qsizetype>(200, wanted - folder.size() - 1), QLatin1Char('d'));
+    return QDir().mkpath(folder) ? folder : QString();
+}
+
+// Runs `call`; when it does not end in time, blocked in open(2) on the
+// named pipe `pipe` for a writer, a writer comes and goes to free it.
+// Answers whether it ended by itself.
+bool EndsUnblocked(const std::function<void()>& call, const QString& pipe)
+{
+    auto done = std::async(std::launch::async, call);
+    const bool ended = done.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    while (done.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
+        const int writer = open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (writer >= 0) close(writer);
+    }
+    done.get();
+    return ended;
+}
 
 } // namespace
 
@@ -288,7 +383,14 @@ TEST_F(SettingsTest, AFileFarLargerThanAnySettingsFileIsNotRead)
     UseNewFile("[SystemConfig]\nSound=7\n");
     ASSERT_TRUE(QFile::resize(path, 100 * 1024 * 1024));
     Scramble();
-    CIniManager::GetInstance().Load();
+    const SettingsLoadResult loaded = CIniManager::GetInstance().Load();
+    EXPECT_EQ(loaded.What, SettingsLoadResult::Oversized);
+    EXPECT_EQ(
+        CIniManager::GetInstance().TakeLoadNotice(),
+        QStringLiteral("%1 was not read: at 104857600 bytes it is larger than any settings file (the game "
+                       "reads at most 65536 bytes), so the game started on the default settings. A change "
+                       "of a setting replaces it with the settings alone.")
+            .arg(path));
     EXPECT_EQ(config.Sound, 100);
     EXPECT_EQ(config.BGM, 80);
     EXPECT_TRUE(config.OpenGL);
@@ -366,22 +468,7 @@ TEST_F(SettingsTest, ASaveKeepsThePermissionsAndLeavesAReadOnlyFileAlone)
 // saved where it is.
 TEST_F(SettingsTest, AWritableFileInAFolderThatTakesNoNewFileIsSaved)
 {
-    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("shared")));
-    const QString folder = dir.filePath(QStringLiteral("shared"));
-    path = folder + QStringLiteral("/Marevane.ini");
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("[Other]\nKey=kept\n[SystemConfig]\nSound=100\n");
-    }
-    CIniManager::GetInstance().SetFilePath(path);
-    ASSERT_EQ(chmod(QFile::encodeName(folder).constData(), 0555), 0);
-    struct Unlock {
-        QString folder;
-        ~Unlock() { chmod(QFile::encodeName(folder).constData(), 0755); }
-    } unlock{folder};
-    const Testing::CPermissionsHold hold;
-    const QString why = Testing::CPermissionsHold::WhyFolderTakesNewFiles(folder);
+    const QString why = UseFileInAFolderThatTakesNoNewFile("[Other]\nKey=kept\n[SystemConfig]\nSound=100\n");
     if (!why.isEmpty()) GTEST_SKIP() << why.toStdString();
 
     const ino_t inode = Status(path).st_ino;
@@ -390,6 +477,238 @@ TEST_F(SettingsTest, AWritableFileInAFolderThatTakesNoNewFileIsSaved)
     EXPECT_EQ(saved.What, SettingsSaveResult::Saved) << saved.Reason.toStdString();
     EXPECT_EQ(ReadFile(path), "[Other]\nKey=kept\n\n" + ScrambledFile());
     EXPECT_EQ(Status(path).st_ino, inode);
-    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+    EXPECT_EQ(QDir(locked).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("Marevane.ini")});
+}
+
+// A full temporary folder (here one whose files' names are too long, which
+// refuses them as a full disk does) is no reason not to save a file on a
+// disk with room: the new text is composed beside the file. Only a folder
+// that takes no new file has it composed in the temporary folder, and then
+// the reason names that folder.
+TEST_F(SettingsTest, AFullTemporaryFolderDoesNotStopASave)
+{
+    const QString temporary = TemporaryFolderThatTakesNoFile(dir.filePath(QStringLiteral("tmp")));
+    ASSERT_FALSE(temporary.isEmpty());
+    const CTemporaryFolder full(temporary);
+
+    UseNewFile("[Other]\nKey=kept\n[SystemConfig]\nSound=100\n");
+    Scramble();
+    const SettingsSaveResult saved = CIniManager::GetInstance().Save();
+    EXPECT_EQ(saved.What, SettingsSaveResult::Saved) << saved.Reason.toStdString();
+    EXPECT_EQ(ReadFile(path), "[Other]\nKey=kept\n\n" + ScrambledFile());
+    // Nothing of the draft is left beside the file.
+    EXPECT_EQ(
+        QDir(dir.path()).entryList(QDir::Hidden | QDir::AllEntries | QDir::NoDotAndDotDot).filter("Marevane"),
+        QStringList{QFileInfo(path).fileName()});
+
+    // A full disk where the file is (a limit on the size of files here,
+    // which refuses bytes as a full disk does): its own reason, not one
+    // that Qt could not write. In a child, as the limit is the process's.
+    UseNewFile("");
+    int channel[2];
+    ASSERT_EQ(pipe(channel), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{16, 16};
+        const QByteArray reason = setrlimit(RLIMIT_FSIZE, &limit) == 0
+                                      ? CIniManager::GetInstance().Save().Reason.toUtf8()
+                                      : QByteArray("no limit");
+        _exit(write(channel[1], reason.constData(), std::size_t(reason.size())) == reason.size() ? 0 : 1);
+    }
+    close(channel[1]);
+    QByteArray reason;
+    char bytes[256];
+    for (ssize_t got; (got = read(channel[0], bytes, sizeof bytes)) > 0;) reason.append(bytes, int(got));
+    close(channel[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(reason.toStdString(), "File too large");
+
+    // The file's folder takes no new file: the temporary folder is the one
+    // that fails, and the reason says so.
+    const QByteArray before("[SystemConfig]\nSound=100\n");
+    const QString why = UseFileInAFolderThatTakesNoNewFile(before);
+    if (!why.isEmpty()) GTEST_SKIP() << why.toStdString();
+    const SettingsSaveResult refused = CIniManager::GetInstance().Save();
+    EXPECT_EQ(refused.What, SettingsSaveResult::NotSaved);
+    EXPECT_EQ(refused.Reason,
+              QStringLiteral("File name too long (in the temporary folder %1)").arg(QDir::tempPath()));
+    EXPECT_EQ(ReadFile(path), before.toStdString());
+}
+
+// A named pipe of the name would hold the start for ever, waiting in
+// open(2) for a writer; a folder of the name was read as a file without
+// keys. Neither is read: the game starts on the defaults and says why, and
+// a save refuses them.
+TEST_F(SettingsTest, OnlyARegularFileIsRead)
+{
+    const QString pipe = dir.filePath(QStringLiteral("pipe.ini"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString folder = dir.filePath(QStringLiteral("folder.ini"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.ini")));
+    // Read as a file without keys before: volumes 0, OpenGL off.
+    const QString secret = dir.filePath(QStringLiteral("secret.ini"));
+    {
+        QFile file(secret);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[SystemConfig]\nSound=7\n");
+    }
+    ASSERT_EQ(chmod(QFile::encodeName(secret).constData(), 0200), 0);
+    const Testing::CPermissionsHold hold;
+    const int probe = open(QFile::encodeName(secret).constData(), O_RDONLY | O_CLOEXEC);
+    if (probe >= 0) close(probe);
+    struct Case {
+        QString path;
+        SettingsLoadResult::Outcome found;
+        QString notice;
+        QString reason; // of the save
+    };
+    std::vector<Case> cases = {
+        {pipe, SettingsLoadResult::NotRegularFile,
+         QStringLiteral(
+             "%1 is not a regular file (a named pipe, a socket or a device), so the game did not read "
+             "it and started on the default settings.")
+             .arg(pipe),
+         QStringLiteral("Not a regular file")},
+        {folder, SettingsLoadResult::Folder,
+         QStringLiteral("%1 is a folder, not a settings file, so the game started on the default settings.")
+             .arg(folder),
+         QStringLiteral("Is a directory")},
+    };
+    // Root reads it unless its capabilities could be lowered.
+    if (probe < 0) {
+        cases.push_back({secret, SettingsLoadResult::Unreadable,
+                         QStringLiteral("The settings could not be read from %1: Permission denied\nThe game "
+                                        "started on the default settings.")
+                             .arg(secret),
+                         QStringLiteral("Permission denied")});
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        CIniManager::GetInstance().SetFilePath(c.path);
+        Scramble();
+        SettingsLoadResult loaded;
+        EXPECT_TRUE(EndsUnblocked([&] { loaded = CIniManager::GetInstance().Load(); }, pipe));
+        EXPECT_EQ(loaded.What, c.found);
+        EXPECT_EQ(config.Sound, 100);
+        EXPECT_TRUE(config.OpenGL);
+        EXPECT_TRUE(config.Animation);
+        EXPECT_EQ(config.LogPath, L"/var/log/battles");
+        EXPECT_EQ(CIniManager::GetInstance().TakeLoadNotice(), c.notice);
+        EXPECT_TRUE(CIniManager::GetInstance().TakeLoadNotice().isEmpty()) << "told once";
+
+        SettingsSaveResult saved;
+        EXPECT_TRUE(EndsUnblocked([&] { saved = CIniManager::GetInstance().Save(); }, pipe));
+        EXPECT_EQ(saved.What, SettingsSaveResult::NotSaved);
+        EXPECT_EQ(saved.Reason, c.reason);
+    }
+    EXPECT_TRUE(S_ISFIFO(Status(pipe).st_mode));
+    EXPECT_TRUE(S_ISDIR(Status(folder).st_mode));
+    EXPECT_EQ(Status(secret).st_size, 23);
+    if (probe >= 0) GTEST_SKIP() << "this user reads a file without read permission";
+}
+
+// The game reads what it writes: a file at the limit that a change would
+// take past it (before: 65,544 bytes, skipped at the next start for the
+// defaults) keeps the game's settings alone and says so; a change that
+// fits keeps everything.
+TEST_F(SettingsTest, WhatASaveWritesTheNextStartReads)
+{
+    const QByteArray head("[Other]\nKey=");
+    const QByteArray keys("\n[SystemConfig]\nAnimation=false\nBGM=42\nLanguage=9\nLogPath=/var/log/battles\n"
+                          "MuteBGM=true\nMuteSE=true\nOpenGL=false\nSE=42\nSound=");
+    const auto atLimit = [&](const QByteArray& sound) {
+        const QByteArray tail = keys + sound + "\n";
+        return head + QByteArray(int(CIniManager::MaxFileSize) - head.size() - tail.size() - 1, 'x') + "\n" +
+               tail;
+    };
+    const struct {
+        const char* what;
+        QByteArray before;
+        SettingsSaveResult::Outcome outcome;
+        bool keepsOther;
+    } cases[] = {
+        {"the keys would take it past the limit",
+         head + QByteArray(int(CIniManager::MaxFileSize) - head.size() - 1, 'x') + "\n",
+         SettingsSaveResult::SavedDroppingForeign, false},
+        {"a change that keeps its size", atLimit("55"), SettingsSaveResult::Saved, true},
+        {"a change that grows it by a byte", atLimit("7"), SettingsSaveResult::SavedDroppingForeign, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        UseNewFile(c.before);
+        ASSERT_EQ(QFileInfo(path).size(), CIniManager::MaxFileSize);
+        EXPECT_EQ(CIniManager::GetInstance().Load().What, SettingsLoadResult::Read);
+        Scramble();
+        const SettingsSaveResult saved = CIniManager::GetInstance().Save();
+        EXPECT_EQ(saved.What, c.outcome);
+        EXPECT_LE(QFileInfo(path).size(), CIniManager::MaxFileSize);
+        const std::string after = ReadFile(path);
+        EXPECT_EQ(after.find("[Other]") != std::string::npos, c.keepsOther);
+        if (!c.keepsOther) {
+            EXPECT_EQ(after, ScrambledFile());
+            EXPECT_EQ(
+                CIniManager::GetInstance().DescribeSave(saved),
+                QStringLiteral("The settings were saved to %1. With everything else the file held it "
+                               "would have been larger than the game reads (65536 bytes), so it holds the "
+                               "game's settings alone now.")
+                    .arg(path));
+        }
+        config = CSystemConfig();
+        UseNewFile(QByteArray::fromStdString(after));
+        EXPECT_EQ(CIniManager::GetInstance().Load().What, SettingsLoadResult::Read);
+        EXPECT_EQ(config.Sound, 42);
+        EXPECT_FALSE(config.OpenGL);
+        EXPECT_EQ(config.Language, 9);
+    }
+
+    // Settings that would not fit alone (a log folder's name no folder can
+    // have) are not written where the game would not read them.
+    const QByteArray before("[SystemConfig]\nSound=100\n");
+    UseNewFile(before);
+    config.LogPath = std::wstring(70000, L'l');
+    const SettingsSaveResult saved = CIniManager::GetInstance().Save();
+    EXPECT_EQ(saved.What, SettingsSaveResult::NotSaved);
+    EXPECT_TRUE(saved.Reason.startsWith(QStringLiteral("the settings alone would take 70")));
+    EXPECT_TRUE(saved.Reason.endsWith(QStringLiteral(" bytes, more than the 65536 the game reads")));
+    EXPECT_EQ(ReadFile(path), before.toStdString());
+}
+
+// A log folder with a comma in its name, written by hand, is the folder
+// as written; Qt alone reads it as a list, which gave no folder at all.
+TEST_F(SettingsTest, ALogFolderWithACommaIsReadAsWritten)
+{
+    const struct {
+        QByteArray line;
+        std::wstring logPath;
+    } cases[] = {
+        {"LogPath=logs,old", L"logs,old"},
+        {"LogPath = /srv/logs, 2024 ,old  ", L"/srv/logs, 2024 ,old"},
+        {"LogPath=C:\\\\Logs\\\\\\x65e5,old ; a note", L"C:\\Logs\\\u65e5,old"},
+        {"LogPath=logs,\nLogPath=later,one", L"later,one"},
+        {"LogPath=,", L","},
+        {"LogPath=\"quoted, as the game writes it\"", L"quoted, as the game writes it"},
+        {"LogPath=no comma", L"no comma"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        UseNewFile("[SystemConfig]\nSound=7\n" + c.line + "\n[Other]\nLogPath=elsewhere,too\n");
+        CIniManager::GetInstance().Load();
+        EXPECT_EQ(config.LogPath, c.logPath);
+        EXPECT_EQ(config.Sound, 7);
+    }
+
+    // What the game writes reads back the same.
+    config.LogPath = L" /srv/logs, 2024 ,\"old\"\\ ";
+    const std::wstring written = config.LogPath;
+    UseNewFile("");
+    ASSERT_TRUE(CIniManager::GetInstance().Save());
+    UseNewFile(QByteArray::fromStdString(ReadFile(path)));
+    config = CSystemConfig();
+    CIniManager::GetInstance().Load();
+    EXPECT_EQ(config.LogPath, written);
 }
