@@ -17,18 +17,22 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLayout>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QProcess>
 #include <QResizeEvent>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
 #include <exception>
+#include <memory>
 
 namespace Marevane {
 
@@ -47,6 +51,19 @@ QString FormText(const char* text)
     return QCoreApplication::translate(FormContext, text);
 }
 
+// The program that opens a file or folder with the desktop's default
+// application on free desktops.
+constexpr char DesktopOpener[] = "xdg-open";
+// Of the opener's standard error only the end is kept: its last line says why.
+constexpr int OpenerErrorBytes = 4096;
+constexpr int ReasonLength = 400;
+
+QString LastLine(const QByteArray& text)
+{
+    const QByteArray last = text.trimmed().split('\n').last().trimmed();
+    return QString::fromLocal8Bit(last).left(ReasonLength);
+}
+
 QString ChooseFile(QWidget* parent, const QString& caption, const QString& folder, const QString& filter)
 {
     return QFileDialog::getOpenFileName(parent, caption, folder, filter);
@@ -55,8 +72,7 @@ QString ChooseFile(QWidget* parent, const QString& caption, const QString& folde
 } // namespace
 
 CMainWindow::CMainWindow(CSoundControl* pSound, SequenceProvider systemConfig)
-    : QMainWindow(nullptr), m_sound(pSound), m_systemConfig(std::move(systemConfig)),
-      m_chooseFile(ChooseFile), m_openUrl([](const QUrl& url) { return QDesktopServices::openUrl(url); })
+    : QMainWindow(nullptr), m_sound(pSound), m_systemConfig(std::move(systemConfig)), m_chooseFile(ChooseFile)
 {
     SetUpForm();
     CreateActions();
@@ -67,6 +83,13 @@ CMainWindow::~CMainWindow()
 {
     // The screens' container belongs to the sequence manager.
     if (centralWidget() != nullptr) takeCentralWidget();
+    // An opener still running waits for the program it started, which stays
+    // open; the opener ends with the window, unheard.
+    for (QProcess* opener : findChildren<QProcess*>(QString(), Qt::FindDirectChildrenOnly)) {
+        opener->disconnect();
+        opener->kill();
+        opener->waitForFinished();
+    }
     if (m_areTranslatorsInstalled) {
         QCoreApplication::removeTranslator(&m_translator);
         QCoreApplication::removeTranslator(&m_qtTranslator);
@@ -323,24 +346,72 @@ QString CMainWindow::LogFolder() const
     return path.isEmpty() ? QDir::currentPath() : path;
 }
 
+void CMainWindow::OpenOnDesktop(const QString& path, const QString& notice)
+{
+    const auto failed = [this, notice](const QString& reason) {
+        ShowNotice(reason.isEmpty() ? notice : notice + QStringLiteral("\n\n") + reason);
+    };
+    const QString program = QStandardPaths::findExecutable(QString::fromLatin1(DesktopOpener));
+    if (program.isEmpty()) {
+        // Elsewhere the desktop services answer for the desktop itself.
+        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path))) failed(QString());
+        return;
+    }
+    // QDesktopServices would start the opener detached and answer only that
+    // it started: one that finds no program for a folder or a file ("no
+    // method available", exit 3) would fail unseen. It is watched to its end
+    // instead, without holding the window.
+    auto* opener = new QProcess(this);
+    opener->setProgram(program);
+    // Absolute, so that no folder name is taken for an option.
+    opener->setArguments({QFileInfo(path).absoluteFilePath()});
+    opener->setStandardInputFile(QProcess::nullDevice());
+    opener->setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    const auto errors = std::make_shared<QByteArray>();
+    const auto keepErrors = [opener, errors] {
+        errors->append(opener->readAllStandardError());
+        if (errors->size() > OpenerErrorBytes) errors->remove(0, errors->size() - OpenerErrorBytes);
+    };
+    connect(opener, &QProcess::readyReadStandardError, opener, keepErrors);
+    connect(opener, &QProcess::errorOccurred, this, [opener, failed](QProcess::ProcessError error) {
+        // A crash is seen to when it has finished; a failed start never finishes.
+        if (error != QProcess::FailedToStart) return;
+        opener->deleteLater();
+        failed(opener->errorString());
+    });
+    connect(
+        opener, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
+        [opener, errors, keepErrors, failed](int code, QProcess::ExitStatus status) {
+            opener->deleteLater();
+            if (status == QProcess::NormalExit && code == 0) return;
+            keepErrors();
+            QString reason = LastLine(*errors);
+            if (reason.isEmpty()) {
+                reason =
+                    status == QProcess::NormalExit
+                        ? tr("%1 ended with exit code %2.").arg(QString::fromLatin1(DesktopOpener)).arg(code)
+                        : opener->errorString();
+            }
+            failed(reason);
+        });
+    opener->start();
+}
+
 void CMainWindow::OpenLogFile()
 {
     const QString path = m_chooseFile(this, tr("Open Log File"), LogFolder(), tr("Log Files (*.log)"));
     if (path.isEmpty()) return;
-    // A desktop without a program for it says so on standard error only.
-    if (!m_openUrl(QUrl::fromLocalFile(path)))
-        ShowNotice(tr("The desktop could not open the log file:\n%1\nOpen it with a text editor of your "
-                      "choice.")
-                       .arg(QDir::toNativeSeparators(path)));
+    OpenOnDesktop(path, tr("The desktop could not open the log file:\n%1\nOpen it with a text editor of your "
+                           "choice.")
+                            .arg(QDir::toNativeSeparators(path)));
 }
 
 void CMainWindow::OpenLogDirectory()
 {
     const QString folder = LogFolder();
-    if (!m_openUrl(QUrl::fromLocalFile(folder)))
-        ShowNotice(tr("The desktop could not open the log folder:\n%1\nOpen it with a file manager of your "
-                      "choice.")
-                       .arg(QDir::toNativeSeparators(folder)));
+    OpenOnDesktop(folder, tr("The desktop could not open the log folder:\n%1\nOpen it with a file manager of "
+                             "your choice.")
+                              .arg(QDir::toNativeSeparators(folder)));
 }
 
 void CMainWindow::ChangeLanguage(QAction* pAction)

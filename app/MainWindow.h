@@ -18,7 +18,6 @@
 class QAction;
 class QMenu;
 class QMenuBar;
-class QUrl;
 
 namespace Marevane {
 
@@ -32,9 +31,6 @@ class CMainWindow : public QMainWindow {
     using SequenceProvider = std::function<CGameSequence*()>;
     // Asks for a file to open: parent, caption, folder, filter; empty when cancelled.
     using FileChooser = std::function<QString(QWidget*, const QString&, const QString&, const QString&)>;
-    // Hands a file or folder to the desktop's program for it; false when
-    // the desktop could not.
-    using UrlOpener = std::function<bool(const QUrl&)>;
 
     // The sequence type of the system configuration.
     static constexpr int SystemConfigType = 13;
@@ -52,7 +48,6 @@ class CMainWindow : public QMainWindow {
     std::vector<std::function<void()>> GetUpdateCallbacks() const;
 
     void SetFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
-    void SetUrlOpener(UrlOpener opener) { m_openUrl = std::move(opener); }
     // Where the program's own translation is looked for.
     // An action by its object name ("actionMute", "actionLanguage2", ...).
     QAction* FindAction(const QString& name) const;
@@ -98,6 +93,10 @@ class CMainWindow : public QMainWindow {
     void SaveSettings();
     // The folder of the battle logs: LogPath, or the working directory.
     QString LogFolder() const;
+    // Hands a file or folder to the desktop's program for it. When the
+    // desktop could not open it, the notice is shown with the reason, if one
+    // is known: at once, or once the desktop's opener has ended.
+    void OpenOnDesktop(const QString& path, const QString& notice);
     void AskToQuit();
 
     // The form.
@@ -113,7 +112,6 @@ class CMainWindow : public QMainWindow {
     CSoundControl* m_sound;
     SequenceProvider m_systemConfig;
     FileChooser m_chooseFile;
-    UrlOpener m_openUrl;
     QTranslator m_translator;
     QTranslator m_qtTranslator;
     bool m_areTranslatorsInstalled = false;

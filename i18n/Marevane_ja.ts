@@ -1344,6 +1344,10 @@ Open it with a file manager of your choice.</source>
 %1
 お使いのファイルマネージャーで開いてください。</translation>
     </message>
+    <message>
+        <source>%1 ended with exit code %2.</source>
+        <translation>%1 は終了コード %2 で終了しました。</translation>
+    </message>
 </context>
 <context>
     <name>Marevane::CMessageScene</name>

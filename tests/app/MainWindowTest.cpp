@@ -13,11 +13,14 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
 #include <memory>
+#include <signal.h>
 #include <string>
 #include <vector>
 
@@ -34,6 +37,43 @@ class CUrlRecorder : public QObject {
     std::vector<QUrl> urls;
   public slots:
     void Open(const QUrl& url) { urls.push_back(url); }
+};
+
+// Puts a fake desktop opener alone on PATH for the life of the object.
+class COpenerOnPath {
+  public:
+    COpenerOnPath() : m_path(qgetenv("PATH")) { qputenv("PATH", QFile::encodeName(m_folder.path())); }
+    ~COpenerOnPath() { qputenv("PATH", m_path); }
+    COpenerOnPath(const COpenerOnPath&) = delete;
+    COpenerOnPath& operator=(const COpenerOnPath&) = delete;
+
+    // An xdg-open that notes its arguments, then runs the shell commands;
+    // with none, no opener is on PATH.
+    void Install(const QString& commands) const
+    {
+        QFile script(m_folder.filePath(QStringLiteral("xdg-open")));
+        // A new file each time: never one that a shell may still be reading.
+        script.remove();
+        if (commands.isEmpty()) return;
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(
+            ("#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" + RecordPath() + "'\n" + commands + "\n").toUtf8());
+        script.close();
+        ASSERT_TRUE(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    // The arguments of every run, one line each.
+    QStringList Opened() const
+    {
+        QFile record(RecordPath());
+        if (!record.open(QIODevice::ReadOnly)) return {};
+        return QString::fromUtf8(record.readAll()).split('\n', Qt::SkipEmptyParts);
+    }
+
+  private:
+    QString RecordPath() const { return m_folder.filePath(QStringLiteral("opened")); }
+
+    QTemporaryDir m_folder;
+    QByteArray m_path;
 };
 
 class MainWindowTest : public Testing::AppTest {
@@ -261,6 +301,8 @@ TEST_F(MainWindowTest, QuitAsksFirstAndOnlyYesClosesTheWindow)
 
 TEST_F(MainWindowTest, TheLogMenuOpensTheFolderAndTheChosenFileOnTheDesktop)
 {
+    // With no opener program on PATH the desktop services take the URLs.
+    const COpenerOnPath noOpener;
     CUrlRecorder recorder;
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "Open");
     std::vector<QString> asked;
@@ -287,35 +329,48 @@ TEST_F(MainWindowTest, TheLogMenuOpensTheFolderAndTheChosenFileOnTheDesktop)
     EXPECT_EQ(recorder.urls[2], QUrl::fromLocalFile(folder.path()));
 }
 
-// A desktop that cannot open the log folder or file (no file manager, no
-// program for ".log") is told in the window, not only on standard error.
+// The desktop's opener: QDesktopServices starts it and reports only that it
+// started, so an opener that finds no program for a folder or a file (it
+// says "no method available" and exits 3) has to be watched to its end.
 // The Log menu is opened and its entries chosen by keys, as a player does;
-// the notice opens without holding the program in a nested loop (the key
-// press returns while it shows).
+// the window goes on while the opener runs, and the notice opens without a
+// nested loop.
 TEST_F(MainWindowTest, TheLogMenuSaysWhenTheDesktopCannotOpenTheFolderOrTheFile)
 {
-    std::vector<QUrl> asked;
-    window->SetUrlOpener([&asked](const QUrl& url) {
-        asked.push_back(url);
-        return false;
-    });
+    COpenerOnPath opener;
     const QString log = folder.filePath(QStringLiteral("Marevane-20240101120000.log"));
     window->SetFileChooser([&log](QWidget*, const QString&, const QString&, const QString&) { return log; });
+    const QString here = QDir::currentPath();
+    const QString noMethod =
+        QStringLiteral("printf \"xdg-open: no method available for opening '%s'\\n\" \"$1\" >&2; exit 3");
+    const QString folderNotice =
+        QStringLiteral("The desktop could not open the log folder:\n%1\nOpen it with a file manager of your "
+                       "choice.")
+            .arg(here);
+    const QString fileNotice =
+        QStringLiteral("The desktop could not open the log file:\n%1\nOpen it with a text editor of your "
+                       "choice.")
+            .arg(log);
+    // An empty opener is none on PATH (the desktop services then find no
+    // program either); an empty notice is none shown.
     const struct {
         Qt::Key key;
+        QString opener;
         QString notice;
     } table[] = {
-        {Qt::Key_D,
-         QStringLiteral("The desktop could not open the log folder:\n%1\nOpen it with a file manager "
-                        "of your choice.")
-             .arg(QDir::currentPath())},
-        {Qt::Key_F,
-         QStringLiteral("The desktop could not open the log file:\n%1\nOpen it with a text editor of "
-                        "your choice.")
-             .arg(log)},
+        {Qt::Key_D, noMethod, folderNotice + "\n\nxdg-open: no method available for opening '" + here + "'"},
+        {Qt::Key_F, noMethod, fileNotice + "\n\nxdg-open: no method available for opening '" + log + "'"},
+        {Qt::Key_F, QStringLiteral("exit 4"), fileNotice + "\n\nxdg-open ended with exit code 4."},
+        {Qt::Key_D, QStringLiteral("kill -KILL $$"), folderNotice + "\n\nProcess crashed"},
+        {Qt::Key_D, QString(), folderNotice},
+        {Qt::Key_D, QStringLiteral("exit 0"), QString()},
+        {Qt::Key_F, QStringLiteral("exit 0"), QString()},
     };
+    QStringList opened;
     for (const auto& row : table) {
-        SCOPED_TRACE(row.notice.toStdString());
+        SCOPED_TRACE(row.opener.toStdString() + " -> " + row.notice.toStdString());
+        opener.Install(row.opener);
+        if (!row.opener.isEmpty()) opened << (row.key == Qt::Key_D ? here : log);
         // The menu bar's keys work in the active window (a closed notice
         // leaves none under the offscreen platform).
         QApplication::setActiveWindow(window.get());
@@ -326,21 +381,54 @@ TEST_F(MainWindowTest, TheLogMenuSaysWhenTheDesktopCannotOpenTheFolderOrTheFile)
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         EXPECT_EQ(menu->objectName(), QStringLiteral("menuLog"));
         QTest::keyClick(menu, row.key);
-        auto* notice = window->findChild<QMessageBox*>(QStringLiteral("notice"));
-        ASSERT_NE(notice, nullptr);
-        EXPECT_TRUE(notice->isVisible());
-        EXPECT_EQ(notice->text(), row.notice);
         EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
-        notice->close();
-        ASSERT_TRUE(WaitUntil(
-            [this] { return window->findChild<QMessageBox*>(QStringLiteral("notice")) == nullptr; }));
+        const auto notice = [this] { return window->findChild<QMessageBox*>(QStringLiteral("notice")); };
+        if (row.notice.isEmpty()) {
+            // Once the opener has ended and been seen to, nothing is shown.
+            ASSERT_TRUE(WaitUntil(
+                [&] { return opener.Opened() == opened && window->findChildren<QProcess*>().isEmpty(); },
+                20000));
+            Testing::Settle();
+            EXPECT_EQ(notice(), nullptr);
+            continue;
+        }
+        ASSERT_TRUE(WaitUntil([&] { return notice() != nullptr; }, 20000));
+        EXPECT_TRUE(notice()->isVisible());
+        EXPECT_EQ(notice()->text(), row.notice);
+        notice()->close();
+        ASSERT_TRUE(WaitUntil([&] { return notice() == nullptr; }));
     }
-    EXPECT_EQ(asked, (std::vector<QUrl>{QUrl::fromLocalFile(QDir::currentPath()), QUrl::fromLocalFile(log)}));
+    EXPECT_EQ(opener.Opened(), opened);
+}
 
-    // A desktop that opens them shows nothing more.
-    window->SetUrlOpener([](const QUrl&) { return true; });
-    window->FindAction(QStringLiteral("actionOpenLogDirectory"))->trigger();
+// An opener may wait for the program it started (a viewer in a terminal);
+// the window goes on meanwhile, and closing it ends the opener quietly.
+TEST_F(MainWindowTest, AnOpenerStillRunningEndsWithTheWindow)
+{
+    COpenerOnPath opener;
+    opener.Install(QStringLiteral("exec /bin/sleep 600"));
+    Action("actionOpenLogDirectory")->trigger();
+    ASSERT_TRUE(WaitUntil([&] { return !opener.Opened().isEmpty(); }, 20000));
+    const QList<QProcess*> running = window->findChildren<QProcess*>();
+    ASSERT_EQ(running.size(), 1);
+    const qint64 pid = running[0]->processId();
     EXPECT_EQ(window->findChild<QMessageBox*>(QStringLiteral("notice")), nullptr);
+
+    // Nothing is said of it: neither a notice nor Qt's word on a process
+    // destroyed while running.
+    static QStringList said;
+    said.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+            if (text.contains(QStringLiteral("xdg-open")) || text.contains(QStringLiteral("could not open")))
+                said << text;
+        });
+    window.reset();
+    Testing::Settle();
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(said, QStringList());
+    // Ended and reaped: no such process is left.
+    EXPECT_EQ(::kill(static_cast<pid_t>(pid), 0), -1);
 }
 
 TEST_F(MainWindowTest, ConfigOpensTheSystemConfigurationOnceAndGoesBackToItWhenItIsBelow)
