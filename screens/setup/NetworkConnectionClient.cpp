@@ -409,15 +409,10 @@ void CNetworkConnectionSequence::ApplyBattleData(const EntryMessage& data)
     const std::int32_t level = info.ComputerLevel;
     info = data.Rules;
     info.ComputerLevel = level;
-    // The host's map, special panels included, so both boards agree from
-    // the first turn; its size alone when the map cannot be built.
-    CBoard* board = GetGameMap();
-    try {
-        board->Build(info.Map);
-    } catch (const std::exception& error) {
-        qWarning("The host's map could not be built: %s", error.what());
-        board->Resize(info.Map.Size.x, info.Map.Size.y);
-    }
+    // The host's size only: its special panels are its own until the
+    // battle starts, when its turn state brings its map. The fleet is
+    // formed on open sea, where no panel the host accepts is refused.
+    GetGameMap()->Resize(info.Map.Size.x, info.Map.Size.y);
 }
 
 void CNetworkConnectionSequence::ClientCancelSelecting()

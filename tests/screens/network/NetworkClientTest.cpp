@@ -5,6 +5,8 @@
 #include "model/Board.h"
 #include "model/LanCodes.h"
 #include "model/NetCodes.h"
+#include "model/Panel.h"
+#include "model/Random.h"
 #include "model/texts/MessageTexts.h"
 
 #include <QtGlobal>
@@ -130,6 +132,46 @@ TEST_F(NetworkClientTest, EntersAsksForTheBattleAndLoadsItsData)
     EXPECT_EQ(Rules()->GetInfo().Map.Size.x, 6U);
     EXPECT_EQ(Rules()->GetInfo().ComputerLevel, level);
     EXPECT_TRUE(WaitForType(SequenceType::FleetFormation));
+}
+
+// The host's rules ask for many special panels; its board, built from them
+// as its rule settings build it, has reefs that take no ship. The client
+// forms its fleet on a map of the host's size that refuses none of the
+// panels the host's map takes, and draws no special panel of its own.
+TEST_F(NetworkClientTest, TheFleetIsFormedOnTheHostsSizeWhereEveryPanelTheHostTakesIsOpen)
+{
+    SeedRandom(7);
+    const EntryMessage entry = Answer(LanCode::EntryAccepted);
+    ASSERT_TRUE(WaitUntil([this] { return sequence->GetBattleDataTimer().isActive(); }));
+    EntryMessage data(LanCode::BattleData);
+    data.Rules = Rules()->GetInfo();
+    data.Rules.Map.Size = MapPos(6, 7);
+    data.Rules.IsPanelEffectEnabled = true;
+    data.Rules.Map.SpecialPanelCount = 30;
+    CBoard hostBoard;
+    hostBoard.Build(data.Rules.Map);
+    hostBoard.ToText(data.Text);
+    std::vector<MapPos> hostReefs;
+    for (const CSeaPanel& panel : hostBoard.GetSeaPanels())
+        if (!panel.IsPassable()) hostReefs.push_back(panel.GetPos());
+    ASSERT_FALSE(hostReefs.empty());
+    UnitProfile guest = entry.Sender;
+    guest.Id = 1;
+    UnitProfile hostSide = hostProfile;
+    hostSide.Id = 0;
+    data.Units = {hostSide, guest};
+    ASSERT_TRUE(host.SendEntryMessageToId(entry.Sender.HostId, data));
+    ASSERT_TRUE(WaitUntil([this] { return scene->GetState() == CompleteState; }));
+
+    const CBoard& board = *control->GetBoard();
+    ASSERT_EQ(board.GetRows(), 6U);
+    ASSERT_EQ(board.GetColumns(), 7U);
+    for (const CSeaPanel& panel : hostBoard.GetSeaPanels()) {
+        const CPanel* own = board.GetPanel(panel.GetPos());
+        ASSERT_NE(own, nullptr);
+        EXPECT_EQ(own->GetType(), PanelSea) << own->GetPos().x << "," << own->GetPos().y;
+        EXPECT_TRUE(own->IsPassable()) << own->GetPos().x << "," << own->GetPos().y;
+    }
 }
 
 TEST_F(NetworkClientTest, AnEnteredClientNoticesTheHostLeavingBeforeItSelects)
