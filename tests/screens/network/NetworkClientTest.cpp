@@ -1,5 +1,6 @@
 // A client's half of the connection screen against a scripted loopback
 // host: connecting, entering, asking for the battle and loading its data.
+#include "tests/screens/kit/ViewInput.h"
 #include "tests/screens/network/NetworkTestSupport.h"
 
 #include "model/Board.h"
@@ -12,6 +13,7 @@
 #include <QtGlobal>
 
 #include <atomic>
+#include <optional>
 #include <thread>
 
 namespace Marevane::Testing {
@@ -174,31 +176,95 @@ TEST_F(NetworkClientTest, TheFleetIsFormedOnTheHostsSizeWhereEveryPanelTheHostTa
     }
 }
 
+// An audience entered but not yet selecting: the host has chosen its rival
+// and sends its invitation (18) and the battle data (23) at once. Both wait
+// until the audience selects the host, then lead it on.
+TEST_F(NetworkClientTest, AnAudienceThatSelectsAfterTheHostsInvitationIsLedOnByIt)
+{
+    // A host takes no audience from its own address.
+    qputenv(CNetworkConnectionSequence::ClientAddressVariable, "127.0.0.3");
+    Connect(UnitWatching);
+    qunsetenv(CNetworkConnectionSequence::ClientAddressVariable);
+    const EntryMessage entry = AwaitEntry();
+    ASSERT_FALSE(entry.IsPlayer);
+    Admit(entry, LanCode::AudienceAccepted);
+    ASSERT_TRUE(WaitUntil([this] { return scene->FindRow(0x4242) != nullptr; }));
+    ASSERT_TRUE(sequence->GetHostWatchTimer().isActive());
+
+    const std::uint64_t guestId = entry.Sender.HostId;
+    EntryMessage invitation = entry;
+    invitation.Code = LanCode::AudienceAccepted;
+    invitation.SecondCode = LanCode::PlayersFull;
+    ASSERT_TRUE(host.SendEntryMessageToId(guestId, invitation));
+    EntryMessage data(LanCode::BattleData);
+    data.Rules = Rules()->GetInfo();
+    UnitProfile hostSide = hostProfile;
+    hostSide.Id = 0;
+    UnitProfile rival = Profile(L"Rival", HostClient, 0x5151);
+    rival.Id = 1;
+    UnitProfile watcher = entry.Sender;
+    watcher.Id = 2;
+    data.Units = {hostSide, rival, watcher};
+    ASSERT_TRUE(host.SendEntryMessageToId(guestId, data));
+    // The screen looks at its connection meanwhile, as it does until it
+    // selects.
+    QObject looker;
+    int looks = 0;
+    QObject::connect(&sequence->GetHostWatchTimer(), &QTimer::timeout, &looker, [&looks] { ++looks; });
+    ASSERT_TRUE(WaitUntil([&] { return looks >= 3 || !sequence->GetHostWatchTimer().isActive(); }));
+    EXPECT_EQ(scene->GetState(), DisconnectState);
+
+    const std::optional<QPointF> select = SceneCentre(scene->FindRow(0x4242)->GetSelectButton());
+    ASSERT_TRUE(select.has_value());
+    ClickInView(scene->GetView(), *select);
+    ASSERT_TRUE(WaitUntil([this] {
+        return scene->GetMessageBar()->GetText().startsWith(
+            QStringLiteral("The server invited you as audience of their battle."));
+    }));
+    ASSERT_TRUE(WaitUntil([this] { return scene->GetState() == CompleteState; }, 10000));
+    EXPECT_EQ(control->GetUnitFactory()->CountUnits(), 3U);
+    EXPECT_EQ(control->GetUnitFactory()->GetLocalUnit()->GetUnitType(), UnitWatching);
+    EXPECT_TRUE(WaitForType(SequenceType::FleetFormation));
+}
+
 TEST_F(NetworkClientTest, AnEnteredClientNoticesTheHostLeavingBeforeItSelects)
 {
     Open(HostClient);
     host.SetPort(port);
     host.SetListenAddress("127.0.0.1");
     scene->GetAddressBox()->setText(QStringLiteral("127.0.0.1"));
-    // The host closes its screen, or its program dies without a word.
-    for (const bool saysGoodbye : {true, false}) {
-        SCOPED_TRACE(saysGoodbye ? "disconnected" : "killed");
+    // The host closes its screen, its program dies without a word, or it
+    // drops the client with a reason (it takes no audience) and says why.
+    enum class Leaving { Goodbye, Killed, Refusal };
+    const QString closed = QStringLiteral("The server closed this network connection.");
+    const QString refused = CGUICore::GetErrorMessage(LanCode::EntryRefused) + QStringLiteral("\n") +
+                            CGUICore::GetErrorMessage(LanCode::WatchingProhibited);
+    for (const auto& [leaving, text] :
+         {std::pair{Leaving::Goodbye, closed}, std::pair{Leaving::Killed, closed},
+          std::pair{Leaving::Refusal, refused}}) {
+        SCOPED_TRACE(static_cast<int>(leaving));
         host.Listen();
         scene->GetConnectButton()->click();
         ASSERT_EQ(scene->GetState(), DisconnectState);
         const EntryMessage entry = AwaitEntry();
         Admit(entry);
         ASSERT_TRUE(WaitUntil([this] { return scene->FindRow(0x4242) != nullptr; }));
-        if (saysGoodbye)
+        const Socket guest = host.FindSocket(entry.Sender.HostId);
+        if (leaving == Leaving::Goodbye) {
             host.CloseAll();
-        else
-            ShutdownSocket(host.FindSocket(entry.Sender.HostId));
+        } else if (leaving == Leaving::Killed) {
+            ShutdownSocket(guest);
+        } else {
+            EntryMessage refusal = entry;
+            refusal.Code = LanCode::EntryRefused;
+            refusal.SecondCode = LanCode::WatchingProhibited;
+            ASSERT_TRUE(host.SendEntryMessage(guest, refusal));
+            host.Disconnect(guest);
+        }
         ASSERT_TRUE(WaitUntil([this] { return scene->GetRows().empty(); }, 2000));
         ASSERT_TRUE(WaitUntil([this] { return scene->GetState() == ConnectState; }));
-        ASSERT_TRUE(WaitUntil([this] {
-            return scene->GetSubMessageBar()->GetText().startsWith(
-                QStringLiteral("The server closed this network connection."));
-        }));
+        ASSERT_TRUE(WaitUntil([&] { return scene->GetSubMessageBar()->GetText().startsWith(text); }))
+            << scene->GetSubMessageBar()->GetText().toStdString();
         EXPECT_FALSE(sequence->GetHostWatchTimer().isActive());
         host.Reset();
     }
