@@ -494,6 +494,10 @@ Wait until all players finish preparing...</source>
         <source>Now loading battle data from the server. Wait until other players finish preparing...</source>
         <translation>サーバーから戦闘データを読み込んでいます。他のプレイヤーの準備が終わるまでお待ちください...</translation>
     </message>
+    <message>
+        <source>The server&apos;s map has no panel for a ship at %1.</source>
+        <translation>サーバーのマップでは %1 に艦を配置できません。</translation>
+    </message>
 </context>
 <context>
     <name>Marevane::CGUICore</name>

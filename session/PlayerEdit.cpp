@@ -8,7 +8,9 @@
 #include "model/LanCodes.h"
 #include "model/Mission.h"
 #include "model/NetCodes.h"
+#include "model/Panel.h"
 #include "model/Random.h"
+#include "model/RefusalCodes.h"
 #include "model/Ship.h"
 #include "model/ShipFactory.h"
 #include "model/Unit.h"
@@ -293,13 +295,35 @@ CUnit* CPlayerEdit::SetUpClientShips(CUnit& unit)
             ships = server.GetFleetEditMessageOfUnit(unit).Ships;
         }
 
-        const bool placed = PlaceClientFleet(unit, ships);
-        SendFleetEditMessage(unit, placed ? LanCode::Fleet : LanCode::FleetRejected,
-                             placed ? MessageCode{BattleCode::CommandSuccess} : 0);
+        // The client forms its fleet on open sea: the host's special panels
+        // are hidden from it until the battle starts. Ships put where the
+        // host's map takes none are named in the refusal, so that the player
+        // is told where not to put them.
+        const std::vector<ShipProfile> refused = OnClosedPanels(ships);
+        const bool placed = refused.empty() && PlaceClientFleet(unit, ships);
+        if (placed) {
+            std::vector<ShipProfile> fleet;
+            for (CShip* ship : m_ships.GetShips(&unit)) fleet.push_back(ship->GetProfile());
+            SendFleetEditMessage(unit, LanCode::Fleet, BattleCode::CommandSuccess, fleet);
+        } else {
+            SendFleetEditMessage(
+                unit, LanCode::FleetRejected,
+                refused.empty() ? MessageCode{0} : MessageCode{RefusalCode::PanelNotPassable}, refused);
+        }
         Pause(m_pauses.Ready);
         if (placed) return &unit;
         m_ships.RemoveShipsOf(&unit);
     }
+}
+
+std::vector<ShipProfile> CPlayerEdit::OnClosedPanels(const std::vector<ShipProfile>& ships) const
+{
+    std::vector<ShipProfile> closed;
+    for (const ShipProfile& ship : ships) {
+        const CPanel* panel = IsOnMap(ship.Pos, m_board) ? m_board.GetPanel(ship.Pos) : nullptr;
+        if (panel != nullptr && !panel->IsPassable()) closed.push_back(ship);
+    }
+    return closed;
 }
 
 bool CPlayerEdit::PlaceClientFleet(CUnit& unit, const std::vector<ShipProfile>& ships)
@@ -320,13 +344,14 @@ bool CPlayerEdit::PlaceClientFleet(CUnit& unit, const std::vector<ShipProfile>& 
     return true;
 }
 
-void CPlayerEdit::SendFleetEditMessage(CUnit& unit, MessageCode code, MessageCode secondCode)
+void CPlayerEdit::SendFleetEditMessage(CUnit& unit, MessageCode code, MessageCode secondCode,
+                                       const std::vector<ShipProfile>& ships)
 {
     FleetEditMessage answer;
     answer.Code = code;
     answer.SecondCode = secondCode;
     answer.Sender = unit.GetProfile();
-    for (CShip* ship : m_ships.GetShips(&unit)) answer.Ships.push_back(ship->GetProfile());
+    answer.Ships = ships;
 
     // Without the server's lock: a side that does not read must not hold up
     // the host while the write waits for it.

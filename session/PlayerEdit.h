@@ -92,9 +92,14 @@ class CPlayerEdit {
     CUnit* CreateComputer();
     CUnit* SetUpClientShips(CUnit& unit);
 
+    // The ships that stand on panels of the map that take no ship.
+    std::vector<ShipProfile> OnClosedPanels(const std::vector<ShipProfile>& ships) const;
     // False when the fleet could not stand where the client put it.
     bool PlaceClientFleet(CUnit& unit, const std::vector<ShipProfile>& ships);
-    void SendFleetEditMessage(CUnit& unit, MessageCode code, MessageCode secondCode);
+    // The answer to a client's fleet: its code, the reason and the ships
+    // it names.
+    void SendFleetEditMessage(CUnit& unit, MessageCode code, MessageCode secondCode,
+                              const std::vector<ShipProfile>& ships);
     CTcpServer& Server() const;
 
   protected:

@@ -108,7 +108,7 @@ void CNetworkConnectionSequence::DrainDetectionAnswers()
 void CNetworkConnectionSequence::WatchHost()
 {
     // Only while nothing else reads the connection: entered, not asking.
-    if (m_client == nullptr || !IsClient()) {
+    if (m_client == nullptr || !IsClient() || m_heldCode != 0) {
         m_hostWatchTimer.stop();
         return;
     }
@@ -116,11 +116,33 @@ void CNetworkConnectionSequence::WatchHost()
         IsStepPending())
         return;
     const MessageCode result = m_client->Receive();
+    if (result == NetCode::ReadNothing) return;
     const MessageCode code = result == NetCode::ReadComplete ? m_client->GetReceivedData().Code : result;
-    if (code != NetCode::ConnectionClosed && code != NetCode::Disconnected) return;
-    StopAllTimers();
-    CloseConnection(tr("The server closed this network connection.\nPlease confirm your settings and retry "
-                       "to connect."));
+    if (code == NetCode::ConnectionClosed || code == NetCode::Disconnected) {
+        StopAllTimers();
+        CloseConnection(tr("The server closed this network connection.\nPlease confirm your settings and "
+                           "retry to connect."));
+        return;
+    }
+    if (code == NetCode::ConnectRefused || code == LanCode::EntryRefused) {
+        HandleAnswer(code, true);
+        return;
+    }
+    // The host may speak first: it makes the clients it did not choose its
+    // audience and sends them its invitation and the battle's data at once.
+    // The packet waits, unread by anyone else, for the step that asks for
+    // it once this side selects the host; the rest stays on the connection.
+    m_heldCode = code;
+    m_hostWatchTimer.stop();
+}
+
+MessageCode CNetworkConnectionSequence::ReceiveFromHost()
+{
+    const MessageCode held = m_heldCode;
+    m_heldCode = 0;
+    if (held != 0) return held;
+    const MessageCode result = m_client->Receive();
+    return result == NetCode::ReadComplete ? m_client->GetReceivedData().Code : result;
 }
 
 void CNetworkConnectionSequence::HandleAnswer(MessageCode code, bool overTcp)
@@ -167,6 +189,7 @@ void CNetworkConnectionSequence::HandleAnswer(MessageCode code, bool overTcp)
         m_scene->Add(entry);
         m_connectionTimer.stop();
         // Until the host is asked, its leaving is noticed here.
+        m_heldCode = 0;
         m_hostWatchTimer.start();
         emit Connected();
         m_scene->ShowMessage(tr("Entry from you has been accepted by the server.\nCheck server's data and "
@@ -317,9 +340,7 @@ void CNetworkConnectionSequence::ClientWaitForConfirmation()
 {
     m_scene->ShowConnectionMessage(tr("Wait until other players select a competitor/competitors..."),
                                    ScreenTiming::FailureNotice);
-    MessageCode code = m_client->Receive();
-    if (code == NetCode::ReadComplete) code = m_client->GetReceivedData().Code;
-    switch (code) {
+    switch (ReceiveFromHost()) {
     case LanCode::EntryAccepted:
         m_confirmationTimer.stop();
         m_scene->ShowMessage(
@@ -364,9 +385,7 @@ void CNetworkConnectionSequence::ClientWaitForConfirmation()
 
 void CNetworkConnectionSequence::ClientPrepareForBattle()
 {
-    MessageCode code = m_client->Receive();
-    if (code == NetCode::ReadComplete) code = m_client->GetReceivedData().Code;
-    switch (code) {
+    switch (ReceiveFromHost()) {
     case LanCode::BattleData: {
         m_battleDataTimer.stop();
         const EntryMessage data = m_client->GetReceivedData().Entry;
@@ -409,15 +428,10 @@ void CNetworkConnectionSequence::ApplyBattleData(const EntryMessage& data)
     const std::int32_t level = info.ComputerLevel;
     info = data.Rules;
     info.ComputerLevel = level;
-    // The host's map, special panels included, so both boards agree from
-    // the first turn; its size alone when the map cannot be built.
-    CBoard* board = GetGameMap();
-    try {
-        board->Build(info.Map);
-    } catch (const std::exception& error) {
-        qWarning("The host's map could not be built: %s", error.what());
-        board->Resize(info.Map.Size.x, info.Map.Size.y);
-    }
+    // The host's size only: its special panels are its own until the
+    // battle starts, when its turn state brings its map. The fleet is
+    // formed on open sea, where no panel the host accepts is refused.
+    GetGameMap()->Resize(info.Map.Size.x, info.Map.Size.y);
 }
 
 void CNetworkConnectionSequence::ClientCancelSelecting()

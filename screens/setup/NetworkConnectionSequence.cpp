@@ -147,6 +147,7 @@ void CNetworkConnectionSequence::Init()
     m_connectionRetries = 0;
     m_isConnected = false;
     m_isEntryNoticeDue = false;
+    m_heldCode = 0;
 
     if (CUnit* unit = GetMyUnit()) {
         UnitProfile profile = unit->GetProfile();
@@ -411,6 +412,7 @@ void CNetworkConnectionSequence::CloseConnection(QString message)
     if (m_udp != nullptr) m_udp->Close();
     if (IsClient()) {
         m_selectedPlayers.clear();
+        m_heldCode = 0;
         QTimer::singleShot(0, this, [this] {
             if (m_client != nullptr) {
                 m_client->ClearReceivedData();

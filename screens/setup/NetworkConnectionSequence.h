@@ -126,6 +126,9 @@ class CNetworkConnectionSequence : public CSetupSequence {
     void HandleAnswer(MessageCode code, bool overTcp);
     void DrainDetectionAnswers();
     void WatchHost();
+    // The packet the watch kept, else the next one read; its code (or what
+    // the read gave when nothing complete came).
+    MessageCode ReceiveFromHost();
     bool SendEntry();
     void ClientDetectServer();
     void ClientSelectItem(UnitHash hash);
@@ -155,6 +158,8 @@ class CNetworkConnectionSequence : public CSetupSequence {
     int m_connectionTicks = 0;
     int m_connectionRetries = 0;
     bool m_isConnected = false;
+    // A packet the host sent before this side asked, read by the watch.
+    MessageCode m_heldCode = 0;
     // The host has told of a new connection and tells of its wait next.
     bool m_isEntryNoticeDue = false;
     QElapsedTimer m_acceptedNotice;

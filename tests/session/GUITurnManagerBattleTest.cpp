@@ -51,6 +51,9 @@ TEST_P(SeededNetworkBattle, ClientMirrorsTheHostAfterEveryTurn)
         EXPECT_EQ(IdsOf(client.GetUnits()), IdsOf(host.GetUnits()));
         EXPECT_EQ(FleetsOf(client.GetUnits()), FleetsOf(host.GetUnits()));
         EXPECT_EQ(KnownPanelsOf(battle.client.board), KnownPanelsOf(battle.host.board));
+        // The client formed its fleet on open sea; the battle is fought on
+        // the host's map, special panels and all.
+        EXPECT_EQ(PanelTypesOf(battle.client.board), PanelTypesOf(battle.host.board));
     });
 
     EXPECT_TRUE(battle.hostEnded);

@@ -141,6 +141,14 @@ inline std::map<std::uint32_t, std::set<MapPos>> KnownPanelsOf(const CBoard& boa
     return known;
 }
 
+// Each panel's type, the ring left out: what both machines must show alike.
+inline std::map<MapPos, PanelType> PanelTypesOf(const CBoard& board)
+{
+    std::map<MapPos, PanelType> types;
+    for (const CSeaPanel& panel : board.GetSeaPanels()) types[panel.GetPos()] = panel.GetType();
+    return types;
+}
+
 template <class Server, class Client> class BasicNetworkBattle {
   public:
     using Check = std::function<void(const std::string& when)>;

@@ -8,6 +8,7 @@
 #include "model/NetCodes.h"
 #include "model/Panel.h"
 #include "model/Random.h"
+#include "model/RefusalCodes.h"
 #include "model/Ship.h"
 #include "model/ShipFactory.h"
 #include "model/Unit.h"
@@ -77,6 +78,35 @@ class PlayerEditTest : public ::testing::Test {
         entry.Entry.HostId = hostId;
         entry.Rules = rules.GetInfo();
         return entry;
+    }
+
+    // A client's fleet as it sends it.
+    static Packet Fleet(const std::vector<std::pair<ShipType, MapPos>>& list)
+    {
+        FleetEditMessage message;
+        for (const auto& item : list) {
+            ShipProfile ship;
+            ship.Type = item.first;
+            ship.Pos = item.second;
+            message.Ships.push_back(ship);
+        }
+        return CPacketConverter::GetInstance().Encode(message);
+    }
+
+    // A network side entered through the edit's first task and confirmed,
+    // its client past the entry answer.
+    CUnit* AdmitNetworkSide(CPlayerEdit& edit, CInMemoryTcpClient& client, std::uint64_t hostId)
+    {
+        edit.StartCreateUnit();
+        Enter(client, Entry(L"NET", hostId));
+        if (!Finishes(edit)) {
+            ADD_FAILURE() << "the side was not admitted";
+            return nullptr;
+        }
+        CUnit* unit = edit.TakeUnit();
+        server.ConfirmEntry(hostId);
+        Answer(client);
+        return unit;
     }
 
     // Connects a client and sends its entry.
@@ -365,35 +395,21 @@ TEST_F(PlayerEditTest, DestroyingAWaitingEditCancelsItsPauses)
 TEST_F(PlayerEditTest, NetworkFleetIsPlacedAndARefusedOneWaitsForTheNext)
 {
     auto edit = MakeEdit(UnitManual, true);
-    edit->StartCreateUnit();
     CInMemoryTcpClient client;
-    Enter(client, Entry(L"NET", 77));
-    ASSERT_TRUE(Finishes(*edit));
-    CUnit* unit = edit->TakeUnit();
-    server.ConfirmEntry(77);
-    Answer(client); // the entry answer
-
+    CUnit* unit = AdmitNetworkSide(*edit, client, 77);
+    ASSERT_NE(unit, nullptr);
+    // The fleet task waits for the side's fleet.
     edit->StartCreateUnit();
-    auto fleet = [](std::vector<std::pair<ShipType, MapPos>> list) {
-        FleetEditMessage message;
-        for (const auto& item : list) {
-            ShipProfile ship;
-            ship.Type = item.first;
-            ship.Pos = item.second;
-            message.Ships.push_back(ship);
-        }
-        return CPacketConverter::GetInstance().Encode(message);
-    };
 
     // An oiler may not lead a fleet.
-    client.Send(fleet({{ShipTypeOiler, MapPos(1, 1)}, {ShipTypeBattleship, MapPos(2, 2)}}));
+    client.Send(Fleet({{ShipTypeOiler, MapPos(1, 1)}, {ShipTypeBattleship, MapPos(2, 2)}}));
     EXPECT_EQ(Answer(client).Code, 62u);
     // Off the map.
-    client.Send(fleet({{ShipTypeBattleship, MapPos(6, 1)}}));
+    client.Send(Fleet({{ShipTypeBattleship, MapPos(6, 1)}}));
     EXPECT_EQ(Answer(client).Code, 62u);
     EXPECT_FALSE(edit->IsUnitCreated(0));
 
-    client.Send(fleet({{ShipTypeBattleship, MapPos(1, 1)},
+    client.Send(Fleet({{ShipTypeBattleship, MapPos(1, 1)},
                        {ShipTypeDestroyer, MapPos(2, 3)},
                        {ShipTypeSubmarine, MapPos(5, 5)}}));
     const ReceivedData& answer = Answer(client);
@@ -404,6 +420,46 @@ TEST_F(PlayerEditTest, NetworkFleetIsPlacedAndARefusedOneWaitsForTheNext)
     EXPECT_EQ(TypesOf(*unit),
               (std::vector<std::uint32_t>{ShipTypeBattleship, ShipTypeDestroyer, ShipTypeSubmarine}));
     EXPECT_EQ(unit->GetShip(3)->GetProfile().Pos, MapPos(5, 5));
+}
+
+// The client forms its fleet on open sea, the host's special panels hidden
+// from it. Ships put where the host's map takes none (reefs) are named in the
+// refusal; shallows, fogs and high waves take ships.
+TEST_F(PlayerEditTest, AFleetOnPanelsTheHostsMapClosesIsRefusedNamingThem)
+{
+    MapData map = board.GetMap();
+    map.SpecialPanelCount = 0;
+    map.PanelTypes = {{MapPos(1, 1), PanelReef},
+                      {MapPos(3, 3), PanelReef},
+                      {MapPos(2, 2), PanelShallow},
+                      {MapPos(4, 4), PanelFog},
+                      {MapPos(5, 5), PanelHighWave}};
+    board.Build(map);
+    auto edit = MakeEdit(UnitManual, true);
+    CInMemoryTcpClient client;
+    CUnit* unit = AdmitNetworkSide(*edit, client, 79);
+    ASSERT_NE(unit, nullptr);
+    // The fleet task waits for the side's fleet.
+    edit->StartCreateUnit();
+    client.Send(Fleet({{ShipTypeBattleship, MapPos(1, 1)},
+                       {ShipTypeDestroyer, MapPos(2, 2)},
+                       {ShipTypeSubmarine, MapPos(3, 3)}}));
+    const ReceivedData& refusal = Answer(client);
+    EXPECT_EQ(refusal.Code, LanCode::FleetRejected);
+    EXPECT_EQ(refusal.FleetEdit.SecondCode, RefusalCode::PanelNotPassable);
+    std::vector<MapPos> named;
+    for (const ShipProfile& ship : refusal.FleetEdit.Ships) named.push_back(ship.Pos);
+    EXPECT_EQ(named, (std::vector<MapPos>{MapPos(1, 1), MapPos(3, 3)}));
+    EXPECT_EQ(unit->ShipCount(), 0u);
+    EXPECT_FALSE(edit->IsUnitCreated(0));
+
+    client.Send(Fleet({{ShipTypeBattleship, MapPos(2, 2)},
+                       {ShipTypeDestroyer, MapPos(4, 4)},
+                       {ShipTypeSubmarine, MapPos(5, 5)}}));
+    EXPECT_EQ(Answer(client).Code, LanCode::Fleet);
+    ASSERT_TRUE(Finishes(*edit));
+    EXPECT_EQ(edit->TakeUnit(), unit);
+    EXPECT_EQ(unit->ShipCount(), 3u);
 }
 
 TEST_F(PlayerEditTest, NetworkFleetWaitEndsWhenThePlayerLeaves)

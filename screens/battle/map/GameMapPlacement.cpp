@@ -51,14 +51,14 @@ bool IsUntranslated(const char* text)
     return Tr(text) == QLatin1String(text);
 }
 
-QString PanelLabel(std::uint32_t row, std::uint32_t column)
+} // namespace
+
+QString CGameMapScene::PanelLabel(std::uint32_t row, std::uint32_t column)
 {
     // The labels of the map's rows and columns.
     return QCoreApplication::translate("CGameMapLayer", "R") + QString::number(row) +
            QCoreApplication::translate("CGameMapLayer", "C") + QString::number(column);
 }
-
-} // namespace
 
 // --- pop-up items ---------------------------------------------------------------
 

@@ -137,6 +137,9 @@ class CGameMapScene : public CGameScene {
     // True on an audience machine: no local player, or one that watches.
     bool IsAudience() const;
 
+    // A panel's name as the map's row and column labels give it ("R2C3").
+    static QString PanelLabel(std::uint32_t row, std::uint32_t column);
+
     // Look-ups; none gives null.
     CUnit* GetUnit(std::int64_t id) const; // -1: the local player
     static CShip* GetShip(const CUnit* pUnit, std::uint32_t shipId);

@@ -12,6 +12,7 @@
 #include "model/LanCodes.h"
 #include "model/Messages.h"
 #include "model/NetCodes.h"
+#include "model/RefusalCodes.h"
 #include "model/ScreenCodes.h"
 #include "model/Ship.h"
 #include "model/ShipFactory.h"
@@ -354,15 +355,23 @@ void CFleetFormationSequence::Update(MessageCode code)
             }
             return;
         }
-        case LanCode::FleetRejected:
+        case LanCode::FleetRejected: {
+            const QString closed = ClosedPanelsNotice();
             if (HasModule(ShipFactoryModule) && GetMyUnit() != nullptr)
                 GetShipFactory()->RemoveShipsOf(GetMyUnit());
             m_isConfirmed = false;
             if (m_map != nullptr) m_map->Init();
             if (m_shipSelection != nullptr) m_shipSelection->UpdateAll();
-            AddMessage(tr("Your ship data is not processed correctly.") + QStringLiteral("\n") +
-                       tr("Retry selecting your ships again."));
+            QString text = tr("Your ship data is not processed correctly.") + QStringLiteral("\n");
+            if (!closed.isEmpty()) {
+                text += closed + QStringLiteral("\n");
+                if (m_map != nullptr)
+                    m_map->GetNotificationBar()->Show(closed,
+                                                      ScreenTiming::Scaled(ScreenTiming::FailureNotice));
+            }
+            AddMessage(text + tr("Retry selecting your ships again."));
             return;
+        }
         case NetCode::ConnectionClosed:
         case LanCode::Cancelled:
         case NetCode::Disconnected: {
@@ -384,6 +393,24 @@ void CFleetFormationSequence::Update(MessageCode code)
     } catch (const std::exception& error) {
         qWarning("Fleet formation could not handle code %u: %s", static_cast<unsigned>(code), error.what());
     }
+}
+
+QString CFleetFormationSequence::ClosedPanelsNotice() const
+{
+    // The host names the ships it refused for its map's panels: special
+    // panels stay hidden from this side until the battle starts.
+    const CTcpClient* client = GetTcpClient();
+    if (client == nullptr) return QString();
+    const ReceivedData& data = client->GetReceivedData();
+    if (data.Kind != KindFleetEdit || data.FleetEdit.SecondCode != RefusalCode::PanelNotPassable)
+        return QString();
+    QStringList panels;
+    for (const ShipProfile& ship : data.FleetEdit.Ships) {
+        const QString label = CGameMapScene::PanelLabel(ship.Pos.x, ship.Pos.y);
+        if (!panels.contains(label)) panels << label;
+    }
+    if (panels.isEmpty()) return QString();
+    return tr("The server's map has no panel for a ship at %1.").arg(panels.join(QStringLiteral(", ")));
 }
 
 void CFleetFormationSequence::PrintResetMessage()

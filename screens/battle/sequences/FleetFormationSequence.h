@@ -63,6 +63,9 @@ class CFleetFormationSequence : public CGameSequence {
     CTcpClient* GetTcpClient() const;
     CUnitFactory* GetUnitFactory() const;
     void AddMessage(const QString& text);
+    // What the host's refusal of the fleet says of the panels its map keeps
+    // from ships; empty when it names none.
+    QString ClosedPanelsNotice() const;
     // Runs the step after the pause; a newer step, or leaving, drops it.
     void After(int ms, std::function<void()> step);
     void StopSteps();

@@ -2,6 +2,7 @@
 // computer, on a network client with an in-memory host, and as a watcher.
 #include "app/SequenceMakers.h"
 #include "app/SequenceManager.h"
+#include "gui/Popups.h"
 #include "gui/SelectionList.h"
 #include "gui/Widgets.h"
 #include "model/BattleCodes.h"
@@ -11,6 +12,7 @@
 #include "model/NetCodes.h"
 #include "model/Panel.h"
 #include "model/Random.h"
+#include "model/RefusalCodes.h"
 #include "model/ScreenCodes.h"
 #include "model/Ship.h"
 #include "model/ShipFactory.h"
@@ -284,9 +286,31 @@ TEST_F(ClientFormationTest, RejectedFleetIsChosenAgain)
     FromHost(62);
     ASSERT_TRUE(WaitUntil([this] { return me->ShipCount() == 0; }));
     EXPECT_TRUE(Shows("Retry selecting your ships again."));
+    EXPECT_FALSE(Messages().contains(QStringLiteral("The server's map")));
     EXPECT_FALSE(formation->IsConfirmed());
     EXPECT_FALSE(list->GetOkButton()->isEnabled());
     EXPECT_TRUE(list->GetCard(ShipTypeBattleship)->isEnabled());
+}
+
+// The host's map keeps ships off panels this side cannot see until the
+// battle: its refusal names them, on the map and in the messages.
+TEST_F(ClientFormationTest, AFleetRefusedForTheHostsPanelsNamesThem)
+{
+    FormAndConfirm();
+    FleetEditMessage refusal;
+    refusal.Code = LanCode::FleetRejected;
+    refusal.SecondCode = RefusalCode::PanelNotPassable;
+    for (const MapPos& pos : {MapPos(3, 3), MapPos(4, 4)}) {
+        ShipProfile ship;
+        ship.Pos = pos;
+        refusal.Ships.push_back(ship);
+    }
+    server.SendToAll(CPacketConverter::GetInstance().Encode(refusal));
+    ASSERT_TRUE(WaitUntil([this] { return me->ShipCount() == 0; }));
+    const QString notice = QStringLiteral("The server's map has no panel for a ship at R3C3, R4C4.");
+    EXPECT_EQ(map->GetNotificationBar()->GetText(), notice);
+    EXPECT_TRUE(Shows(notice + QStringLiteral("\nRetry selecting your ships again.")));
+    EXPECT_FALSE(formation->IsConfirmed());
 }
 
 // The host cancelling (64) or closing (4) ends the wait for its data.

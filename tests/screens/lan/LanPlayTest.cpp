@@ -467,12 +467,18 @@ class LanPlayTest : public ::testing::Test {
         return text;
     }
 
+    // When the audience selects the host: while the host waits for the
+    // guest, or once host and guest have selected each other.
+    enum class AudienceSelects { Early, Late };
+
     // Host (Versus, Single, two players, the rival "MAN") and client ("Guest",
     // typing the host's address) connect, select each other and reach
     // fleet formation; an audience, when given, enters while the host waits
-    // for the guest and is taken along.
+    // for the guest, selects the host early or late, is told it watches and
+    // is taken along.
     ::testing::AssertionResult HostAndClientAtFleetFormation(ProgramDriver& host, ProgramDriver& client,
-                                                             ProgramDriver* audience = nullptr)
+                                                             ProgramDriver* audience = nullptr,
+                                                             AudienceSelects when = AudienceSelects::Early)
     {
         if (auto result = ToConnectionScreen(host, QStringLiteral("Host"), Mode::Single, 0, 0, 1); !result)
             return result;
@@ -493,9 +499,11 @@ class LanPlayTest : public ::testing::Test {
                 return result;
             if (auto result = Connect(*audience, true); !result) return result;
             if (auto result = Listed(*audience, 0, QStringLiteral("11-host-listed")); !result) return result;
-            if (auto result = Step(*audience, {QStringLiteral("space")}, QStringLiteral("12-selected"));
-                !result)
-                return result;
+            if (when == AudienceSelects::Early) {
+                if (auto result = Step(*audience, {QStringLiteral("space")}, QStringLiteral("12-selected"));
+                    !result)
+                    return result;
+            }
         }
 
         if (auto result = Listed(client, 0, QStringLiteral("11-host-listed")); !result) return result;
@@ -507,8 +515,22 @@ class LanPlayTest : public ::testing::Test {
         if (auto result = AtFleetFormation(client, QStringLiteral("13-fleet-formation")); !result)
             return result;
         if (audience != nullptr) {
-            if (auto result = AtFleetFormation(*audience, QStringLiteral("13-fleet-formation")); !result)
-                return result;
+            // Host and guest are matched and gone on: the host has made the
+            // audience its watcher and sent it the battle's data already.
+            if (when == AudienceSelects::Late) {
+                if (auto result = Step(*audience, {QStringLiteral("space")}, QStringLiteral("12-selected"));
+                    !result)
+                    return result;
+            }
+            if (!audience->WaitForShownText(
+                    QStringLiteral("The server invited you as audience of their battle.")))
+                return ::testing::AssertionFailure() << "the audience was not told it watches";
+            // A late one loads while the players form their fleets; the
+            // battle on its map tells that it came along.
+            if (when == AudienceSelects::Early) {
+                if (auto result = AtFleetFormation(*audience, QStringLiteral("13-fleet-formation")); !result)
+                    return result;
+            }
         }
         // The row the host selected was the guest's.
         if (!host.WaitForShownText(QStringLiteral("Guest responded a request for battle with you.")))
@@ -740,7 +762,8 @@ TEST_F(LanPlayTest, TheHostEndsTheBattleAndStaysWhenTheClientIsKilled)
     ProgramDriver& client = Launch(QStringLiteral("client"), QStringLiteral("127.0.0.2"));
     ProgramDriver& audience = Launch(QStringLiteral("audience"), QStringLiteral("127.0.0.4"));
     ASSERT_FALSE(HasFailure());
-    ASSERT_TRUE(HostAndClientAtFleetFormation(host, client, &audience));
+    // The audience asks to watch only once host and guest are matched.
+    ASSERT_TRUE(HostAndClientAtFleetFormation(host, client, &audience, AudienceSelects::Late));
     // Nobody is admitted or answered past the connection screen.
     EXPECT_EQ(Listeners(host, port), 0);
     EXPECT_EQ(Listeners(client, port), 0);

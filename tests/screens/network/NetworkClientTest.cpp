@@ -1,15 +1,19 @@
 // A client's half of the connection screen against a scripted loopback
 // host: connecting, entering, asking for the battle and loading its data.
+#include "tests/screens/kit/ViewInput.h"
 #include "tests/screens/network/NetworkTestSupport.h"
 
 #include "model/Board.h"
 #include "model/LanCodes.h"
 #include "model/NetCodes.h"
+#include "model/Panel.h"
+#include "model/Random.h"
 #include "model/texts/MessageTexts.h"
 
 #include <QtGlobal>
 
 #include <atomic>
+#include <optional>
 #include <thread>
 
 namespace Marevane::Testing {
@@ -132,31 +136,135 @@ TEST_F(NetworkClientTest, EntersAsksForTheBattleAndLoadsItsData)
     EXPECT_TRUE(WaitForType(SequenceType::FleetFormation));
 }
 
+// The host's rules ask for many special panels; its board, built from them
+// as its rule settings build it, has reefs that take no ship. The client
+// forms its fleet on a map of the host's size that refuses none of the
+// panels the host's map takes, and draws no special panel of its own.
+TEST_F(NetworkClientTest, TheFleetIsFormedOnTheHostsSizeWhereEveryPanelTheHostTakesIsOpen)
+{
+    SeedRandom(7);
+    const EntryMessage entry = Answer(LanCode::EntryAccepted);
+    ASSERT_TRUE(WaitUntil([this] { return sequence->GetBattleDataTimer().isActive(); }));
+    EntryMessage data(LanCode::BattleData);
+    data.Rules = Rules()->GetInfo();
+    data.Rules.Map.Size = MapPos(6, 7);
+    data.Rules.IsPanelEffectEnabled = true;
+    data.Rules.Map.SpecialPanelCount = 30;
+    CBoard hostBoard;
+    hostBoard.Build(data.Rules.Map);
+    hostBoard.ToText(data.Text);
+    std::vector<MapPos> hostReefs;
+    for (const CSeaPanel& panel : hostBoard.GetSeaPanels())
+        if (!panel.IsPassable()) hostReefs.push_back(panel.GetPos());
+    ASSERT_FALSE(hostReefs.empty());
+    UnitProfile guest = entry.Sender;
+    guest.Id = 1;
+    UnitProfile hostSide = hostProfile;
+    hostSide.Id = 0;
+    data.Units = {hostSide, guest};
+    ASSERT_TRUE(host.SendEntryMessageToId(entry.Sender.HostId, data));
+    ASSERT_TRUE(WaitUntil([this] { return scene->GetState() == CompleteState; }));
+
+    const CBoard& board = *control->GetBoard();
+    ASSERT_EQ(board.GetRows(), 6U);
+    ASSERT_EQ(board.GetColumns(), 7U);
+    for (const CSeaPanel& panel : hostBoard.GetSeaPanels()) {
+        const CPanel* own = board.GetPanel(panel.GetPos());
+        ASSERT_NE(own, nullptr);
+        EXPECT_EQ(own->GetType(), PanelSea) << own->GetPos().x << "," << own->GetPos().y;
+        EXPECT_TRUE(own->IsPassable()) << own->GetPos().x << "," << own->GetPos().y;
+    }
+}
+
+// An audience entered but not yet selecting: the host has chosen its rival
+// and sends its invitation (18) and the battle data (23) at once. Both wait
+// until the audience selects the host, then lead it on.
+TEST_F(NetworkClientTest, AnAudienceThatSelectsAfterTheHostsInvitationIsLedOnByIt)
+{
+    // A host takes no audience from its own address.
+    qputenv(CNetworkConnectionSequence::ClientAddressVariable, "127.0.0.3");
+    Connect(UnitWatching);
+    qunsetenv(CNetworkConnectionSequence::ClientAddressVariable);
+    const EntryMessage entry = AwaitEntry();
+    ASSERT_FALSE(entry.IsPlayer);
+    Admit(entry, LanCode::AudienceAccepted);
+    ASSERT_TRUE(WaitUntil([this] { return scene->FindRow(0x4242) != nullptr; }));
+    ASSERT_TRUE(sequence->GetHostWatchTimer().isActive());
+
+    const std::uint64_t guestId = entry.Sender.HostId;
+    EntryMessage invitation = entry;
+    invitation.Code = LanCode::AudienceAccepted;
+    invitation.SecondCode = LanCode::PlayersFull;
+    ASSERT_TRUE(host.SendEntryMessageToId(guestId, invitation));
+    EntryMessage data(LanCode::BattleData);
+    data.Rules = Rules()->GetInfo();
+    UnitProfile hostSide = hostProfile;
+    hostSide.Id = 0;
+    UnitProfile rival = Profile(L"Rival", HostClient, 0x5151);
+    rival.Id = 1;
+    UnitProfile watcher = entry.Sender;
+    watcher.Id = 2;
+    data.Units = {hostSide, rival, watcher};
+    ASSERT_TRUE(host.SendEntryMessageToId(guestId, data));
+    // The screen looks at its connection meanwhile, as it does until it
+    // selects.
+    QObject looker;
+    int looks = 0;
+    QObject::connect(&sequence->GetHostWatchTimer(), &QTimer::timeout, &looker, [&looks] { ++looks; });
+    ASSERT_TRUE(WaitUntil([&] { return looks >= 3 || !sequence->GetHostWatchTimer().isActive(); }));
+    EXPECT_EQ(scene->GetState(), DisconnectState);
+
+    const std::optional<QPointF> select = SceneCentre(scene->FindRow(0x4242)->GetSelectButton());
+    ASSERT_TRUE(select.has_value());
+    ClickInView(scene->GetView(), *select);
+    ASSERT_TRUE(WaitUntil([this] {
+        return scene->GetMessageBar()->GetText().startsWith(
+            QStringLiteral("The server invited you as audience of their battle."));
+    }));
+    ASSERT_TRUE(WaitUntil([this] { return scene->GetState() == CompleteState; }, 10000));
+    EXPECT_EQ(control->GetUnitFactory()->CountUnits(), 3U);
+    EXPECT_EQ(control->GetUnitFactory()->GetLocalUnit()->GetUnitType(), UnitWatching);
+    EXPECT_TRUE(WaitForType(SequenceType::FleetFormation));
+}
+
 TEST_F(NetworkClientTest, AnEnteredClientNoticesTheHostLeavingBeforeItSelects)
 {
     Open(HostClient);
     host.SetPort(port);
     host.SetListenAddress("127.0.0.1");
     scene->GetAddressBox()->setText(QStringLiteral("127.0.0.1"));
-    // The host closes its screen, or its program dies without a word.
-    for (const bool saysGoodbye : {true, false}) {
-        SCOPED_TRACE(saysGoodbye ? "disconnected" : "killed");
+    // The host closes its screen, its program dies without a word, or it
+    // drops the client with a reason (it takes no audience) and says why.
+    enum class Leaving { Goodbye, Killed, Refusal };
+    const QString closed = QStringLiteral("The server closed this network connection.");
+    const QString refused = CGUICore::GetErrorMessage(LanCode::EntryRefused) + QStringLiteral("\n") +
+                            CGUICore::GetErrorMessage(LanCode::WatchingProhibited);
+    for (const auto& [leaving, text] :
+         {std::pair{Leaving::Goodbye, closed}, std::pair{Leaving::Killed, closed},
+          std::pair{Leaving::Refusal, refused}}) {
+        SCOPED_TRACE(static_cast<int>(leaving));
         host.Listen();
         scene->GetConnectButton()->click();
         ASSERT_EQ(scene->GetState(), DisconnectState);
         const EntryMessage entry = AwaitEntry();
         Admit(entry);
         ASSERT_TRUE(WaitUntil([this] { return scene->FindRow(0x4242) != nullptr; }));
-        if (saysGoodbye)
+        const Socket guest = host.FindSocket(entry.Sender.HostId);
+        if (leaving == Leaving::Goodbye) {
             host.CloseAll();
-        else
-            ShutdownSocket(host.FindSocket(entry.Sender.HostId));
+        } else if (leaving == Leaving::Killed) {
+            ShutdownSocket(guest);
+        } else {
+            EntryMessage refusal = entry;
+            refusal.Code = LanCode::EntryRefused;
+            refusal.SecondCode = LanCode::WatchingProhibited;
+            ASSERT_TRUE(host.SendEntryMessage(guest, refusal));
+            host.Disconnect(guest);
+        }
         ASSERT_TRUE(WaitUntil([this] { return scene->GetRows().empty(); }, 2000));
         ASSERT_TRUE(WaitUntil([this] { return scene->GetState() == ConnectState; }));
-        ASSERT_TRUE(WaitUntil([this] {
-            return scene->GetSubMessageBar()->GetText().startsWith(
-                QStringLiteral("The server closed this network connection."));
-        }));
+        ASSERT_TRUE(WaitUntil([&] { return scene->GetSubMessageBar()->GetText().startsWith(text); }))
+            << scene->GetSubMessageBar()->GetText().toStdString();
         EXPECT_FALSE(sequence->GetHostWatchTimer().isActive());
         host.Reset();
     }
