@@ -371,12 +371,9 @@ void CAdvancedRuleSettingsCollection::ChangeToDefaultValue()
 {
     if (m_gameEdit == nullptr) return;
     ResetAdvancedSettings(*m_gameEdit);
-    // The ON/OFF boxes are never loaded from the rules, so they go back to
-    // their start here: a reopened panel never shows OFF over rules that
-    // Default has turned ON. The other widgets show the defaults when the
-    // panel is opened again.
-    m_panelEffectBox->setCurrentIndex(0);
-    m_stealthModeBox->setCurrentIndex(0);
+    // The widgets show the defaults when the panel is opened again; the
+    // ON/OFF boxes keep the user's choice, which reaches the rules only
+    // while the panel is open, so what it shows is what Next stores.
 }
 
 void CAdvancedRuleSettingsCollection::RestrictSizeRange()

@@ -165,8 +165,8 @@ TEST_F(RuleSettingsTest, TheAdvancedRulesShowWhatTheRulesHoldAndWriteWhatTheUser
     EXPECT_EQ(advanced->GetFuelPointBox()->value(), 30);
 
     // Default brings the default rules back and closes the panel; opened
-    // again, every box shows them, the ON/OFF boxes too: they never show OFF
-    // over rules that hold ON.
+    // again, the boxes show them, while the ON/OFF boxes keep what the user
+    // last chose: they are never loaded from the rules.
     advanced->GetStealthModeBox()->setCurrentIndex(1);
     buttons->GetDefaultButton()->click();
     EXPECT_FALSE(advanced->isVisible());
@@ -175,14 +175,14 @@ TEST_F(RuleSettingsTest, TheAdvancedRulesShowWhatTheRulesHoldAndWriteWhatTheUser
     EXPECT_TRUE(Rules()->GetInfo().IsStealthEnabled);
     EXPECT_EQ(Rules()->GetInfo().ReserveFleetSize, 1u);
     buttons->GetAdvancedButton()->click();
-    EXPECT_EQ(advanced->GetPanelEffectBox()->currentData().toBool(), true);
-    EXPECT_EQ(advanced->GetStealthModeBox()->currentData().toBool(), true);
+    EXPECT_EQ(advanced->GetPanelEffectBox()->currentData().toBool(), false);
+    EXPECT_EQ(advanced->GetStealthModeBox()->currentData().toBool(), false);
     EXPECT_EQ(advanced->GetLogPageBox()->value(), 1);
     EXPECT_EQ(advanced->GetFuelPointBox()->value(), static_cast<int>(Rules()->GetInfo().FpPercentage));
     // What the boxes show is what Next writes.
-    advanced->GetPanelEffectBox()->setCurrentIndex(1);
     scene->UpdateAll();
     EXPECT_FALSE(Rules()->GetInfo().IsPanelEffectEnabled);
+    EXPECT_FALSE(Rules()->GetInfo().IsStealthEnabled);
 }
 
 // The fleet size and fuel points of the advanced panel come from the map
