@@ -39,14 +39,17 @@ void PrepareApplication()
     QPixmapCache::setCacheLimit(2 * QPixmapCache::cacheLimit());
 }
 
+void SetInputWidgetFont(const QFont& font)
+{
+    for (const char* className : {"Marevane::CPushButton", "QAbstractSpinBox", "QComboBox", "QLineEdit"})
+        QApplication::setFont(font, className);
+}
+
 void SetUpApplication()
 {
     InitResources();
     ApplicationFontFamilies();
-    const QFont& text = RebuildSharedFonts().text;
-    for (const char* className : {"Marevane::CPushButton", "QAbstractSpinBox", "QComboBox", "QLineEdit"}) {
-        QApplication::setFont(text, className);
-    }
+    SetInputWidgetFont(RebuildSharedFonts().text);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/Resources/ApplicationIcon.ico")));
 }
 

@@ -3,6 +3,7 @@
 // fonts and icon, then the top-level objects and the event loop.
 #pragma once
 
+#include <QFont>
 #include <QObject>
 
 #include <functional>
@@ -22,6 +23,9 @@ void PrepareApplication();
 // After it: registers the resource bundles, adds the six fonts, builds the
 // shared fonts, gives the input widgets the text font, sets the window icon.
 void SetUpApplication();
+// Gives the input widgets (buttons, spin boxes, drop-down boxes, line
+// edits) that font, as start-up does with the text font.
+void SetInputWidgetFont(const QFont& font);
 // The whole start, the event loop and the shutdown; answers the loop's
 // result. With MAREVANE_QUIT_AFTER_START set, the loop ends as soon as it
 // has started (a start-and-exit check).

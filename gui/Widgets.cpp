@@ -3,11 +3,13 @@
 #include "gui/SoundFeedback.h"
 #include "gui/Style.h"
 
+#include <QAbstractItemView>
 #include <QFont>
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QKeyEvent>
 #include <QPixmap>
+#include <QStylePainter>
 #include <QTimer>
 
 #include <algorithm>
@@ -236,6 +238,79 @@ QVariant CSpinBox::inputMethodQuery(Qt::InputMethodQuery query) const
     below.setTop(height());
     below.setBottom(2 * height() - 1);
     return below;
+}
+
+// --- CFittingComboBox ----------------------------------------------------
+
+CFittingComboBox::CFittingComboBox(QWidget* parent) : QComboBox(parent)
+{
+    setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    connect(this, &QComboBox::currentTextChanged, this, &CFittingComboBox::UpdateToolTip);
+}
+
+int CFittingComboBox::GetWholeWidth() const
+{
+    // The box's own hint may leave its field a few pixels short of the
+    // longest text (CJK text in some styles): the field's margins are
+    // measured instead.
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    const int hint = sizeHint().width();
+    option.rect = QRect(0, 0, hint, sizeHint().height());
+    const QRect field =
+        style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    int text = 0;
+    for (int i = 0; i < count(); ++i) text = std::max(text, fontMetrics().horizontalAdvance(itemText(i)));
+    return std::max(hint, text + 2 + hint - field.width());
+}
+
+void CFittingComboBox::FitWidth(int width)
+{
+    const int whole = GetWholeWidth();
+    setFixedWidth(std::max(minimumSizeHint().width(), std::min(whole, width)));
+    view()->setMinimumWidth(whole);
+    UpdateToolTip();
+}
+
+QString CFittingComboBox::GetShownText() const
+{
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    const QRect field =
+        style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    // The label is drawn a pixel in from each side of the field.
+    return option.fontMetrics.elidedText(currentText(), Qt::ElideRight, field.width() - 2);
+}
+
+QSize CFittingComboBox::minimumSizeHint() const
+{
+    const QSize whole = QComboBox::minimumSizeHint();
+    // Room for the arrow and a few letters.
+    return QSize(std::min(whole.width(), whole.height() * 3), whole.height());
+}
+
+void CFittingComboBox::paintEvent(QPaintEvent*)
+{
+    // As the plain box paints, with the text cut to its field.
+    QStylePainter painter(this);
+    painter.setPen(palette().color(QPalette::Text));
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    option.currentText = GetShownText();
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+}
+
+void CFittingComboBox::resizeEvent(QResizeEvent* event)
+{
+    QComboBox::resizeEvent(event);
+    UpdateToolTip();
+}
+
+void CFittingComboBox::UpdateToolTip()
+{
+    const QString text = currentText();
+    setToolTip(GetShownText() == text ? QString() : text);
 }
 
 } // namespace Marevane

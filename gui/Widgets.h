@@ -4,6 +4,7 @@
 
 #include "sound/SoundTypes.h"
 
+#include <QComboBox>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsProxyWidget>
 #include <QLineEdit>
@@ -118,6 +119,32 @@ class CSpinBox : public QSpinBox {
 
   protected:
     bool event(QEvent* event) override;
+};
+
+// A drop-down box that may be given less width than its longest item
+// needs: the item shown is then cut short with an ellipsis and whole in
+// the box's tooltip; the open list shows every item whole.
+class CFittingComboBox : public QComboBox {
+    Q_OBJECT
+  public:
+    explicit CFittingComboBox(QWidget* parent = nullptr);
+
+    // The width that shows every item whole.
+    int GetWholeWidth() const;
+    // As wide as the longest item, but never wider than the width given.
+    void FitWidth(int width);
+    // The text the box shows: the current item's, cut short when it does not fit.
+    QString GetShownText() const;
+
+    // Small enough for any width the box is fitted to.
+    QSize minimumSizeHint() const override;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    void UpdateToolTip();
 };
 
 } // namespace Marevane

@@ -119,13 +119,14 @@ const std::vector<MissionType>& CRuleSettingsCollection::Missions()
 
 CRuleSettingsCollection::CRuleSettingsCollection(CGameEdit* pGameEdit, QGraphicsItem* parent)
     : CSettingsCollection(nullptr, parent), m_gameEdit(pGameEdit), m_levelBox(new QComboBox),
-      m_missionBox(new QComboBox), m_rowBox(MakeSpinBox(3, 9)), m_columnBox(MakeSpinBox(3, 9)),
+      m_missionBox(new CFittingComboBox), m_rowBox(MakeSpinBox(3, 9)), m_columnBox(MakeSpinBox(3, 9)),
       m_timeLimitBox(MakeSpinBox(0, 600)), m_roundLimitBox(MakeSpinBox(1, 999)),
       m_audienceBox(MakeOnOffBox(tr("ON"), tr("OFF")))
 {
     const GameEditInfo fallback;
     const GameEditInfo& info = m_gameEdit != nullptr ? m_gameEdit->GetInfo() : fallback;
-    for (QComboBox* box : {m_levelBox, m_missionBox}) box->setStyleSheet(SpinBoxStyleSheet());
+    for (QComboBox* box : {m_levelBox, static_cast<QComboBox*>(m_missionBox)})
+        box->setStyleSheet(SpinBoxStyleSheet());
 
     const auto& modes = ComputerAI::CModeMap::GetInstance();
     for (unsigned level : modes.GetKeysInOrder()) {
@@ -175,6 +176,16 @@ CRuleSettingsCollection::CRuleSettingsCollection(CGameEdit* pGameEdit, QGraphics
 }
 
 CRuleSettingsCollection::~CRuleSettingsCollection() = default;
+
+void CRuleSettingsCollection::FitMissionBox(int width)
+{
+    // The mission row is the second; its label keeps a gap to the box.
+    constexpr int MissionRow = 1;
+    constexpr int Gap = 12;
+    const int room =
+        GetRowCount() > MissionRow ? width - WholePixelSize(GetLabel(MissionRow)).width() - Gap : width;
+    m_missionBox->FitWidth(room);
+}
 
 void CRuleSettingsCollection::Build()
 {
@@ -371,12 +382,9 @@ void CAdvancedRuleSettingsCollection::ChangeToDefaultValue()
 {
     if (m_gameEdit == nullptr) return;
     ResetAdvancedSettings(*m_gameEdit);
-    // The ON/OFF boxes are never loaded from the rules, so they go back to
-    // their start here: a reopened panel never shows OFF over rules that
-    // Default has turned ON. The other widgets show the defaults when the
-    // panel is opened again.
-    m_panelEffectBox->setCurrentIndex(0);
-    m_stealthModeBox->setCurrentIndex(0);
+    // The widgets show the defaults when the panel is opened again; the
+    // ON/OFF boxes keep the user's choice, which reaches the rules only
+    // while the panel is open, so what it shows is what Next stores.
 }
 
 void CAdvancedRuleSettingsCollection::RestrictSizeRange()
@@ -493,9 +501,16 @@ void CSettingsButtonCollection::SwitchButton()
 // --- scene ----------------------------------------------------------------
 
 CRuleSettingsScene::CRuleSettingsScene(CGameEdit* pGameEdit, QObject* parent)
-    : CGameScene(QRectF(0, 0, 302, 598), parent), m_gameEdit(pGameEdit)
+    : CSideScene(parent), m_gameEdit(pGameEdit)
 {
     setObjectName(QStringLiteral("RuleSettings"));
+    setSceneRect(0, 0, CSideView::BaseWidth, CSideView::BaseHeight);
+    // The side view sets the scene's rect (its width after each sizing but
+    // the first): the rows follow it, right-aligned to the new edge, and the
+    // height is the rows' again.
+    connect(this, &QGraphicsScene::sceneRectChanged, this, [this](const QRectF& rect) {
+        if (rect != m_laidOutRect) AdjustLocation();
+    });
     if (m_gameEdit != nullptr) {
         const std::uint32_t networkPlayers = m_gameEdit->GetInfo().TeamCount;
         m_gameEdit->SetRule(m_gameEdit->GetInfo().Rule, MapPos(5, 5));
@@ -591,6 +606,11 @@ void CRuleSettingsScene::UpdateAll()
     m_gameEdit->UpdateDerivedSettings();
 }
 
+void CRuleSettingsScene::Update(const ShipProfile*)
+{
+    UpdateAll();
+}
+
 void CRuleSettingsScene::SendNextCode()
 {
     if (!m_buttons->GetNextButton()->isEnabled()) return;
@@ -612,9 +632,10 @@ void CRuleSettingsScene::SendPreviousCode()
 
 void CRuleSettingsScene::AdjustLocation()
 {
-    const int width =
-        std::max({m_basic->GetRequiredWidth(), m_advanced->GetRequiredWidth(), m_buttons->GetRequiredWidth(),
-                  static_cast<int>(sceneRect().width()) - 2 * Inset});
+    // The rows fill the pane's width: the side view holds it between its
+    // narrowest and widest, and a mission name too long for it is cut short.
+    const int width = static_cast<int>(sceneRect().width()) - 2 * Inset;
+    m_basic->FitMissionBox(width);
     m_basic->LayoutRows(width);
     m_advanced->LayoutRows(width);
     m_buttons->LayoutRowsOfLast(width);
@@ -625,35 +646,8 @@ void CRuleSettingsScene::AdjustLocation()
         y = m_advanced->y() + m_advanced->rect().height() + GroupGap;
     }
     m_buttons->setPos(Inset, y);
-    setSceneRect(0, 0, std::max(sceneRect().width(), static_cast<qreal>(width + 2 * Inset)),
-                 m_buttons->y() + m_buttons->rect().height() + GroupGap);
-}
-
-CRuleSettingsView::CRuleSettingsView(QGraphicsScene* pScene, QWidget* parent) : CGameView(pScene, parent)
-{
-    setMinimumSize(304, 380);
-    setBaseSize(304, 600);
-    setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    setBackgroundBrush(PanelColor);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setStyleSheet(FrameStyleSheet() + ScrollBarStyleSheet());
-    SetBackground(QStringLiteral(":/Resources/SettingsMenuLabel.png"));
-    // A wide mission name widens the pane rather than hiding its label.
-    if (pScene != nullptr) {
-        connect(pScene, &QGraphicsScene::sceneRectChanged, this, [this](const QRectF& rect) {
-            setMinimumWidth(std::max(304, static_cast<int>(rect.width()) + 2));
-        });
-    }
-}
-
-void CRuleSettingsView::Show()
-{
-    show();
-}
-
-void CRuleSettingsView::Hide()
-{
-    hide();
+    m_laidOutRect = QRectF(0, 0, sceneRect().width(), m_buttons->y() + m_buttons->rect().height() + GroupGap);
+    setSceneRect(m_laidOutRect);
 }
 
 // --- sequence -------------------------------------------------------------

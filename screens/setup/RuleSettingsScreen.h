@@ -2,9 +2,9 @@
 // the row of buttons under them, beside the preview of the map.
 #pragma once
 
-#include "app/GameScene.h"
-#include "app/GameView.h"
+#include "app/SideScene.h"
 #include "gui/Collections.h"
+#include "gui/Widgets.h"
 #include "model/Records.h"
 #include "screens/setup/SetupSequence.h"
 
@@ -16,8 +16,6 @@ namespace Marevane {
 
 class CBoard;
 class CGameEdit;
-class CPushButton;
-class CSpinBox;
 
 // The default round limit of a map of that size.
 std::uint32_t DefaultRoundLimit(int rows, int columns);
@@ -37,9 +35,12 @@ class CRuleSettingsCollection : public CSettingsCollection {
     // The map preview follows the size boxes; it is resized at once when
     // its board's size differs from theirs.
     void ConnectMapScene(QObject* pMapScene, const CBoard* pBoard = nullptr);
+    // The mission box as wide as its longest mission, or as its row leaves
+    // room for when the rows are laid out that wide.
+    void FitMissionBox(int width);
 
     QComboBox* GetLevelBox() const { return m_levelBox; }
-    QComboBox* GetMissionBox() const { return m_missionBox; }
+    CFittingComboBox* GetMissionBox() const { return m_missionBox; }
     CSpinBox* GetRowBox() const { return m_rowBox; }
     CSpinBox* GetColumnBox() const { return m_columnBox; }
     CSpinBox* GetTimeLimitBox() const { return m_timeLimitBox; }
@@ -56,7 +57,7 @@ class CRuleSettingsCollection : public CSettingsCollection {
   private:
     CGameEdit* m_gameEdit;
     QComboBox* m_levelBox;
-    QComboBox* m_missionBox;
+    CFittingComboBox* m_missionBox;
     CSpinBox* m_rowBox;
     CSpinBox* m_columnBox;
     CSpinBox* m_timeLimitBox;
@@ -140,7 +141,7 @@ class CSettingsButtonCollection : public CSettingsCollection {
     CPushButton* m_prevButton;
 };
 
-class CRuleSettingsScene : public CGameScene {
+class CRuleSettingsScene : public CSideScene {
     Q_OBJECT
   public:
     explicit CRuleSettingsScene(CGameEdit* pGameEdit, QObject* parent = nullptr);
@@ -161,9 +162,17 @@ class CRuleSettingsScene : public CGameScene {
     void Rebuilt();
 
   public slots:
-    void UpdateAll();
+    void UpdateAll() override;
+    void Update(const Marevane::ShipProfile* pShipProfile) override;
     // The collections anew from the rules, the advanced ones closed.
-    void Clear();
+    void Clear() override;
+
+  public:
+    using CSideScene::Update;
+
+  protected:
+    // The collections are the pane's items; there are no sides to show.
+    void CreateItems() override {}
 
   private slots:
     void SendNextCode();
@@ -178,17 +187,8 @@ class CRuleSettingsScene : public CGameScene {
     CSettingsButtonCollection* m_buttons = nullptr;
     // What the last Next stored; none before the first.
     std::optional<GameEditInfo> m_stored;
-};
-
-// The side pane that shows the rule settings.
-class CRuleSettingsView : public CGameView {
-    Q_OBJECT
-  public:
-    explicit CRuleSettingsView(QGraphicsScene* pScene, QWidget* parent = nullptr);
-
-  public slots:
-    void Show() override;
-    void Hide() override;
+    // The rect the rows were last laid out in.
+    QRectF m_laidOutRect;
 };
 
 class CRuleSettingsSequence : public CSetupSequence {

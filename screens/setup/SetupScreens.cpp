@@ -2,6 +2,7 @@
 
 #include "app/MessageView.h"
 #include "app/SequenceMakers.h"
+#include "app/SideScene.h"
 #include "screens/setup/ArcadeStageScreen.h"
 #include "screens/setup/GameOverScreen.h"
 #include "screens/setup/NetworkConnectionSequence.h"
@@ -56,7 +57,7 @@ SceneMakers MakeSceneMakers()
         return new CRuleSettingsScene(inputs.pGameEdit);
     };
     makers[SceneSlot::RuleSettings].createView = [](CGameScene* scene) -> CGameView* {
-        return new CRuleSettingsView(scene);
+        return new CSideView(scene);
     };
     makers[SceneSlot::NetworkConnection].createScene = [](const SceneInputs&) -> CGameScene* {
         return new CNetworkConnectionScene;

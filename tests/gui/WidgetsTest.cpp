@@ -140,4 +140,52 @@ TEST_F(WidgetsTest, SliderIsHorizontalAndTallEnoughForItsHandle)
     EXPECT_EQ(slider.styleSheet(), SliderStyleSheet());
 }
 
+// A box given less room than its longest item needs cuts the item short
+// with an ellipsis and gives it whole in its tooltip; at the width it asks
+// for, every item shows whole, in Latin or in Japanese letters (whose
+// width the box's own size hint falls short of in some styles).
+TEST_F(WidgetsTest, AFittingBoxCutsShortOnlyTheItemsItHasNoRoomFor)
+{
+    const QStringList lists[] = {
+        {QStringLiteral("Wipe Out"), QStringLiteral("Rescue (Sea Control)")},
+        {QString::fromUtf8("\xE6\x92\xA4\xE9\x80\x80"),
+         QString::fromUtf8("\xE6\x95\x91\xE6\x8F\xB4\xEF\xBC\x88\xE5\x88\xB6\xE6\xB5\xB7\xE6\xA8\xA9"
+                           "\xEF\xBC\x89")},
+    };
+    for (const QStringList& items : lists) {
+        QGraphicsScene scene;
+        auto* box = new CFittingComboBox;
+        box->setStyleSheet(SpinBoxStyleSheet());
+        box->addItems(items);
+        QGraphicsProxyWidget* proxy = scene.addWidget(box);
+        const int whole = box->GetWholeWidth();
+        // The second item is the longer.
+        const struct {
+            int room;
+            int item;
+            bool isCut;
+        } cases[] = {{whole + 40, 1, false},
+                     {whole, 0, false},
+                     {whole, 1, false},
+                     {whole - 20, 0, false},
+                     {whole - 20, 1, true}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message()
+                         << items[c.item].toStdString() << " in " << c.room << " of " << whole);
+            box->FitWidth(c.room);
+            box->setCurrentIndex(c.item);
+            EXPECT_EQ(proxy->size().width(), std::min(c.room, whole));
+            const QString shown = box->GetShownText();
+            if (c.isCut) {
+                EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+                EXPECT_TRUE(items[c.item].startsWith(shown.chopped(1))) << shown.toStdString();
+                EXPECT_EQ(box->toolTip(), items[c.item]);
+            } else {
+                EXPECT_EQ(shown, items[c.item]);
+                EXPECT_TRUE(box->toolTip().isEmpty());
+            }
+        }
+    }
+}
+
 } // namespace

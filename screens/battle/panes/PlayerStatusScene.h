@@ -5,7 +5,7 @@
 // and clicks ask for a status detail screen.
 #pragma once
 
-#include "screens/battle/panes/SideScene.h"
+#include "app/SideScene.h"
 
 #include <QGraphicsRectItem>
 #include <QGraphicsTextItem>

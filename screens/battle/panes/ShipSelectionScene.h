@@ -5,9 +5,9 @@
 // and no oiler as the first ship.
 #pragma once
 
+#include "app/SideScene.h"
 #include "model/Records.h"
 #include "model/Types.h"
-#include "screens/battle/panes/SideScene.h"
 
 #include <QGraphicsProxyWidget>
 

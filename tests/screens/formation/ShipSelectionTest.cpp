@@ -1,11 +1,11 @@
 // The ship list: which cards and buttons are on for a fleet, the keys, and
 // the one rule that sets the size of a fleet.
+#include "app/SideScene.h"
 #include "gui/Widgets.h"
 #include "screens/battle/map/FleetLimit.h"
 #include "screens/battle/map/ShipIcon.h"
 #include "screens/battle/panes/ShipProfileItems.h"
 #include "screens/battle/panes/ShipSelectionScene.h"
-#include "screens/battle/panes/SideScene.h"
 #include "tests/screens/kit/ScreenRender.h"
 #include "tests/screens/kit/ScreenTest.h"
 

@@ -3,7 +3,9 @@
 // hands them over. Programs that use it link Qt Test.
 #pragma once
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QGraphicsItem>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsView>
@@ -72,6 +74,37 @@ inline void WheelInView(QGraphicsView* view, const QPointF& scenePos, int notche
     QWheelEvent wheel(at, view->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(view->viewport(), &wheel);
+}
+
+// A box's item taken as a player takes it: a click on the box (brought
+// into view first, scrolled up or down only) opens its list, the pointer
+// comes over the item, then presses and releases there. Answers what went
+// wrong, or nothing when the box shows the item and its list is closed.
+inline QString ChooseInView(QGraphicsView* view, QComboBox* box, int index)
+{
+    if (index < 0 || index >= box->count()) return QStringLiteral("the box has no item %1").arg(index);
+    std::optional<QPointF> at = SceneCentre(box);
+    if (!at) return QStringLiteral("the box is not on the view");
+    view->ensureVisible(QRectF(*at, QSizeF(1, 1)), 0);
+    at = SceneCentre(box);
+    ClickInView(view, *at);
+    QCoreApplication::processEvents();
+    QAbstractItemView* list = box->view();
+    if (!list->isVisible()) return QStringLiteral("the list did not open");
+    const QModelIndex item = box->model()->index(index, box->modelColumn());
+    list->scrollTo(item);
+    QCoreApplication::processEvents();
+    QWidget* port = list->viewport();
+    const std::optional<QPointF> middle = SceneCentre(port);
+    if (!middle) return QStringLiteral("the list is not on the view");
+    const QPointF target =
+        *middle + QPointF(0, list->visualRect(item).center().y() - port->rect().center().y());
+    MoveInView(view, target, Qt::NoButton);
+    ClickInView(view, target);
+    QCoreApplication::processEvents();
+    if (list->isVisible()) return QStringLiteral("the list stayed open");
+    if (box->currentIndex() != index) return QStringLiteral("the box shows item %1").arg(box->currentIndex());
+    return QString();
 }
 
 } // namespace Marevane::Testing

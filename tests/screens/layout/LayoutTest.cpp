@@ -9,6 +9,9 @@
 #include "tests/screens/kit/WindowsAndLanguages.h"
 
 #include "app/MessageView.h"
+#include "app/SideScene.h"
+#include "app/Startup.h"
+#include "gui/Fonts.h"
 #include "gui/Widgets.h"
 #include "model/NetCodes.h"
 #include "net/UdpNetwork.h"
@@ -402,6 +405,93 @@ TEST_P(LanguageLayoutTest, EveryMapSizeOnTheRuleSettingsLeavesTheWindowAtThePlay
     EXPECT_EQ(map->GetView()->geometry().size(), mapView.size());
     EXPECT_TRUE(Faults().isEmpty()) << Faults().join(QLatin1Char('\n')).toStdString();
     SaveScreenRender(*Window(), QStringLiteral("layout/fleet-formation-9x9") + suffix);
+}
+
+// A tag match offers the rescue missions, whose names are the longest, and
+// with the advanced rules open the pane scrolls, so it is at its narrowest.
+// In every window size the longest name the player picks is read whole, or
+// cut short with the whole name as the box's tooltip; nothing is cut by
+// the pane or lies over its label, and the open list shows every name whole.
+// The pane is the side view, as wide as the window leaves it between its
+// narrowest and widest, and the rows follow its width.
+TEST_P(LanguageLayoutTest, TheLongestMissionIsReadOnTheRuleSettingsPaneInEveryWindowSize)
+{
+    // The boxes in the font the game gives them at start, which is wider
+    // than the test programs' own; the plain font again afterwards.
+    struct InputWidgetFont {
+        InputWidgetFont() { SetInputWidgetFont(TextFont()); }
+        ~InputWidgetFont() { QApplication::setFont(QApplication::font()); }
+    } font;
+    Rules()->SetRule(GameModeVersus | GameModeTag, MapPos(5, 5));
+    Rules()->GetInfo().PlayerCount = 4;
+    Units()->CreateLocalUnit(UnitManual, HostServer, L"Alice", L"");
+    Manager()->Push(CreateSequence(SequenceType::RuleSettings));
+    ASSERT_TRUE(Enter<CRuleSettingsSequence>()) << Window()->width();
+    auto* settings = SceneOf<CRuleSettingsScene>(SceneSlot::RuleSettings);
+    CGameView* view = settings->GetView();
+    CFittingComboBox* missions = settings->GetBasic()->GetMissionBox();
+    const QFontMetrics metrics = missions->fontMetrics();
+    int longest = 0;
+    for (int i = 1; i < missions->count(); ++i) {
+        if (metrics.horizontalAdvance(missions->itemText(i)) >
+            metrics.horizontalAdvance(missions->itemText(longest)))
+            longest = i;
+    }
+    const QString name = missions->itemText(longest);
+    const std::optional<QPointF> advanced = SceneCentre(settings->GetButtons()->GetAdvancedButton());
+    ASSERT_TRUE(advanced.has_value());
+    ClickInView(view, *advanced);
+    Settle();
+    ASSERT_TRUE(settings->GetAdvanced()->isVisible());
+    const QString fault = ChooseInView(view, missions, longest);
+    ASSERT_TRUE(fault.isEmpty()) << fault.toStdString();
+
+    for (const QSize& size : sizes) {
+        const QString where = QStringLiteral("%1x%2%3").arg(size.width()).arg(size.height()).arg(suffix);
+        SCOPED_TRACE(where.toStdString());
+        ASSERT_TRUE(Resize(size));
+        // The side pane: 304 to 454 pixels wide, its rows filling it to an
+        // inset from its right edge, the scroll bar's side included.
+        EXPECT_NE(qobject_cast<CSideView*>(view), nullptr);
+        EXPECT_GE(view->width(), CSideView::BaseWidth);
+        EXPECT_LE(view->width(), CSideView::MaxWidth);
+        if (size == start) {
+            EXPECT_TRUE(view->verticalScrollBar()->isVisible());
+        }
+        const QRect level =
+            view->mapFromScene(
+                    settings->GetBasic()->GetLevelBox()->graphicsProxyWidget()->sceneBoundingRect())
+                .boundingRect();
+        EXPECT_NEAR(view->viewport()->width() - level.right(), 16, 2);
+        const QString shown = missions->GetShownText();
+        if (shown == name) {
+            EXPECT_TRUE(missions->toolTip().isEmpty());
+        } else {
+            EXPECT_EQ(missions->toolTip(), name);
+            EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+            EXPECT_TRUE(name.startsWith(shown.chopped(1))) << shown.toStdString();
+            EXPECT_GE(shown.size() - 1, name.size() / 2) << shown.toStdString();
+        }
+        const QStringList faults = Faults();
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+        SaveScreenRender(*Window(), QStringLiteral("layout/rule-settings-longest-mission-") + where);
+    }
+    // The widest pane has room for the whole name; the list shows it whole
+    // in the narrowest.
+    EXPECT_EQ(missions->GetShownText(), name);
+    ASSERT_TRUE(Resize(start));
+    const std::optional<QPointF> box = SceneCentre(missions);
+    ASSERT_TRUE(box.has_value());
+    ClickInView(view, *box);
+    Settle();
+    QAbstractItemView* list = missions->view();
+    ASSERT_TRUE(list->isVisible());
+    const QModelIndex item = missions->model()->index(longest, missions->modelColumn());
+    EXPECT_GE(list->visualRect(item).width(), list->fontMetrics().horizontalAdvance(name));
+    SaveScreenRender(*Window(), QStringLiteral("layout/rule-settings-longest-mission-list") + suffix);
+    QTest::keyClick(list, Qt::Key_Escape);
+    Settle();
+    EXPECT_FALSE(list->isVisible());
 }
 
 // A player clicks the Col box's up arrow on the rule settings, 7 to 8 to 9:

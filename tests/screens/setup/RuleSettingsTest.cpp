@@ -38,6 +38,38 @@ class RuleSettingsTest : public Testing::ScreensTest {
         EXPECT_TRUE(WaitForType(SequenceType::RuleSettings));
         return SceneOf<CRuleSettingsScene>(SceneSlot::RuleSettings);
     }
+
+    CGameView* View() const { return SceneOf<CRuleSettingsScene>(SceneSlot::RuleSettings)->GetView(); }
+
+    // A click in the middle of a widget of the rule settings, brought into view first.
+    static void Press(QGraphicsView* view, QWidget* widget)
+    {
+        std::optional<QPointF> at = Testing::SceneCentre(widget);
+        ASSERT_TRUE(at.has_value());
+        // Scrolled up or down only, as the pane's scroll bar does.
+        view->ensureVisible(QRectF(*at, QSizeF(1, 1)), 0);
+        at = Testing::SceneCentre(widget);
+        Testing::ClickInView(view, *at);
+        Testing::Settle();
+    }
+    // The box's list opened with a click and the item taken with another.
+    void Choose(QComboBox* box, int index)
+    {
+        const QString fault = Testing::ChooseInView(View(), box, index);
+        ASSERT_TRUE(fault.isEmpty()) << fault.toStdString();
+        Testing::Settle();
+    }
+    // The number typed over the box's text after a click into it.
+    void Enter(QSpinBox* box, int value)
+    {
+        ASSERT_NO_FATAL_FAILURE(Press(View(), box));
+        ASSERT_TRUE(box->hasFocus());
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, QString::number(value));
+        QTest::keyClick(box, Qt::Key_Tab);
+        Testing::Settle();
+        ASSERT_EQ(box->value(), value);
+    }
 };
 
 TEST_F(RuleSettingsTest, TheModeDecidesTheMissionsTheAudienceAndWhatDeathMatchesFix)
@@ -165,24 +197,24 @@ TEST_F(RuleSettingsTest, TheAdvancedRulesShowWhatTheRulesHoldAndWriteWhatTheUser
     EXPECT_EQ(advanced->GetFuelPointBox()->value(), 30);
 
     // Default brings the default rules back and closes the panel; opened
-    // again, every box shows them, the ON/OFF boxes too: they never show OFF
-    // over rules that hold ON.
-    advanced->GetStealthModeBox()->setCurrentIndex(1);
-    buttons->GetDefaultButton()->click();
+    // again, the boxes show them, while the ON/OFF boxes keep what the user
+    // last chose: they are never loaded from the rules.
+    ASSERT_NO_FATAL_FAILURE(Choose(advanced->GetStealthModeBox(), 1));
+    ASSERT_NO_FATAL_FAILURE(Press(View(), buttons->GetDefaultButton()));
     EXPECT_FALSE(advanced->isVisible());
     EXPECT_TRUE(buttons->GetAdvancedButton()->graphicsProxyWidget()->isVisible());
     EXPECT_TRUE(Rules()->GetInfo().IsPanelEffectEnabled);
     EXPECT_TRUE(Rules()->GetInfo().IsStealthEnabled);
     EXPECT_EQ(Rules()->GetInfo().ReserveFleetSize, 1u);
-    buttons->GetAdvancedButton()->click();
-    EXPECT_EQ(advanced->GetPanelEffectBox()->currentData().toBool(), true);
-    EXPECT_EQ(advanced->GetStealthModeBox()->currentData().toBool(), true);
+    ASSERT_NO_FATAL_FAILURE(Press(View(), buttons->GetAdvancedButton()));
+    EXPECT_EQ(advanced->GetPanelEffectBox()->currentData().toBool(), false);
+    EXPECT_EQ(advanced->GetStealthModeBox()->currentData().toBool(), false);
     EXPECT_EQ(advanced->GetLogPageBox()->value(), 1);
     EXPECT_EQ(advanced->GetFuelPointBox()->value(), static_cast<int>(Rules()->GetInfo().FpPercentage));
     // What the boxes show is what Next writes.
-    advanced->GetPanelEffectBox()->setCurrentIndex(1);
     scene->UpdateAll();
     EXPECT_FALSE(Rules()->GetInfo().IsPanelEffectEnabled);
+    EXPECT_FALSE(Rules()->GetInfo().IsStealthEnabled);
 }
 
 // The fleet size and fuel points of the advanced panel come from the map
@@ -359,53 +391,6 @@ std::string RulesText(const GameEditInfo& info)
 
 class RuleSettingsReturnTest : public RuleSettingsTest {
   protected:
-    CGameView* View() const { return SceneOf<CRuleSettingsScene>(SceneSlot::RuleSettings)->GetView(); }
-
-    // A click in the middle of a widget of the rule settings, brought into view first.
-    static void Press(QGraphicsView* view, QWidget* widget)
-    {
-        std::optional<QPointF> at = Testing::SceneCentre(widget);
-        ASSERT_TRUE(at.has_value());
-        // Scrolled up or down only, as the pane's scroll bar does.
-        view->ensureVisible(QRectF(*at, QSizeF(1, 1)), 0);
-        at = Testing::SceneCentre(widget);
-        Testing::ClickInView(view, *at);
-        Testing::Settle();
-    }
-    // The box's list opened with a click and the item taken with another.
-    void Choose(QComboBox* box, int index)
-    {
-        ASSERT_GE(index, 0);
-        ASSERT_NO_FATAL_FAILURE(Press(View(), box));
-        QAbstractItemView* list = box->view();
-        ASSERT_TRUE(list->isVisible());
-        const QModelIndex item = box->model()->index(index, box->modelColumn());
-        list->scrollTo(item);
-        Testing::Settle();
-        QWidget* port = list->viewport();
-        const std::optional<QPointF> middle = Testing::SceneCentre(port);
-        ASSERT_TRUE(middle.has_value());
-        // The pointer comes over the item, then presses and releases there.
-        const QPointF target =
-            *middle + QPointF(0, list->visualRect(item).center().y() - port->rect().center().y());
-        Testing::MoveInView(View(), target, Qt::NoButton);
-        Testing::ClickInView(View(), target);
-        Testing::Settle();
-        ASSERT_FALSE(list->isVisible());
-        ASSERT_EQ(box->currentIndex(), index);
-    }
-    // The number typed over the box's text after a click into it.
-    void Enter(QSpinBox* box, int value)
-    {
-        ASSERT_NO_FATAL_FAILURE(Press(View(), box));
-        ASSERT_TRUE(box->hasFocus());
-        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(box, QString::number(value));
-        QTest::keyClick(box, Qt::Key_Tab);
-        Testing::Settle();
-        ASSERT_EQ(box->value(), value);
-    }
-
     // Next by the mouse; the screen it leads to.
     void Next(int type)
     {

@@ -1,4 +1,4 @@
-#include "screens/battle/panes/SideScene.h"
+#include "app/SideScene.h"
 
 #include "gui/Style.h"
 #include "model/Unit.h"
