@@ -131,8 +131,8 @@ TEST_F(Factory, DirectionAndZeroWidthCharactersAreControlsAndTheirNeighboursAreN
     } table[] = {
         {0x200A, nullptr},    {0x200B, L"\\u200B"}, {0x200F, L"\\u200F"}, {0x2010, nullptr},
         {0x2027, nullptr},    {0x2029, L"\\u2029"}, {0x202A, L"\\u202A"}, {0x202E, L"\\u202E"},
-        {0x202F, nullptr},    {0x2030, nullptr},    {0x2065, nullptr},    {0x2066, L"\\u2066"},
-        {0x2069, L"\\u2069"}, {0x206A, nullptr},    {0xFEFE, nullptr},    {0xFEFF, L"\\uFEFF"},
+        {0x202F, nullptr},    {0x2030, nullptr},    {0x2065, L"\\u2065"}, {0x2066, L"\\u2066"},
+        {0x2069, L"\\u2069"}, {0x206A, L"\\u206A"}, {0xFEFE, nullptr},    {0xFEFF, L"\\uFEFF"},
         {0xFF00, nullptr},    {0x3042, nullptr},    {0x65E5, nullptr},    {0x30FC, nullptr},
     };
     for (const auto& row : table) {
