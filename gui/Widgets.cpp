@@ -11,6 +11,7 @@
 #include <QPixmap>
 #include <QStylePainter>
 #include <QTimer>
+#include <QValidator>
 
 #include <algorithm>
 
@@ -139,12 +140,36 @@ void PaintThroughPicture(const QWidget* widget)
         proxy->setCacheMode(QGraphicsItem::DeviceCoordinateCache);
 }
 
+// The box's maximum length counts UTF-16 units, and Qt cuts what is typed
+// or pasted at it even inside a pair: a half character would reach the
+// game as U+FFFD. It is dropped, so the box takes whole characters only.
+class CWholeCharacterValidator : public QValidator {
+  public:
+    using QValidator::QValidator;
+
+    State validate(QString& input, int& pos) const override
+    {
+        for (int i = 0; i < input.size(); ++i) {
+            const QChar c = input.at(i);
+            const bool paired = c.isHighSurrogate() ? i + 1 < input.size() && input.at(i + 1).isLowSurrogate()
+                                : c.isLowSurrogate() ? i > 0 && input.at(i - 1).isHighSurrogate()
+                                                     : true;
+            if (paired) continue;
+            input.remove(i, 1);
+            if (pos > i) --pos;
+            --i;
+        }
+        return Acceptable;
+    }
+};
+
 } // namespace
 
 // --- CLineEdit ------------------------------------------------------------
 
 CLineEdit::CLineEdit(QWidget* parent) : QLineEdit(parent)
 {
+    setValidator(new CWholeCharacterValidator(this));
     setAttribute(Qt::WA_InputMethodEnabled, true);
     setWindowFlags(windowFlags() | Qt::BypassGraphicsProxyWidget);
     setStyleSheet(LineEditStyleSheet());

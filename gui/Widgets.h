@@ -65,7 +65,8 @@ class CLogoItem : public QObject, public QGraphicsPixmapItem {
     void CenterIn(QSize size, QPoint offset = QPoint());
 };
 
-// The input method's window opens just below the field.
+// The input method's window opens just below the field; at its maximum
+// length the field takes whole characters only.
 class CLineEdit : public QLineEdit {
     Q_OBJECT
   public:

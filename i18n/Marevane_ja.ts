@@ -1805,6 +1805,12 @@ Please select again.</source>
         <translation>プレイヤー名に使えない文字があります
 (制御文字、文字の向きを変える文字、または見えない文字)。</translation>
     </message>
+    <message>
+        <source>The player name shows nothing
+(only spaces or blank characters).</source>
+        <translation>プレイヤー名が何も表示されません
+(空白や見えない文字だけです)。</translation>
+    </message>
 </context>
 <context>
     <name>Marevane::CPlayerSettingsScene</name>
@@ -1944,6 +1950,14 @@ Please input it again!</source>
 Please input it again!</source>
         <translation>エラー: プレイヤー名に使えない文字があります
 (制御文字、文字の向きを変える文字、または見えない文字)。
+もう一度入力してください!</translation>
+    </message>
+    <message>
+        <source>Error: your Player Name shows nothing
+(only spaces or blank characters).
+Please input it again!</source>
+        <translation>エラー: プレイヤー名が何も表示されません
+(空白や見えない文字だけです)。
 もう一度入力してください!</translation>
     </message>
 </context>

@@ -26,12 +26,19 @@ MAREVANE_RANGE_ERROR(CUnitDataError, "UnitDataError");
 
 #undef MAREVANE_RANGE_ERROR
 
-// A name holding a control character (TextUtil.h): refused as a name of a
-// bad length is, so every caller that refuses one refuses the other with
-// the same answer (a peer gets the code for a name that cannot be used).
+// A name holding a control, format or invisible character (TextUtil.h), and
+// one that shows nothing: refused as a name of a bad length is, so every
+// caller that refuses one refuses the others with the same answer (a peer
+// gets the code for a name that cannot be used), and one that tells the
+// reason catches them first.
 class CNameCharacterError : public CNameLengthError {
   public:
     CNameCharacterError() : CNameLengthError("NameCharacterError") {}
+};
+
+class CBlankNameError : public CNameLengthError {
+  public:
+    CBlankNameError() : CNameLengthError("BlankNameError") {}
 };
 
 // The text the standard library's hash map gives for a missing key on the

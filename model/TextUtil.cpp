@@ -1,6 +1,10 @@
 #include "model/TextUtil.h"
 
+#include <QChar>
+
 #include <algorithm>
+#include <iterator>
+#include <utility>
 
 namespace Marevane {
 
@@ -118,6 +122,27 @@ template <typename Emit> void DecodeUtf8(const std::string& text, Emit put)
     }
 }
 
+// Unicode's Default_Ignorable_Code_Point: shown as nothing when a font has
+// no glyph for them, whether assigned yet or not.
+bool IsDefaultIgnorable(char32_t c)
+{
+    static const std::pair<char32_t, char32_t> ranges[] = {
+        {0x00AD, 0x00AD},   {0x034F, 0x034F},   {0x061C, 0x061C}, {0x115F, 0x1160}, {0x17B4, 0x17B5},
+        {0x180B, 0x180F},   {0x200B, 0x200F},   {0x202A, 0x202E}, {0x2060, 0x206F}, {0x3164, 0x3164},
+        {0xFE00, 0xFE0F},   {0xFEFF, 0xFEFF},   {0xFFA0, 0xFFA0}, {0xFFF0, 0xFFF8}, {0x1BCA0, 0x1BCA3},
+        {0x1D173, 0x1D17A}, {0xE0000, 0xE0FFF},
+    };
+    return std::any_of(std::begin(ranges), std::end(ranges),
+                       [c](const auto& range) { return c >= range.first && c <= range.second; });
+}
+
+// Format characters and default-ignorable code points: they show as
+// nothing (or only change how their neighbours show).
+bool IsInvisible(char32_t c)
+{
+    return IsDefaultIgnorable(c) || QChar::category(static_cast<uint>(c)) == QChar::Other_Format;
+}
+
 } // namespace
 
 std::uint32_t Pow10(std::uint32_t n)
@@ -214,14 +239,43 @@ std::wstring Utf8ToWString(const std::string& text)
 
 bool IsControlCharacter(char32_t c)
 {
-    return c < 0x20 || (c >= 0x7F && c < 0xA0) || (c >= 0x200B && c <= 0x200F) || c == 0x2028 ||
-           c == 0x2029 || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF;
+    // Printable ASCII and Latin-1 are the common case.
+    if (c >= 0x20 && c < 0x7F) return false;
+    if (c >= 0xA0 && c < 0x300) return c == 0xAD;
+    if (c > 0x10FFFF || IsInvisible(c)) return true;
+    switch (QChar::category(static_cast<uint>(c))) {
+    case QChar::Other_Control:
+    case QChar::Other_Surrogate:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool HasControlCharacter(const std::wstring& text)
 {
     return std::any_of(text.begin(), text.end(),
                        [](wchar_t c) { return IsControlCharacter(static_cast<char32_t>(c)); });
+}
+
+bool ShowsNothing(const std::wstring& text)
+{
+    return std::all_of(text.begin(), text.end(), [](wchar_t wide) {
+        const auto c = static_cast<char32_t>(wide);
+        if (c > 0x10FFFF) return false;
+        return c == 0x2800 || IsInvisible(c) ||
+               QChar::category(static_cast<uint>(c)) == QChar::Separator_Space;
+    });
+}
+
+std::size_t Utf16Length(const std::wstring& text)
+{
+    return text.size() + static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](wchar_t c) {
+               const char32_t value = CodePointOf(c);
+               return value > 0xFFFF;
+           }));
 }
 
 std::wstring EscapeControlCharacters(const std::wstring& text, bool keepLineBreaks)
@@ -231,7 +285,7 @@ std::wstring EscapeControlCharacters(const std::wstring& text, bool keepLineBrea
     std::wstring result;
     result.reserve(text.size() + 8);
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<char32_t>(text[i]);
+        const auto c = static_cast<std::uint32_t>(text[i]);
         if (!IsControlCharacter(c)) {
             result.push_back(text[i]);
             continue;
@@ -241,8 +295,8 @@ std::wstring EscapeControlCharacters(const std::wstring& text, bool keepLineBrea
             continue;
         }
         if (keepLineBreaks && c == U'\r' && i + 1 < text.size() && text[i + 1] == L'\n') continue;
-        const int width = c > 0xFF ? 4 : 2;
-        result += width == 4 ? L"\\u" : L"\\x";
+        const int width = c > 0xFFFF ? 8 : c > 0xFF ? 4 : 2;
+        result += width == 8 ? L"\\U" : width == 4 ? L"\\u" : L"\\x";
         for (int shift = (width - 1) * 4; shift >= 0; shift -= 4)
             result.push_back(digits[(c >> shift) & 0xF]);
     }

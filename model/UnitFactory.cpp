@@ -9,15 +9,6 @@
 
 namespace Marevane {
 
-namespace {
-
-std::size_t Utf16Length(const std::wstring& text)
-{
-    return ToU16String(text).size();
-}
-
-} // namespace
-
 CUnitFactory::CUnitFactory(CBoard* board, CGameEdit* gameEdit) : m_board(board), m_gameEdit(gameEdit)
 {
     m_units.reserve(2);
@@ -27,6 +18,17 @@ CUnitFactory::CUnitFactory(CBoard* board, CGameEdit* gameEdit) : m_board(board),
 
 CUnitFactory::~CUnitFactory() = default;
 
+NameFault CUnitFactory::CheckName(const std::wstring& name)
+{
+    const std::size_t length = Utf16Length(name);
+    if (length == 0 || length > MaxNameLength) return NameFault::Length;
+    // A name is shown on every screen, in the log and on the terminal: it
+    // must show something, and nothing that hides or drives what is shown.
+    if (ShowsNothing(name)) return NameFault::Blank;
+    if (HasControlCharacter(name)) return NameFault::Character;
+    return NameFault::None;
+}
+
 void CUnitFactory::ValidateUnitProfile(const UnitProfile& profile, bool checkDuplicates) const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -35,10 +37,16 @@ void CUnitFactory::ValidateUnitProfile(const UnitProfile& profile, bool checkDup
 
 void CUnitFactory::Validate(const UnitProfile& profile, bool checkDuplicates) const
 {
-    const std::size_t nameLength = Utf16Length(profile.Name);
-    if (nameLength == 0 || nameLength > MaxNameLength) throw CNameLengthError();
-    // A name is shown on every screen, in the log and on the terminal.
-    if (HasControlCharacter(profile.Name)) throw CNameCharacterError();
+    switch (CheckName(profile.Name)) {
+    case NameFault::None:
+        break;
+    case NameFault::Length:
+        throw CNameLengthError();
+    case NameFault::Blank:
+        throw CBlankNameError();
+    case NameFault::Character:
+        throw CNameCharacterError();
+    }
     if (Utf16Length(profile.Password) > MaxPasswordLength) throw CPassLengthError();
     if (!checkDuplicates) return;
     for (const auto& unit : m_units) {

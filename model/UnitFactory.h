@@ -19,6 +19,14 @@ class CBoard;
 class CGameEdit;
 class CUnit;
 
+// Why a name is refused.
+enum class NameFault {
+    None,
+    Length,    // empty, or longer than CUnitFactory::MaxNameLength UTF-16 units
+    Blank,     // shows nothing: only spaces, fillers or blanks (ShowsNothing)
+    Character, // holds a control, format or invisible character (IsControlCharacter)
+};
+
 class CUnitFactory {
   public:
     static constexpr std::size_t MaxNameLength = 17;
@@ -30,9 +38,13 @@ class CUnitFactory {
     CUnitFactory(const CUnitFactory&) = delete;
     CUnitFactory& operator=(const CUnitFactory&) = delete;
 
-    // Throws CNameLengthError (CNameCharacterError for a name with a
-    // control character, TextUtil.h), CPassLengthError or
-    // CDuplicateNameError. Lengths count UTF-16 units.
+    // The one check of a name, wherever it is typed or comes from; lengths
+    // count UTF-16 units, as the window and the network records do.
+    static NameFault CheckName(const std::wstring& name);
+
+    // Throws CNameLengthError (CBlankNameError or CNameCharacterError for
+    // the faults of CheckName past the length), CPassLengthError or
+    // CDuplicateNameError.
     void ValidateUnitProfile(const UnitProfile& profile, bool checkDuplicates) const;
 
     CUnit* CreateUnit(const UnitProfile& profile);

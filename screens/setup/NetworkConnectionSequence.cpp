@@ -575,6 +575,11 @@ bool CNetworkConnectionSequence::EvaluateEntry(const EntryMessage& entry)
                                               "control, text-direction or invisible character)."),
                                 failureMs);
         return false;
+    } catch (const CBlankNameError&) {
+        m_server->RejectEntry(answer, LanCode::NameLengthInvalid);
+        m_scene->ShowSubMessage(
+            rejected + tr("The player name shows nothing\n(only spaces or blank characters)."), failureMs);
+        return false;
     } catch (const CNameLengthError&) {
         m_server->RejectEntry(answer, LanCode::NameLengthInvalid);
         m_scene->ShowSubMessage(rejected + CGUICore::GetErrorMessage(LanCode::NameLengthInvalid), failureMs);

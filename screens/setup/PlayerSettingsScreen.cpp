@@ -281,6 +281,9 @@ void CPlayerSettingsScene::UpdateSettings()
     } catch (const CNameCharacterError&) {
         refusal = tr("Error: your Player Name holds a character that cannot be used\n(a control, "
                      "text-direction or invisible character).\nPlease input it again!");
+    } catch (const CBlankNameError&) {
+        refusal = tr("Error: your Player Name shows nothing\n(only spaces or blank characters).\nPlease "
+                     "input it again!");
     } catch (const std::exception&) {
         refusal = m_nameBox->text().isEmpty()
                       ? tr("Error: Please input your Player Name!")

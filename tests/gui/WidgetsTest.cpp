@@ -2,10 +2,13 @@
 #include "gui/Style.h"
 #include "tests/gui/ItemsTestSupport.h"
 
+#include <QApplication>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
 #include <QKeyEvent>
 #include <QMouseEvent>
+
+#include <functional>
 
 using namespace Marevane;
 using namespace Marevane::Testing;
@@ -128,6 +131,48 @@ TEST_F(WidgetsTest, InputMethodWindowsOpenBelowTheFields)
     EXPECT_EQ(spin.styleSheet(), SpinBoxStyleSheet());
     // Other queries are the widgets' own.
     EXPECT_EQ(spin.inputMethodQuery(Qt::ImEnabled), spin.QSpinBox::inputMethodQuery(Qt::ImEnabled));
+}
+
+// The field's maximum length counts UTF-16 units; a character beyond the
+// BMP that does not fit whole is not taken, however it comes: typed,
+// pasted or set. Half of one would reach the game as U+FFFD.
+TEST_F(WidgetsTest, AFieldAtItsMaximumLengthTakesWholeCharactersOnly)
+{
+    const QString ship = QString::fromUcs4(U"\U0001F6A2", 1);
+    QString nine;
+    for (int i = 0; i < 9; ++i) nine += ship;
+    const QString eight = nine.left(16);
+    const struct {
+        const char* how;
+        std::function<void(CLineEdit&)> enter;
+        QString kept;
+    } table[] = {
+        {"typed",
+         [&](CLineEdit& field) {
+             for (int i = 0; i < 9; ++i) {
+                 QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, ship);
+                 QApplication::sendEvent(&field, &key);
+             }
+         },
+         eight},
+        {"pasted", [&](CLineEdit& field) { field.insert(nine); }, eight},
+        {"set", [&](CLineEdit& field) { field.setText(nine); }, eight},
+        {"typed into the middle",
+         [&](CLineEdit& field) {
+             field.setText(QStringLiteral("abcdefghijklmnop"));
+             field.setCursorPosition(3);
+             field.insert(ship);
+         },
+         QStringLiteral("abcdefghijklmnop")},
+        {"fitting", [&](CLineEdit& field) { field.insert(QStringLiteral("abc") + ship); },
+         QStringLiteral("abc") + ship},
+    };
+    for (const auto& row : table) {
+        CLineEdit field;
+        field.setMaxLength(17);
+        row.enter(field);
+        EXPECT_EQ(field.text(), row.kept) << row.how;
+    }
 }
 
 TEST_F(WidgetsTest, SliderIsHorizontalAndTallEnoughForItsHandle)

@@ -1,6 +1,7 @@
 #include "model/Logger.h"
 #include "model/BattleCodes.h"
 #include "model/FileSave.h"
+#include "model/TextUtil.h"
 
 #include <QDir>
 #include <QFile>
@@ -380,14 +381,14 @@ TEST(Logger, FarewellLinesByLength)
 // reaches the log's texts, and no forged line starts in them.
 TEST(Logger, ControlCharactersOfNamesAndFarewellsAreEscaped)
 {
-    const std::wstring farewell = L"\x1b[2J\n◆Round9 X\a";
+    const std::wstring farewell = L"\x1b[2J\n◆Round9 X\a\u2764\uFE0F";
     CLoggerImpl logger;
     ResultMessage resign = Record(CommandResign);
     resign.Units = EndRecord(0).Units;
     resign.Units.resize(2);
     std::wstring name = L"B\x1b]0;pwned\a\r\nob";
     name += L'\0';
-    name += L"\x7f\u0085\u009b";
+    name += L"\x7f\u0085\u009b\u061C\u2060\U000E0041";
     resign.Units[1].Name = name;
     resign.Sender = resign.Units[1];
     resign.Actions[0].UnitId = 1;
@@ -397,8 +398,9 @@ TEST(Logger, ControlCharactersOfNamesAndFarewellsAreEscaped)
     end.Command.Text = farewell;
     logger.Log(47, end);
 
-    const QString bob = QStringLiteral("B\\x1B]0;pwned\\x07\\x0D\\x0Aob\\x00\\x7F\\x85\\x9B");
-    const QString said = QStringLiteral("\\x1B[2J\\x0A◆Round9 X\\x07");
+    const QString bob =
+        QStringLiteral("B\\x1B]0;pwned\\x07\\x0D\\x0Aob\\x00\\x7F\\x85\\x9B\\u061C\\u2060\\U000E0041");
+    const QString said = QStringLiteral("\\x1B[2J\\x0A◆Round9 X\\x07❤\\uFE0F");
     EXPECT_TRUE(logger.GetLogText(2).contains(bob + QStringLiteral(" resigned")))
         << logger.GetLogText(2).toStdString();
     EXPECT_EQ(logger.GetLogText(1), QStringLiteral("\nBattle End: Alice wins!\n") + bob +
@@ -406,9 +408,8 @@ TEST(Logger, ControlCharactersOfNamesAndFarewellsAreEscaped)
                                         QStringLiteral("\" Poet!\nAlice\"Salve!\" ") + bob +
                                         QStringLiteral("\"Vale!\" ") + bob + QStringLiteral(" died."));
     const auto clean = [](const QString& text) {
-        for (QChar c : text) {
-            if (c == QLatin1Char('\n')) continue;
-            if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0)) return false;
+        for (uint c : text.toUcs4()) {
+            if (c != '\n' && IsControlCharacter(c)) return false;
         }
         return true;
     };

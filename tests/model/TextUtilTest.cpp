@@ -91,6 +91,71 @@ TEST(TextUtil, ControlCharactersAreC0DelC1AndTheLineSeparators)
     EXPECT_TRUE(HasControlCharacter(std::wstring(L"a\0b", 3)));
 }
 
+// Format characters and default-ignorable code points count by rule, not
+// by list: each row is one that a list of the zero-width and direction
+// characters missed, or a neighbour that stays ordinary text. Beyond the
+// BMP the escape keeps all the digits, so a tag letter does not read as
+// the ASCII letter it hides.
+TEST(TextUtil, FormatAndIgnorableCharactersAreControlsAndTheirNeighboursAreNot)
+{
+    const struct {
+        char32_t c;
+        const wchar_t* escaped; // nullptr: ordinary text, kept
+    } table[] = {
+        {0x00AC, nullptr},          {0x00AD, L"\\xAD"},        {0x00AE, nullptr},
+        {0x034E, nullptr},          {0x034F, L"\\u034F"},      {0x061B, nullptr},
+        {0x061C, L"\\u061C"},       {0x0600, L"\\u0600"},      {0x115F, L"\\u115F"},
+        {0x1160, L"\\u1160"},       {0x180A, nullptr},         {0x180E, L"\\u180E"},
+        {0x2060, L"\\u2060"},       {0x2064, L"\\u2064"},      {0x2065, L"\\u2065"},
+        {0x206A, L"\\u206A"},       {0x206F, L"\\u206F"},      {0x2070, nullptr},
+        {0x3164, L"\\u3164"},       {0x3165, nullptr},         {0x2800, nullptr},
+        {0xFE0F, L"\\uFE0F"},       {0xFFA0, L"\\uFFA0"},      {0xFFF9, L"\\uFFF9"},
+        {0xFFFB, L"\\uFFFB"},       {0xFFFC, nullptr},         {0xFFFD, nullptr},
+        {0xD800, L"\\uD800"},       {0x1BCA0, L"\\U0001BCA0"}, {0x1D173, L"\\U0001D173"},
+        {0x1F600, nullptr},         {0x1F3FB, nullptr},        {0xE0001, L"\\U000E0001"},
+        {0xE0041, L"\\U000E0041"},  {0xE007F, L"\\U000E007F"}, {0xE0100, L"\\U000E0100"},
+        {0x110000, L"\\U00110000"},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(testing::Message() << std::hex << "U+" << static_cast<unsigned>(row.c));
+        const std::wstring text = L"COM" + std::wstring(1, static_cast<wchar_t>(row.c)) + L"!";
+        EXPECT_EQ(IsControlCharacter(row.c), row.escaped != nullptr);
+        const std::wstring escaped = EscapeControlCharacters(text);
+        EXPECT_EQ(escaped, row.escaped != nullptr ? L"COM" + std::wstring(row.escaped) + L"!" : text);
+        EXPECT_FALSE(HasControlCharacter(escaped));
+    }
+}
+
+// A text shows nothing when it holds only spaces of any width, fillers,
+// the blank braille pattern and invisible characters.
+TEST(TextUtil, ShowsNothingOnlyForBlanksFillersAndInvisibles)
+{
+    const struct {
+        std::wstring text;
+        bool nothing;
+    } table[] = {
+        {L"", true},
+        {L"   ", true},
+        {L"\u3000\u00A0\u2003", true},
+        {L"\u3164\u3164\u3164", true},
+        {L"\u115F", true},
+        {L"\u2800\u2800", true},
+        {L"\u034F", true},
+        {L"\u200B\u2060\uFEFF", true},
+        {L" \u2800\u3164\u3000", true},
+        {L"\U000E0020", true},
+        {L"A", false},
+        {L" A ", false},
+        {L"\u2800\u2801", false},
+        {L"\u3000提督", false},
+        {L"\x1b", false}, // refused as a control instead
+        {L"\u3165", false},
+    };
+    for (const auto& row : table) {
+        EXPECT_EQ(ShowsNothing(row.text), row.nothing) << ToUtf8(EscapeControlCharacters(row.text));
+    }
+}
+
 TEST(TextUtil, EscapedControlsCanNeitherDriveATerminalNorBreakALine)
 {
     const struct {

@@ -131,8 +131,8 @@ TEST_F(Factory, DirectionAndZeroWidthCharactersAreControlsAndTheirNeighboursAreN
     } table[] = {
         {0x200A, nullptr},    {0x200B, L"\\u200B"}, {0x200F, L"\\u200F"}, {0x2010, nullptr},
         {0x2027, nullptr},    {0x2029, L"\\u2029"}, {0x202A, L"\\u202A"}, {0x202E, L"\\u202E"},
-        {0x202F, nullptr},    {0x2030, nullptr},    {0x2065, nullptr},    {0x2066, L"\\u2066"},
-        {0x2069, L"\\u2069"}, {0x206A, nullptr},    {0xFEFE, nullptr},    {0xFEFF, L"\\uFEFF"},
+        {0x202F, nullptr},    {0x2030, nullptr},    {0x2065, L"\\u2065"}, {0x2066, L"\\u2066"},
+        {0x2069, L"\\u2069"}, {0x206A, L"\\u206A"}, {0xFEFE, nullptr},    {0xFEFF, L"\\uFEFF"},
         {0xFF00, nullptr},    {0x3042, nullptr},    {0x65E5, nullptr},    {0x30FC, nullptr},
     };
     for (const auto& row : table) {
@@ -157,6 +157,63 @@ TEST_F(Factory, DirectionAndZeroWidthCharactersAreControlsAndTheirNeighboursAreN
     EXPECT_THROW(factory.CreateUnit(UnitProfile(0, UnitManual, 0, L"提督\u200Bさくら・ミナト", L"")),
                  CNameLengthError);
     EXPECT_EQ(factory.CountUnits(), 1u);
+}
+
+// A name is refused for what it shows: nothing at all (spaces, fillers,
+// blanks), or a look-alike of another name through an invisible character.
+// Each refusal keeps its own reason, and every caller refuses it as a name
+// that cannot be used.
+TEST_F(Factory, NamesThatShowNothingOrHideACharacterAreRefusedWithTheirReason)
+{
+    const struct {
+        const char* what;
+        std::wstring name;
+        NameFault fault;
+    } table[] = {
+        {"spaces", L"   ", NameFault::Blank},
+        {"ideographic spaces", L"\u3000\u3000", NameFault::Blank},
+        {"Hangul fillers", L"\u3164\u3164", NameFault::Blank},
+        {"a choseong filler", L"\u115F", NameFault::Blank},
+        {"blank braille", L"\u2800\u2800\u2800", NameFault::Blank},
+        {"a grapheme joiner", L"\u034F", NameFault::Blank},
+        {"a space and a word joiner", L" \u2060", NameFault::Blank},
+        {"the computer's name and a word joiner", L"COM\u2060", NameFault::Character},
+        {"an Arabic letter mark", L"Ann\u061CMarie", NameFault::Character},
+        {"a Mongolian vowel separator", L"Ann\u180E", NameFault::Character},
+        {"an invisible plus", L"Ann\u2064", NameFault::Character},
+        {"an annotation anchor", L"\uFFF9Ann", NameFault::Character},
+        {"tag letters", L"COM\U000E0041", NameFault::Character},
+        {"a soft hyphen", L"CO\u00ADM", NameFault::Character},
+        {"a filler beside letters", L"COM\u3164", NameFault::Character},
+        {"a joined emoji", L"\U0001F469\u200D\U0001F692", NameFault::Character},
+        {"an emoji's variation selector", L"\u2764\uFE0F", NameFault::Character},
+        {"nine emoji", std::wstring(9, static_cast<wchar_t>(0x1F6A2)), NameFault::Length},
+        {"eight emoji and a letter", std::wstring(8, static_cast<wchar_t>(0x1F6A2)) + L"A", NameFault::None},
+        {"blanks between letters", L"Ann\u3000\u2800Marie", NameFault::None},
+        {"a skin tone", L"\U0001F44B\U0001F3FD", NameFault::None},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(CUnitFactory::CheckName(row.name), row.fault);
+        const UnitProfile profile(0, UnitManual, 0, row.name, L"");
+        switch (row.fault) {
+        case NameFault::None:
+            EXPECT_NO_THROW(factory.ValidateUnitProfile(profile, true));
+            continue;
+        case NameFault::Length:
+            EXPECT_THROW(factory.ValidateUnitProfile(profile, true), CNameLengthError);
+            break;
+        case NameFault::Blank:
+            EXPECT_THROW(factory.ValidateUnitProfile(profile, false), CBlankNameError);
+            break;
+        case NameFault::Character:
+            EXPECT_THROW(factory.ValidateUnitProfile(profile, false), CNameCharacterError);
+            break;
+        }
+        EXPECT_THROW(factory.CreateLocalUnit(UnitManual, 0, row.name, L""), CNameLengthError);
+        EXPECT_THROW(factory.CreateUnits({profile}), CNameLengthError);
+        EXPECT_EQ(factory.CountUnits(), 0u);
+    }
 }
 
 TEST_F(Factory, DuplicateNamesAreRefusedOnRequest)

@@ -327,6 +327,13 @@ TEST_F(PlayerEditTest, RefusedEntrantsAreToldWhyAndTheWaitGoesOn)
         {"name with a bell", Entry(L"X\a", 7), 121},
         {"name with a NUL", Entry(std::wstring(L"X\0Y", 3), 8), 121},
         {"name with a C1 control", Entry(L"X\u009b2J", 10), 121},
+        // Names that show as another or as nothing, and one too long in
+        // UTF-16 units, get the same code.
+        {"the computer's name and a word joiner", Entry(L"HOST\u2060", 11), 121},
+        {"name with tag letters", Entry(L"X\U000E0041", 12), 121},
+        {"name of fillers", Entry(L"\u3164\u3164", 13), 121},
+        {"name of blank braille", Entry(L"\u2800", 14), 121},
+        {"nine emoji", Entry(std::wstring(9, static_cast<wchar_t>(0x1F6A2)), 15), 121},
     };
 
     auto edit = MakeEdit(UnitManual, true);

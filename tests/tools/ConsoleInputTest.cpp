@@ -12,6 +12,7 @@ namespace {
 const std::wstring AnswerAgain = L"入力が正しくありません。再入力してください。（yes or no）\n";
 const std::wstring NameTooLong = L"文字数が超過しています。再入力してください。\n";
 const std::wstring NameRefused = L"この名前は使えません。再入力してください。\n";
+const std::wstring NameBlank = L"この名前は空白だけで、何も表示されません。再入力してください。\n";
 const std::wstring BadLine = L"UTF-8 の文字として読めない入力がありました（\uFFFD の所）: ";
 
 std::size_t CountOf(const std::wstring& text, const std::wstring& part)
@@ -269,5 +270,41 @@ TEST(ConsoleInput, AskPlayerNameRefusesControlCharacters)
         EXPECT_EQ(AskPlayerName(in, out), L"Bob") << name.size();
         EXPECT_EQ(CountOf(out.str(), NameRefused), 1u);
         EXPECT_EQ(out.str().find(name), std::wstring::npos) << "the name was shown back";
+    }
+}
+
+// The terminal checks a name as the window and the host do, lengths in
+// UTF-16 units: each refusal gives its own reason, and a name the terminal
+// takes is one the game takes.
+TEST(ConsoleInput, AskPlayerNameRefusesEachNameWithItsReason)
+{
+    const std::wstring ship(1, static_cast<wchar_t>(0x1F6A2));
+    std::wstring nine;
+    for (int i = 0; i < 9; ++i) nine += ship;
+    const struct {
+        const char* what;
+        std::wstring name;
+        const std::wstring& reason;
+    } table[] = {
+        {"nine emoji, 18 UTF-16 units", nine, NameTooLong},
+        {"blank braille", L"\u2800\u2800", NameBlank},
+        {"Hangul fillers", L"\u3164\u3164", NameBlank},
+        {"a grapheme joiner", L"\u034F", NameBlank},
+        {"the computer's name and a word joiner", L"COM\u2060", NameRefused},
+        {"tag letters", L"COM\U000E0041", NameRefused},
+        {"a soft hyphen", L"CO\u00ADM", NameRefused},
+    };
+    const std::wstring taken = nine.substr(1) + L"A"; // 17 units
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.what);
+        std::wistringstream in(row.name + L"\n" + taken + L"\ny\n");
+        std::wostringstream out;
+        EXPECT_EQ(AskPlayerName(in, out), taken);
+        EXPECT_EQ(out.str(), L"プレイヤー名を入力してください。\n" + row.reason +
+                                 L"プレイヤー名を入力してください。\n"
+                                 L"プレイヤー名は「" +
+                                 taken +
+                                 L"」でよろしいでしょうか？（yes or no）\n"
+                                 L"（Notice: 以後タイトル画面に戻るまで変更はできません！）\n");
     }
 }

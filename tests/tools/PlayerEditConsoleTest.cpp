@@ -188,6 +188,20 @@ TEST_F(PlayerEditConsoleTest, AShipOnAHiddenReefIsRefusedWithTheReason)
     EXPECT_EQ(CountIn(text, L"◆"), CountIn(text, L"◆=Reef")) << "the hidden reef was drawn";
 }
 
+// Nine emoji are 18 UTF-16 units: the terminal says the name is too long,
+// as the window and the host count it, and asks again before confirming.
+TEST_F(PlayerEditConsoleTest, ANameTooLongInUtf16UnitsIsAskedAgainForItsLength)
+{
+    const std::wstring nine(9, static_cast<wchar_t>(0x1F6A2));
+    CUnit* unit = Play(L"yes\n" + nine + L"\nAlice\ny\n11\n12\n13\nyes\n");
+    ASSERT_NE(unit, nullptr);
+    EXPECT_EQ(unit->GetProfile().Name, L"Alice");
+    const std::wstring text = out.str();
+    EXPECT_EQ(CountIn(text, L"文字数が超過しています。再入力してください。\n"), 1u);
+    EXPECT_EQ(CountIn(text, L"この名前は使えません。"), 0u);
+    EXPECT_EQ(CountIn(text, L"でよろしいでしょうか？"), 1u);
+}
+
 TEST_F(PlayerEditConsoleTest, AnsweringNoPlacesTheWholeFleetAgain)
 {
     CUnit* unit = Play(L"y\nBob\nyes\n11\n12\n13\nno\n31\n32\n33\nyes\n");

@@ -3,6 +3,7 @@
 #include "model/CodeTables.h"
 #include "model/CommandableDirection.h"
 #include "model/TextUtil.h"
+#include "model/UnitFactory.h"
 
 #include <algorithm>
 #include <limits>
@@ -20,6 +21,7 @@ const wchar_t* const NameConfirmHead = L"プレイヤー名は「";
 const wchar_t* const NameConfirmTail = L"」でよろしいでしょうか？（yes or no）\n";
 const wchar_t* const NameNoticeText = L"（Notice: 以後タイトル画面に戻るまで変更はできません！）\n";
 const wchar_t* const NameRefused = L"この名前は使えません。再入力してください。";
+const wchar_t* const NameBlankText = L"この名前は空白だけで、何も表示されません。再入力してください。";
 const wchar_t* const CommandPrompt = L"コマンドを入力してください。";
 const wchar_t* const CommandAgain = L"コマンドを再入力してください。";
 const wchar_t* const AttackReachText =
@@ -143,22 +145,24 @@ std::wstring AskPlayerName(std::wistream& in, std::wostream& out)
     for (;;) {
         out << NamePromptText << std::endl;
         const std::wstring name = ReadWord(in, out);
-        if (name.size() > MaxPlayerNameLength) {
+        // The same check as the window's and the host's, so a name this
+        // takes is never refused later (nor refused for another reason).
+        switch (CUnitFactory::CheckName(name)) {
+        case NameFault::None:
+            break;
+        case NameFault::Length:
             out << NameTooLongText << std::endl;
             continue;
-        }
-        if (HasControlCharacter(name)) {
+        case NameFault::Blank:
+            out << NameBlankText << std::endl;
+            continue;
+        case NameFault::Character:
             out << NameRefused << std::endl;
             continue;
         }
         out << NameConfirmHead << name << NameConfirmTail << NameNoticeText;
         if (AskYesNo(L"", in, out)) return name;
     }
-}
-
-const wchar_t* NameRefusedText()
-{
-    return NameRefused;
 }
 
 std::wstring ReadLowerCaseLine(std::wistream& in, std::wostream& out)

@@ -26,8 +26,6 @@ class CConsoleInputEnded : public std::runtime_error {
 // decoder puts it where such bytes were, and a line holding it is refused.
 constexpr wchar_t BadInputMark = L'\uFFFD';
 
-// Longest name AskPlayerName accepts, in characters.
-constexpr std::size_t MaxPlayerNameLength = 17;
 // ReadCommandLine keeps this many characters of a line.
 constexpr std::size_t MaxCommandLineLength = 23;
 // Typed numbers are cut to this; anything larger lies off every map anyway.
@@ -36,13 +34,11 @@ constexpr std::uint32_t MaxTypedNumber = 999;
 // Asks until the answer is yes/y (true) or no/n (false), in any letter case.
 bool AskYesNo(const std::wstring& prompt, std::wistream& in = std::wcin, std::wostream& out = std::wcout);
 
-// Asks for a name of at most MaxPlayerNameLength characters until the player
-// confirms it. A name with control characters is refused like any other
-// name that cannot be used.
+// Asks for a name until the player confirms one. A name is checked as the
+// unit factory checks it (CUnitFactory::CheckName): one longer than 17
+// UTF-16 units is too long, one that shows nothing and one with control,
+// format or invisible characters are refused, each with its reason.
 std::wstring AskPlayerName(std::wistream& in = std::wcin, std::wostream& out = std::wcout);
-
-// The message for a name that cannot be used.
-const wchar_t* NameRefusedText();
 
 // One whole line with its ASCII letters in lower case. No prompt; a line
 // that was not UTF-8 is reported on `out` and read again.

@@ -152,16 +152,8 @@ CUnit* CPlayerEditConsole::CreateLocalPlayer()
     std::wostream& out = m_consoleOut != nullptr ? *m_consoleOut : std::wcout;
 
     const bool manual = AskYesNo(ModePromptText, in, out);
-    CUnit* unit = nullptr;
-    while (unit == nullptr) {
-        const std::wstring name = AskPlayerName(in, out);
-        try {
-            unit = m_units.CreateLocalUnit(manual ? UnitManual : UnitAuto, 0, name, L"");
-        } catch (const CNameLengthError&) {
-            // A name of 17 characters can still exceed 17 UTF-16 units.
-            out << NameRefusedText() << std::endl;
-        }
-    }
+    // AskPlayerName checks the name as the factory does.
+    CUnit* unit = m_units.CreateLocalUnit(manual ? UnitManual : UnitAuto, 0, AskPlayerName(in, out), L"");
     unit->SetNumberReader(MakeConsoleNumberReader(in, out));
     Pause(m_pauses.Ready);
     return unit;

@@ -367,14 +367,17 @@ TEST_F(NetworkServerTest, ANameRefusedForItsCharactersIsReportedByItsReason)
     const QString characters = QStringLiteral("The player name holds a character that cannot be used\n(a "
                                               "control, text-direction or invisible character).");
     const QString length = QStringLiteral("The length of your player name is invalid.");
+    const QString blank = QStringLiteral("The player name shows nothing\n(only spaces or blank characters).");
     // Reasons alternate, so each row's text is its own.
     const struct {
         std::wstring name;
         QString reason;
     } table[] = {
-        {L"Guest\x1b[2J", characters}, {L"ABCDEFGHIJKLMNOPQR", length},
-        {L"\u202E!tseuG", characters}, {L"", length},
-        {L"Gu\u200Best", characters},
+        {L"Guest\x1b[2J", characters},    {L"ABCDEFGHIJKLMNOPQR", length},
+        {L"\u202E!tseuG", characters},    {L"", length},
+        {L"Gu\u200Best", characters},     {L"\u3164\u2800", blank},
+        {L"Guest\u2060", characters},     {std::wstring(9, static_cast<wchar_t>(0x1F6A2)), length},
+        {L"Guest\U000E0041", characters},
     };
     std::uint64_t id = 0x900;
     for (const auto& row : table) {

@@ -111,6 +111,11 @@ TEST_F(PlayerSettingsTest, WatchModeByKeyboardTakesTheNameAndShowsWholeEntries)
 TEST_F(PlayerSettingsTest, ARefusedNameKeepsTheScreenWithItsReason)
 {
     CPlayerSettingsScene* scene = Open(0x0C);
+    const QString length =
+        QStringLiteral("Error: the Length of your Player Name is invalid.\nPlease input it again!");
+    const QString blank = QStringLiteral(
+        "Error: your Player Name shows nothing\n(only spaces or blank characters).\nPlease input it again!");
+    const std::u32string nine(9, U'\U0001F6A2');
     const QString characters =
         QStringLiteral("Error: your Player Name holds a character that cannot be used\n"
                        "(a control, text-direction or invisible character).\nPlease "
@@ -120,11 +125,15 @@ TEST_F(PlayerSettingsTest, ARefusedNameKeepsTheScreenWithItsReason)
         QString message;
     } table[] = {
         {QString(), QStringLiteral("Error: Please input your Player Name!")},
-        {QString(18, QLatin1Char('x')),
-         QStringLiteral("Error: the Length of your Player Name is invalid.\nPlease input it again!")},
+        {QString(18, QLatin1Char('x')), length},
         // A name that looks like another, or shows turned around.
         {QStringLiteral("Ann\u200BMarie"), characters},
         {QStringLiteral("\u202E!dekcah"), characters},
+        {QStringLiteral("COM\u2060"), characters},
+        {QStringLiteral("   "), blank},
+        {QStringLiteral("\u3164\u2800\u3000"), blank},
+        // Counted as the terminal and the host count it, in UTF-16 units.
+        {QString::fromUcs4(nine.data(), 9), length},
     };
     for (const auto& row : table) {
         // The box itself stops at 17; the rule stands behind it.
