@@ -64,13 +64,17 @@ pictures: build
 		--gtest_filter='Language/ReadmePicturesTest.*'
 
 # The options are set for the build too: it runs the test programs to list
-# their tests.
-test-asan: deps
-	@options=$$(tools/sanitizer-options) && export ASAN_OPTIONS="$$options" \
+# their tests. Clang builds it: with the sanitizers' instrumentation GCC took
+# twice as long to compile, the larger half of CI's time on two cores.
+ASAN_CXX ?= clang++-14
+test-asan:
+	@tools/install-deps --asan
+	@options=$$(CXX=$(ASAN_CXX) tools/sanitizer-options) && export ASAN_OPTIONS="$$options" \
 		UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 		LSAN_OPTIONS="suppressions=$(CURDIR)/tools/lsan.supp:print_suppressions=0" && \
 	echo "sanitizer options: $$ASAN_OPTIONS" && \
-	$(MAKE) --no-print-directory test BUILD_DIR=$(ASAN_DIR) CMAKE_FLAGS="$(CMAKE_FLAGS) -DMAREVANE_ASAN=ON"
+	$(MAKE) --no-print-directory test BUILD_DIR=$(ASAN_DIR) \
+		CMAKE_FLAGS="$(CMAKE_FLAGS) -DMAREVANE_ASAN=ON -DCMAKE_CXX_COMPILER=$(ASAN_CXX)"
 
 # The suppressions name only libraries we do not build (tools/tsan.supp); the
 # options are set for the build too, whose picture generator draws with Qt's

@@ -331,7 +331,8 @@ void CDecisionEngine::Escape(ShipList& ships)
     CVirtualBoard::PanelsByValue reachable;
     if (own != nullptr) own->EvaluateMoveTargets(reachable, ship->GetProfile(), from, ship->GetMoveRange());
     std::map<const CPanel*, std::int32_t> scores;
-    for (const auto& [value, panel] : reachable) {
+    for (const auto& [value, target] : reachable) {
+        const CPanel* panel = target; // a lambda may not take a structured binding before C++20
         if (IsOwnShipOn(panel, ship) || !panel->IsPassable()) continue;
         const bool reached = std::any_of(enemies.begin(), enemies.end(), [&](const Enemy& e) {
             return reachList(e) < 9 && reachOf(e, panel, 1) > 0;

@@ -40,7 +40,7 @@ Bank* Bank::load(const char* path, int pathType, int offset, int length)
     if (!data) return nullptr;
     Bank* bank = nullptr;
     if (stream.read(data, length) == length) {
-        bank = new Bank(data, length);
+        bank = new Bank(data);
         if (!bank || !bank->m_image.process(data, length)) {
             delete bank;
             bank = nullptr;
@@ -58,7 +58,7 @@ Bank* Bank::load(const char* path, int pathType, int offset, int length)
     return bank;
 }
 
-Bank::Bank(unsigned char* data, int bytes) : m_data(data), m_dataBytes(bytes) {}
+Bank::Bank(unsigned char* data) : m_data(data) {}
 
 Bank::~Bank() = default;
 

@@ -40,12 +40,11 @@ class Bank : public CkBank, public Deletable {
     int getSoundCount() const { return m_sounds.getCount(); }
 
   private:
-    explicit Bank(unsigned char* data, int bytes);
+    explicit Bank(unsigned char* data);
     ~Bank() override;
 
     BankImage m_image;
     unsigned char* m_data;
-    int m_dataBytes;
     std::atomic<bool> m_loaded{false};
     IntrusiveList<BankSound, &BankSound::m_prevInBank, &BankSound::m_nextInBank> m_sounds;
     Bank* m_prev = nullptr;

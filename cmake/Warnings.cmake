@@ -26,15 +26,18 @@ if(MAREVANE_ASAN)
 endif()
 # With the sanitizers' instrumentation GCC's flow analysis reports
 # uninitialized reads inside the standard library's own headers (std::regex).
-if(MAREVANE_ASAN OR MAREVANE_TSAN)
+if((MAREVANE_ASAN OR MAREVANE_TSAN) AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   add_compile_options(-Wno-maybe-uninitialized)
 endif()
 
 # Sanitizer builds run the tests several times slower; test time-outs, which
 # only guard against hangs, grow with them.
+# Tests that bound a time or wait on a program read MAREVANE_SANITIZED, the
+# same with either compiler.
 set(MAREVANE_TIMEOUT_SCALE 1)
 if(MAREVANE_ASAN OR MAREVANE_TSAN)
   set(MAREVANE_TIMEOUT_SCALE 4)
+  add_compile_definitions(MAREVANE_SANITIZED)
 endif()
 
 # Adds a static library from every source in the calling folder, compiled

@@ -437,8 +437,8 @@ void CAdvancedRuleSettingsCollection::Apply(GameEditInfo& info)
 
 // --- buttons --------------------------------------------------------------
 
-CSettingsButtonCollection::CSettingsButtonCollection(CGameEdit* pGameEdit, QGraphicsItem* parent)
-    : CSettingsCollection(nullptr, parent), m_gameEdit(pGameEdit),
+CSettingsButtonCollection::CSettingsButtonCollection(QGraphicsItem* parent)
+    : CSettingsCollection(nullptr, parent),
       m_defaultButton(new CPushButton(tr("Default"), Sound::SeDefaultSelected)),
       m_advancedButton(new CPushButton(tr("Advanced Settings"), Sound::SeDefaultSelected)),
       m_nextButton(new CPushButton(tr("Next"), Sound::SeNextStep)),
@@ -526,7 +526,7 @@ void CRuleSettingsScene::Clear()
     delete m_buttons;
     m_basic = new CRuleSettingsCollection(m_gameEdit);
     m_advanced = new CAdvancedRuleSettingsCollection(m_gameEdit);
-    m_buttons = new CSettingsButtonCollection(m_gameEdit);
+    m_buttons = new CSettingsButtonCollection;
     addItem(m_basic);
     addItem(m_advanced);
     addItem(m_buttons);

@@ -113,7 +113,7 @@ class CAdvancedRuleSettingsCollection : public CSettingsCollection {
 class CSettingsButtonCollection : public CSettingsCollection {
     Q_OBJECT
   public:
-    explicit CSettingsButtonCollection(CGameEdit* pGameEdit, QGraphicsItem* parent = nullptr);
+    explicit CSettingsButtonCollection(QGraphicsItem* parent = nullptr);
 
     CPushButton* GetDefaultButton() const { return m_defaultButton; }
     CPushButton* GetAdvancedButton() const { return m_advancedButton; }
@@ -134,7 +134,6 @@ class CSettingsButtonCollection : public CSettingsCollection {
     void SwitchButton();
 
   private:
-    CGameEdit* m_gameEdit;
     CPushButton* m_defaultButton;
     CPushButton* m_advancedButton;
     CPushButton* m_nextButton;

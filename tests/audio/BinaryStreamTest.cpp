@@ -229,7 +229,7 @@ class MemoryFile : public CkCustomFile {
     int read(void* buffer, int bytes) override
     {
         const int n = bytes < 4 - m_pos ? bytes : 4 - m_pos;
-        std::memcpy(buffer, "wxyz" + m_pos, n);
+        std::memcpy(buffer, &"wxyz"[m_pos], n);
         m_pos += n;
         return n;
     }

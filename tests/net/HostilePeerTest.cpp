@@ -42,7 +42,7 @@ constexpr auto EntryDeadlineInTests = 400ms;
 // the sanitizers our code runs several times slower (their test time-outs
 // grow fourfold too); a host that waited for a peer would still wait for a
 // whole deadline, far beyond either bound.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#ifdef MAREVANE_SANITIZED
 constexpr auto MostPerCall = 80ms;
 #else
 constexpr auto MostPerCall = 20ms;

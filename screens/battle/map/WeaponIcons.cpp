@@ -29,8 +29,7 @@ std::unique_ptr<CMineIcon> CMineIcon::Create(MineProfile* pMine, const PanelIcon
 }
 
 CMineIcon::CMineIcon(MineProfile* pMine)
-    : m_mine(pMine), m_ownerId(pMine->UnitId), m_secondId(pMine->ShipId),
-      m_drawOpacity(pMine->UnitId != NoOwner ? 0.8 : 1.0)
+    : m_mine(pMine), m_ownerId(pMine->UnitId), m_drawOpacity(pMine->UnitId != NoOwner ? 0.8 : 1.0)
 {
     setCacheMode(QGraphicsItem::DeviceCoordinateCache);
     m_picture = WeaponPicture(CommandMine, ImageLeft);

@@ -59,7 +59,6 @@ class CMineIcon : public CIcon {
     MineProfile* m_mine;
     CPanelIcon* m_panelIcon = nullptr;
     std::uint32_t m_ownerId;
-    std::uint32_t m_secondId;
     double m_drawOpacity;
 };
 

@@ -329,7 +329,7 @@ void CMessageScene::BuildPageControl()
 {
     m_pageControl = new QGraphicsRectItem;
     m_pageControl->setPen(Qt::NoPen);
-    auto makeButton = [this](const QString& text, const QKeySequence& key) {
+    auto makeButton = [](const QString& text, const QKeySequence& key) {
         auto* button = new CPushButton(text, Sound::SeDefaultSelected);
         button->SetUp();
         button->setShortcut(key);

@@ -65,7 +65,7 @@ inline int PictureDifference(const QImage& a, const QImage& b)
 // Sanitizer builds run the programs several times slower: a wait on a
 // program, which only guards against one that no longer answers, grows with
 // them, as the test programs' own time-outs do.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#ifdef MAREVANE_SANITIZED
 constexpr int ProgramWaitScale = 4;
 #else
 constexpr int ProgramWaitScale = 1;

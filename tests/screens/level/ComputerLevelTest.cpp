@@ -131,7 +131,7 @@ class ComputerLevelTest : public PlayedBattleTest, public testing::WithParamInte
         auto* title = SceneOf<CTitleScene>(SceneSlot::Title);
         ASSERT_NE(title, nullptr);
         ASSERT_EQ(Current()->GetType(), SequenceType::Title);
-        const auto open = [this, title](CTitleMenuList* list, int item) {
+        const auto open = [title](CTitleMenuList* list, int item) {
             ASSERT_TRUE(WaitUntil([list] { return list->isVisible(); }));
             CTitleMenu* button = list->GetItems().at(item);
             ASSERT_TRUE(WaitUntil([button] { return button->isVisible(); }));

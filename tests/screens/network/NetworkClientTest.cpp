@@ -263,8 +263,9 @@ TEST_F(NetworkClientTest, AnEnteredClientNoticesTheHostLeavingBeforeItSelects)
         }
         ASSERT_TRUE(WaitUntil([this] { return scene->GetRows().empty(); }, 2000));
         ASSERT_TRUE(WaitUntil([this] { return scene->GetState() == ConnectState; }));
-        ASSERT_TRUE(WaitUntil([&] { return scene->GetSubMessageBar()->GetText().startsWith(text); }))
-            << scene->GetSubMessageBar()->GetText().toStdString();
+        ASSERT_TRUE(WaitUntil([this, &expected = text] {
+            return scene->GetSubMessageBar()->GetText().startsWith(expected);
+        })) << scene->GetSubMessageBar()->GetText().toStdString();
         EXPECT_FALSE(sequence->GetHostWatchTimer().isActive());
         host.Reset();
     }
