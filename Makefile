@@ -11,7 +11,7 @@
 #                      docs/pictures
 # and the second run of the tests that CI makes:
 #   make test-asan     every test under AddressSanitizer and UBSan, built
-#                      in a folder of its own
+#                      by clang in a folder of its own
 # and one that CI does not make (see the README for its time):
 #   make test-tsan     every test under ThreadSanitizer, in a folder of its own
 # Each test program runs whole with its tests shuffled (tools/run-test-program);
