@@ -210,6 +210,17 @@ FileSaveResult SaveInPlace(const QByteArray& target, const QByteArray& bytes)
 
 } // namespace
 
+int WriteNewFile(const QString& path, const QByteArray& bytes)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd =
+        Retried([&] { return open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600); });
+    if (fd < 0) return errno;
+    int error = WriteAll(fd, bytes, false, false);
+    if (close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
+    return error;
+}
+
 void SetFileSaveFault(FileSaveFault fault)
 {
     std::lock_guard<std::mutex> lock(g_saveFaultMutex);

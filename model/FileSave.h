@@ -45,6 +45,12 @@ struct FileSaveResult {
 // Replace mode, a name that is no regular file (a folder: EISDIR).
 FileSaveResult SaveWholeFile(const QString& path, const QByteArray& bytes, FileSaveMode mode);
 
+// A plain write of a new file (made, or emptied, with mode 0600): no
+// temporary file, no sync, no fault seam. For scratch files whose failure
+// must name the system's reason (QFile calls a write cut short by a full
+// disk an unknown error). 0, or the errno.
+int WriteNewFile(const QString& path, const QByteArray& bytes);
+
 // The steps of a save, for the fault seam below.
 enum class FileSaveStep {
     Create, // the temporary file is made

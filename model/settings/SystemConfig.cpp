@@ -154,27 +154,6 @@ SettingsFile ReadSettingsFile(const QString& path)
     return file;
 }
 
-// Writes a new file; 0, or the errno. QFile reports a write cut short by a
-// full disk as an unknown error.
-int WriteNewFile(const QString& path, const QByteArray& bytes)
-{
-    const int fd = open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return errno;
-    int error = 0;
-    for (int written = 0; written < bytes.size() && error == 0;) {
-        const ssize_t done =
-            write(fd, bytes.constData() + written, static_cast<std::size_t>(bytes.size() - written));
-        if (done > 0)
-            written += static_cast<int>(done);
-        else if (done == 0)
-            error = ENOSPC;
-        else if (errno != EINTR)
-            error = errno;
-    }
-    if (close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
-    return error;
-}
-
 // Qt does not say why it could not write a file; one of the size it
 // wanted, written beside it, does (a full disk, mostly).
 QString WhyNotWritten(const QString& path, int size)

@@ -3,6 +3,7 @@
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/RecordingSound.h"
 #include "tests/app/TestSequence.h"
+#include "tests/model/ScopedVariable.h"
 
 #include <QAction>
 #include <QApplication>
@@ -42,11 +43,6 @@ class CUrlRecorder : public QObject {
 // Puts a fake desktop opener alone on PATH for the life of the object.
 class COpenerOnPath {
   public:
-    COpenerOnPath() : m_path(qgetenv("PATH")) { qputenv("PATH", QFile::encodeName(m_folder.path())); }
-    ~COpenerOnPath() { qputenv("PATH", m_path); }
-    COpenerOnPath(const COpenerOnPath&) = delete;
-    COpenerOnPath& operator=(const COpenerOnPath&) = delete;
-
     // An xdg-open that notes its arguments, then runs the shell commands;
     // with none, no opener is on PATH.
     void Install(const QString& commands) const
@@ -73,7 +69,7 @@ class COpenerOnPath {
     QString RecordPath() const { return m_folder.filePath(QStringLiteral("opened")); }
 
     QTemporaryDir m_folder;
-    QByteArray m_path;
+    Testing::CScopedVariable m_path{"PATH", QFile::encodeName(m_folder.path())};
 };
 
 class MainWindowTest : public Testing::AppTest {

@@ -4,6 +4,7 @@
 #include "model/FileSave.h"
 #include "model/Random.h"
 #include "model/TextUtil.h"
+#include "tests/model/ScopedVariable.h"
 
 #include <QDir>
 #include <QFile>
@@ -165,27 +166,11 @@ const std::wstring NothingLogged = L"まだ行動がないため、ログファ�
 // lives, so that a log kept there is found and removed.
 class CTemporaryFolder {
   public:
-    CTemporaryFolder()
-    {
-        const QByteArray old = qgetenv("TMPDIR");
-        m_had = qEnvironmentVariableIsSet("TMPDIR");
-        m_old = old;
-        qputenv("TMPDIR", QFile::encodeName(m_dir.path()));
-    }
-    ~CTemporaryFolder()
-    {
-        if (m_had) {
-            qputenv("TMPDIR", m_old);
-        } else {
-            qunsetenv("TMPDIR");
-        }
-    }
     QString Path() const { return m_dir.path(); }
 
   private:
     QTemporaryDir m_dir;
-    bool m_had = false;
-    QByteArray m_old;
+    Testing::CScopedVariable m_variable{"TMPDIR", QFile::encodeName(m_dir.path())};
 };
 
 // Every entry of a folder, hidden ones (a temporary file) included.

@@ -2,6 +2,7 @@
 
 #include "model/FileSave.h"
 #include "tests/model/FilePermissions.h"
+#include "tests/model/ScopedVariable.h"
 
 #include <QDir>
 #include <QFile>
@@ -117,27 +118,9 @@ class SettingsTest : public ::testing::Test {
 };
 
 // Points the temporary folder (TMPDIR) elsewhere while it lives.
-class CTemporaryFolder {
+class CTemporaryFolder : public Testing::CScopedVariable {
   public:
-    explicit CTemporaryFolder(const QString& folder)
-        : m_old(qgetenv("TMPDIR")), m_had(qEnvironmentVariableIsSet("TMPDIR"))
-    {
-        qputenv("TMPDIR", QFile::encodeName(folder));
-    }
-    ~CTemporaryFolder()
-    {
-        if (m_had) {
-            qputenv("TMPDIR", m_old);
-        } else {
-            qunsetenv("TMPDIR");
-        }
-    }
-    CTemporaryFolder(const CTemporaryFolder&) = delete;
-    CTemporaryFolder& operator=(const CTemporaryFolder&) = delete;
-
-  private:
-    QByteArray m_old;
-    bool m_had;
+    explicit CTemporaryFolder(const QString& folder) : CScopedVariable("TMPDIR", QFile::encodeName(folder)) {}
 };
 
 // A temporary folder (under `base`) in which a folder can be made but no
