@@ -1037,12 +1037,12 @@ The game started on the default settings.</source>
         <translation>通常のファイルではありません</translation>
     </message>
     <message>
-        <source> (in the temporary folder %1)</source>
-        <translation>（一時フォルダー %1 にて）</translation>
-    </message>
-    <message>
         <source>the settings alone would take %1 bytes, more than the %2 the game reads</source>
         <translation>設定だけでも %1 バイトとなり、ゲームが読み込める %2 バイトを超えます</translation>
+    </message>
+    <message>
+        <source>the new settings would not read back as they were set</source>
+        <translation>新しい設定は、設定したとおりに読み戻せません</translation>
     </message>
 </context>
 <context>

@@ -1,13 +1,10 @@
 #include "model/settings/SystemConfig.h"
 
 #include "model/FileSave.h"
-#include "model/settings/IniValue.h"
+#include "model/settings/IniText.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QTextCodec>
 
 #include <fcntl.h>
@@ -16,7 +13,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <memory>
+#include <utility>
+#include <vector>
 
 namespace Marevane {
 
@@ -48,23 +46,27 @@ bool IsReadableLine(const QByteArray& line)
     return shape.indexOf(QLatin1Char('=')) > 0;
 }
 
-// The lines of an ini file that can be read; `dropped` tells whether any
-// other was there.
+// The lines of an ini file that can be read, as they were (line ends as
+// LF); `dropped` tells whether any other was there.
 QByteArray ReadableLines(QByteArray bytes, bool& dropped)
 {
     dropped = false;
     // An editor's byte order mark is no part of the first line; Qt skips it too.
     if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
     // Qt ends a line at CR as at LF.
+    bytes.replace("\r\n", "\n");
     bytes.replace('\r', '\n');
     QByteArray kept;
-    for (const QByteArray& line : bytes.split('\n')) {
-        if (IsReadableLine(line)) {
+    for (int start = 0; start < bytes.size();) {
+        int end = bytes.indexOf('\n', start);
+        end = end < 0 ? bytes.size() : end + 1;
+        const QByteArray line = bytes.mid(start, end - start);
+        if (IsReadableLine(line.endsWith('\n') ? line.chopped(1) : line)) {
             kept += line;
-            kept += '\n';
         } else {
             dropped = true;
         }
+        start = end;
     }
     return kept;
 }
@@ -154,68 +156,82 @@ SettingsFile ReadSettingsFile(const QString& path)
     return file;
 }
 
-// Qt does not say why it could not write a file; one of the size it
-// wanted, written beside it, does (a full disk, mostly).
-QString WhyNotWritten(const QString& path, int size)
+// The settings as a load reads them from Qt's reader over `text`: a key
+// that is missing reads as 0, false or empty.
+void ReadKeys(QSettings& settings, const QByteArray& text, CSystemConfig& config)
 {
-    const QString probe = path + QStringLiteral(".probe");
-    const int error = WriteNewFile(probe, QByteArray(size + 4096, '\n'));
-    QFile::remove(probe);
-    return error != 0 ? qt_error_string(error)
-                      : QStringLiteral("the new settings could not be written to ") + path;
+    ReadUtf8(settings);
+    settings.beginGroup(Group);
+    config.Sound = Percent(settings.value("Sound"));
+    config.BGM = Percent(settings.value("BGM"));
+    config.SE = Percent(settings.value("SE"));
+    config.MuteBGM = settings.value("MuteBGM").toBool();
+    config.MuteSE = settings.value("MuteSE").toBool();
+    config.OpenGL = settings.value("OpenGL").toBool();
+    config.Animation = settings.value("Animation").toBool();
+    config.LogPath = StringValue(settings, "LogPath", text).toStdWString();
+    config.Language = settings.value("Language").toInt();
+    settings.endGroup();
 }
 
-// What a save writes.
-struct Draft {
-    bool Composed = false;
-    QByteArray Text;
-    QString Reason;
-    bool FormatError = false; // Qt found lines it could not read in `kept`
+// The nine keys as the file holds them, in the order Qt's writer gave
+// them to files before.
+std::vector<std::pair<QString, QByteArray>> OwnValues(const CSystemConfig& config)
+{
+    const auto flag = [](bool on) { return QByteArray(on ? "true" : "false"); };
+    return {
+        {QStringLiteral("Animation"), flag(config.Animation)},
+        {QStringLiteral("BGM"), QByteArray::number(config.BGM)},
+        {QStringLiteral("Language"), QByteArray::number(config.Language)},
+        {QStringLiteral("LogPath"), IniEscapedString(QString::fromStdWString(config.LogPath))},
+        {QStringLiteral("MuteBGM"), flag(config.MuteBGM)},
+        {QStringLiteral("MuteSE"), flag(config.MuteSE)},
+        {QStringLiteral("OpenGL"), flag(config.OpenGL)},
+        {QStringLiteral("SE"), QByteArray::number(config.SE)},
+        {QStringLiteral("Sound"), QByteArray::number(config.Sound)},
+    };
+}
+
+// Every key of the file but the nine, with its value.
+QVariantMap OtherKeys(const QSettings& settings)
+{
+    QVariantMap others;
+    const std::vector<std::pair<QString, QByteArray>> own = OwnValues(CSystemConfig());
+    for (const QString& key : settings.allKeys()) {
+        const bool isOwn = std::any_of(own.begin(), own.end(), [&](const auto& value) {
+            return key == QLatin1String(Group) + QLatin1Char('/') + value.first;
+        });
+        if (!isOwn) others.insert(key, settings.value(key));
+    }
+    return others;
+}
+
+// What the next load would make of a new text.
+struct ReadBack {
+    QString Error;         // Qt could not be given the text
+    bool HoldsAll = false; // the settings as they are, and the other keys as `before` held them
 };
 
-// The file's new text, composed by Qt in `path`: the lines `kept` with the
-// nine keys set.
-Draft Compose(const QString& path, const QByteArray& kept)
+ReadBack ReadBackOf(const QByteArray& text, const QByteArray& before)
 {
-    Draft draft;
-    // Written here first, the bytes fail with the system's reason.
-    if (const int error = WriteNewFile(path, kept)) {
-        draft.Reason = qt_error_string(error);
-        return draft;
-    }
-    {
-        const CSystemConfig& config = CSystemConfig::GetInstance();
-        QSettings settings(path, QSettings::IniFormat);
-        draft.FormatError = settings.status() == QSettings::FormatError;
-        settings.beginGroup(Group);
-        settings.setValue("Sound", config.Sound);
-        settings.setValue("BGM", config.BGM);
-        settings.setValue("SE", config.SE);
-        settings.setValue("MuteBGM", config.MuteBGM);
-        settings.setValue("MuteSE", config.MuteSE);
-        settings.setValue("OpenGL", config.OpenGL);
-        settings.setValue("Animation", config.Animation);
-        settings.setValue("LogPath", QString::fromStdWString(config.LogPath));
-        settings.setValue("Language", config.Language);
-        settings.endGroup();
-        settings.sync();
-        if (settings.status() == QSettings::AccessError) {
-            draft.Reason = WhyNotWritten(path, kept.size());
-            return draft;
-        }
-    }
-    QFile composed(path);
-    if (!composed.open(QIODevice::ReadOnly)) {
-        draft.Reason = composed.errorString();
-        return draft;
-    }
-    draft.Text = composed.readAll();
-    if (composed.error() != QFileDevice::NoError) {
-        draft.Reason = composed.errorString();
-        return draft;
-    }
-    draft.Composed = true;
-    return draft;
+    ReadBack check;
+    CSystemConfig read;
+    QVariantMap others;
+    QVariantMap othersBefore;
+    check.Error = ReadIniText(text, [&](QSettings& settings) {
+        ReadKeys(settings, text, read);
+        others = OtherKeys(settings);
+    });
+    if (check.Error.isEmpty() && !before.isEmpty())
+        check.Error = ReadIniText(before, [&](QSettings& settings) { othersBefore = OtherKeys(settings); });
+    if (!check.Error.isEmpty()) return check;
+    const CSystemConfig& config = CSystemConfig::GetInstance();
+    check.HoldsAll =
+        read.Sound == std::clamp(config.Sound, 0, 100) && read.BGM == std::clamp(config.BGM, 0, 100) &&
+        read.SE == std::clamp(config.SE, 0, 100) && read.MuteBGM == config.MuteBGM &&
+        read.MuteSE == config.MuteSE && read.OpenGL == config.OpenGL && read.Animation == config.Animation &&
+        read.LogPath == config.LogPath && read.Language == config.Language && others == othersBefore;
+    return check;
 }
 } // namespace
 
@@ -267,19 +283,17 @@ SettingsLoadResult CIniManager::Load()
         config.SetDefaults();
         return m_lastLoad;
     }
-    QSettings settings(path, QSettings::IniFormat);
-    ReadUtf8(settings);
-    settings.beginGroup(Group);
-    config.Sound = Percent(settings.value("Sound"));
-    config.BGM = Percent(settings.value("BGM"));
-    config.SE = Percent(settings.value("SE"));
-    config.MuteBGM = settings.value("MuteBGM").toBool();
-    config.MuteSE = settings.value("MuteSE").toBool();
-    config.OpenGL = settings.value("OpenGL").toBool();
-    config.Animation = settings.value("Animation").toBool();
-    config.LogPath = StringValue(settings, "LogPath", file.Bytes).toStdWString();
-    config.Language = settings.value("Language").toInt();
-    settings.endGroup();
+    // From the bytes read: the file is not opened again.
+    CSystemConfig read = config;
+    const QString error =
+        ReadIniText(file.Bytes, [&](QSettings& settings) { ReadKeys(settings, file.Bytes, read); });
+    if (!error.isEmpty()) {
+        m_lastLoad.What = SettingsLoadResult::Unreadable;
+        m_lastLoad.Reason = error;
+        config.SetDefaults();
+        return m_lastLoad;
+    }
+    config = read;
     return m_lastLoad;
 }
 
@@ -364,6 +378,8 @@ SettingsSaveResult CIniManager::Save()
         break;
     case SettingsLoadResult::Read:
         kept = ReadableLines(old.Bytes, dropped);
+        // Blank lines alone are nothing to keep.
+        if (kept.trimmed().isEmpty()) kept.clear();
         break;
     case SettingsLoadResult::Oversized:
         oversized = true;
@@ -379,41 +395,37 @@ SettingsSaveResult CIniManager::Save()
         return result;
     }
 
-    // Composed beside the file, on the disk that takes it in a moment: a
-    // full temporary folder elsewhere does not stop a save, and a full disk
-    // here is the reason given. Only a folder that takes no new file (the
-    // file is then rewritten in place) has it composed in the temporary
-    // folder, which a reason then names.
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    const QFileInfo target(canonical.isEmpty() ? path : canonical);
-    auto scratch =
-        std::make_unique<QTemporaryDir>(target.absolutePath() + QStringLiteral("/.Marevane-XXXXXX"));
-    QString where;
-    if (!scratch->isValid()) {
-        scratch = std::make_unique<QTemporaryDir>();
-        where = tr(" (in the temporary folder %1)").arg(QDir::tempPath());
+    // The nine keys take their new values where they stand; all else the
+    // file held stays as it was. The text is written here and checked by
+    // Qt's reader before it goes anywhere near the file.
+    const std::vector<std::pair<QString, QByteArray>> values = OwnValues(CSystemConfig::GetInstance());
+    QByteArray text = IniWithValues(kept, QLatin1String(Group), values);
+    // What is not the game's goes first when the whole would be more than
+    // a load reads, or would hide the settings from it (a quote left open
+    // runs on over the lines after it).
+    const bool foreign = !kept.isEmpty() && text.size() > MaxFileSize;
+    ReadBack check;
+    if (!foreign && text.size() <= MaxFileSize) check = ReadBackOf(text, kept);
+    if (check.Error.isEmpty() && !check.HoldsAll && !kept.isEmpty()) {
+        if (!foreign) dropped = true;
+        text = IniWithValues(QByteArray(), QLatin1String(Group), values);
+        if (text.size() <= MaxFileSize) check = ReadBackOf(text, QByteArray());
     }
-    if (!scratch->isValid()) {
-        result.Reason = scratch->errorString() + where;
+    if (!check.Error.isEmpty()) {
+        result.Reason = check.Error;
         return result;
     }
-    Draft draft = Compose(scratch->filePath(target.fileName()), kept);
-    dropped = dropped || draft.FormatError;
-    // Read back, the file must be within the limit: what is not the game's
-    // goes first.
-    const bool foreign = draft.Composed && draft.Text.size() > MaxFileSize && !kept.isEmpty();
-    if (foreign) draft = Compose(scratch->filePath(QStringLiteral("own-") + target.fileName()), QByteArray());
-    if (!draft.Composed) {
-        result.Reason = draft.Reason + where;
-        return result;
-    }
-    if (draft.Text.size() > MaxFileSize) {
+    if (text.size() > MaxFileSize) {
         result.Reason = tr("the settings alone would take %1 bytes, more than the %2 the game reads")
-                            .arg(draft.Text.size())
+                            .arg(text.size())
                             .arg(MaxFileSize);
         return result;
     }
-    const FileSaveResult saved = SaveWholeFile(path, draft.Text, FileSaveMode::Replace);
+    if (!check.HoldsAll) {
+        result.Reason = tr("the new settings would not read back as they were set");
+        return result;
+    }
+    const FileSaveResult saved = SaveWholeFile(path, text, FileSaveMode::Replace);
     if (!saved) {
         result.What = saved.IsReadOnly ? SettingsSaveResult::NotSavedReadOnly : SettingsSaveResult::NotSaved;
         result.Reason = saved.Reason;

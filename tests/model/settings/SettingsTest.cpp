@@ -12,8 +12,11 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,6 +27,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -103,10 +107,12 @@ class SettingsTest : public ::testing::Test {
         return info;
     }
     // What a save writes for the values Scramble() sets, and nothing else.
-    static std::string ScrambledFile()
+    static std::string ScrambledFile() { return "[SystemConfig]\n" + ScrambledKeysButSound() + "Sound=42\n"; }
+    // The keys a save adds after a line "Sound=..." of the file.
+    static std::string ScrambledKeysButSound()
     {
-        return "[SystemConfig]\nAnimation=false\nBGM=42\nLanguage=9\nLogPath=/var/log/battles\nMuteBGM=true\n"
-               "MuteSE=true\nOpenGL=false\nSE=42\nSound=42\n";
+        return "Animation=false\nBGM=42\nLanguage=9\nLogPath=/var/log/battles\nMuteBGM=true\nMuteSE=true\n"
+               "OpenGL=false\nSE=42\n";
     }
 
     QTemporaryDir dir;
@@ -344,7 +350,8 @@ TEST_F(SettingsTest, ASaveKeepsWhatCanBeReadAndNothingElse)
         {"lines of no ini shape and bytes of no text among readable ones",
          "[Other]\nKey=kept\nno shape "
          "here\n\x01\x02=bytes\nbad\xff=utf8\n[SystemConfig\n[SystemConfig]\nSound=1\n",
-         "[Other]\nKey=kept\n\n" + ScrambledFile(), SettingsSaveResult::SavedDroppingUnreadable},
+         "[Other]\nKey=kept\n[SystemConfig]\nSound=42\n" + ScrambledKeysButSound(),
+         SettingsSaveResult::SavedDroppingUnreadable},
         {"CR line ends and a byte order mark", "\xEF\xBB\xBF[Other]\r\nKey=kept\r\n",
          "[Other]\nKey=kept\n\n" + ScrambledFile(), SettingsSaveResult::Saved},
     };
@@ -414,7 +421,7 @@ TEST_F(SettingsTest, ASaveWritesThroughALinkToTheFileItNames)
     const SettingsSaveResult saved = CIniManager::GetInstance().Save();
     EXPECT_EQ(saved.What, SettingsSaveResult::Saved);
     EXPECT_TRUE(S_ISLNK(Status(path).st_mode));
-    EXPECT_EQ(ReadFile(real), ScrambledFile());
+    EXPECT_EQ(ReadFile(real), "[SystemConfig]\nSound=42\n" + ScrambledKeysButSound());
     config = CSystemConfig();
     CIniManager::GetInstance().Load();
     EXPECT_EQ(config.Sound, 42);
@@ -431,7 +438,7 @@ TEST_F(SettingsTest, ASaveKeepsThePermissionsAndLeavesAReadOnlyFileAlone)
     Scramble();
     ASSERT_EQ(CIniManager::GetInstance().Save().What, SettingsSaveResult::Saved);
     EXPECT_EQ(Status(path).st_mode & 0777, 0600u);
-    EXPECT_EQ(ReadFile(path), ScrambledFile());
+    EXPECT_EQ(ReadFile(path), "[SystemConfig]\nSound=42\n" + ScrambledKeysButSound());
 
     UseNewFile(before);
     ASSERT_EQ(chmod(QFile::encodeName(path).constData(), 0444), 0);
@@ -458,18 +465,19 @@ TEST_F(SettingsTest, AWritableFileInAFolderThatTakesNoNewFileIsSaved)
     Scramble();
     const SettingsSaveResult saved = CIniManager::GetInstance().Save();
     EXPECT_EQ(saved.What, SettingsSaveResult::Saved) << saved.Reason.toStdString();
-    EXPECT_EQ(ReadFile(path), "[Other]\nKey=kept\n\n" + ScrambledFile());
+    EXPECT_EQ(ReadFile(path), "[Other]\nKey=kept\n[SystemConfig]\nSound=42\n" + ScrambledKeysButSound());
     EXPECT_EQ(Status(path).st_ino, inode);
     EXPECT_EQ(QDir(locked).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("Marevane.ini")});
 }
 
-// A full temporary folder (here one whose files' names are too long, which
-// refuses them as a full disk does) is no reason not to save a file on a
-// disk with room: the new text is composed beside the file. Only a folder
-// that takes no new file has it composed in the temporary folder, and then
-// the reason names that folder.
-TEST_F(SettingsTest, AFullTemporaryFolderDoesNotStopASave)
+// The temporary folder plays no part in a save: a full one (here one whose
+// files' names are too long, which refuses them as a full disk does), or
+// one that is not there, stops no save, whether the file is replaced or,
+// in a folder that takes no new file, rewritten where it is. Before, the
+// new text was composed there, and a read-only folder's save failed with
+// a reason that named the temporary folder, or none when it was missing.
+TEST_F(SettingsTest, TheTemporaryFolderPlaysNoPartInASave)
 {
     const QString temporary = TemporaryFolderThatTakesNoFile(dir.filePath(QStringLiteral("tmp")));
     ASSERT_FALSE(temporary.isEmpty());
@@ -479,7 +487,7 @@ TEST_F(SettingsTest, AFullTemporaryFolderDoesNotStopASave)
     Scramble();
     const SettingsSaveResult saved = CIniManager::GetInstance().Save();
     EXPECT_EQ(saved.What, SettingsSaveResult::Saved) << saved.Reason.toStdString();
-    EXPECT_EQ(ReadFile(path), "[Other]\nKey=kept\n\n" + ScrambledFile());
+    EXPECT_EQ(ReadFile(path), "[Other]\nKey=kept\n[SystemConfig]\nSound=42\n" + ScrambledKeysButSound());
     // Nothing of the draft is left beside the file.
     EXPECT_EQ(
         QDir(dir.path()).entryList(QDir::Hidden | QDir::AllEntries | QDir::NoDotAndDotDot).filter("Marevane"),
@@ -511,16 +519,21 @@ TEST_F(SettingsTest, AFullTemporaryFolderDoesNotStopASave)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(reason.toStdString(), "File too large");
 
-    // The file's folder takes no new file: the temporary folder is the one
-    // that fails, and the reason says so.
-    const QByteArray before("[SystemConfig]\nSound=100\n");
-    const QString why = UseFileInAFolderThatTakesNoNewFile(before);
-    if (!why.isEmpty()) GTEST_SKIP() << why.toStdString();
-    const SettingsSaveResult refused = CIniManager::GetInstance().Save();
-    EXPECT_EQ(refused.What, SettingsSaveResult::NotSaved);
-    EXPECT_EQ(refused.Reason,
-              QStringLiteral("File name too long (in the temporary folder %1)").arg(QDir::tempPath()));
-    EXPECT_EQ(ReadFile(path), before.toStdString());
+    // The file's folder takes no new file, and the temporary folder is full
+    // or missing: the file is saved where it is.
+    const QString missing = dir.filePath(QStringLiteral("no-such-folder"));
+    for (const QString& temporaryFolder : {temporary, missing}) {
+        SCOPED_TRACE(temporaryFolder.toStdString());
+        const CTemporaryFolder unusable(temporaryFolder);
+        const QString why = UseFileInAFolderThatTakesNoNewFile("[SystemConfig]\nSound=100\n");
+        if (!why.isEmpty()) GTEST_SKIP() << why.toStdString();
+        const SettingsSaveResult inPlace = CIniManager::GetInstance().Save();
+        EXPECT_EQ(inPlace.What, SettingsSaveResult::Saved) << inPlace.Reason.toStdString();
+        EXPECT_EQ(ReadFile(path), "[SystemConfig]\nSound=42\n" + ScrambledKeysButSound());
+        hold.reset();
+        ASSERT_EQ(chmod(QFile::encodeName(locked).constData(), 0755), 0);
+        ASSERT_TRUE(QDir(locked).removeRecursively());
+    }
 }
 
 // A named pipe of the name would hold the start for ever, waiting in
@@ -694,4 +707,287 @@ TEST_F(SettingsTest, ALogFolderWithACommaIsReadAsWritten)
     config = CSystemConfig();
     CIniManager::GetInstance().Load();
     EXPECT_EQ(config.LogPath, written);
+}
+
+// Comments, blank lines and the way the player wrote a line are the
+// player's: a save changes the values of the nine keys and nothing else,
+// and says nothing was dropped. Before, Qt rewrote the whole file from
+// what it had parsed, and every comment was gone without a word.
+TEST_F(SettingsTest, ASaveKeepsCommentsAndTheFilesOwnShape)
+{
+    const QByteArray before("; written by hand\n[SystemConfig]\n# volumes\nSound = 100 ; loud\nBGM=80\n\n"
+                            "[Other]\nKey=kept ; a note\n");
+    UseNewFile(before);
+    Scramble();
+    const SettingsSaveResult saved = CIniManager::GetInstance().Save();
+    EXPECT_EQ(saved.What, SettingsSaveResult::Saved);
+    const std::string after = ReadFile(path);
+    EXPECT_EQ(after,
+              "; written by hand\n[SystemConfig]\n# volumes\nSound = 42 ; loud\nBGM=42\nAnimation=false\n"
+              "Language=9\nLogPath=/var/log/battles\nMuteBGM=true\nMuteSE=true\nOpenGL=false\nSE=42\n\n"
+              "[Other]\nKey=kept ; a note\n");
+    // A second save of the same settings writes the same bytes.
+    ASSERT_TRUE(CIniManager::GetInstance().Save());
+    EXPECT_EQ(ReadFile(path), after);
+    config = CSystemConfig();
+    CIniManager::GetInstance().Load();
+    EXPECT_EQ(config.Sound, 42);
+    EXPECT_EQ(config.BGM, 42);
+    EXPECT_EQ(config.LogPath, L"/var/log/battles");
+}
+
+// A text the next load would not read the settings from is never written:
+// a quote left open at the end of the file's other lines would run on
+// over the settings after it, so the settings are saved alone, as the
+// message says.
+TEST_F(SettingsTest, ASaveThatWouldHideTheSettingsWritesThemAlone)
+{
+    UseNewFile("[Other]\nKey=\"open\n");
+    Scramble();
+    const SettingsSaveResult saved = CIniManager::GetInstance().Save();
+    EXPECT_EQ(saved.What, SettingsSaveResult::SavedDroppingUnreadable);
+    EXPECT_EQ(ReadFile(path), ScrambledFile());
+    config = CSystemConfig();
+    CIniManager::GetInstance().Load();
+    EXPECT_EQ(config.Sound, 42);
+    EXPECT_FALSE(config.OpenGL);
+}
+
+// A load reads the bytes it found, not whatever Qt parsed before under the
+// same path: a file replaced by one of the same size and time read as the
+// old one.
+TEST_F(SettingsTest, ALoadReadsTheFileAsItIsNow)
+{
+    UseNewFile("[SystemConfig]\nSound=11\n");
+    CIniManager::GetInstance().Load();
+    EXPECT_EQ(config.Sound, 11);
+    const struct stat first = Status(path);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("[SystemConfig]\nSound=22\n");
+    }
+    const timespec times[2] = {first.st_atim, first.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    CIniManager::GetInstance().Load();
+    EXPECT_EQ(config.Sound, 22);
+}
+
+// Whatever step of the write fails, the file is as it was and the message
+// gives the system's reason; nothing is left beside it. In a folder that
+// takes no new file the file is rewritten where it is, and the same holds.
+TEST_F(SettingsTest, ASaveThatFailsAtAnyStepLeavesTheFileAsItWas)
+{
+    // Larger than one write, so that a write can fail half done.
+    const QByteArray before = "[Other]\nKey=" + QByteArray(6000, 'x') + "\n[SystemConfig]\nSound=100\n";
+    const struct {
+        const char* what;
+        FileSaveStep step;
+        std::size_t offset;
+        bool inPlace;
+    } cases[] = {
+        {"the temporary file is not made", FileSaveStep::Create, 0, false},
+        {"the first write", FileSaveStep::Write, 0, false},
+        {"the second write", FileSaveStep::Write, FileSaveChunk, false},
+        {"the sync", FileSaveStep::Sync, 0, false},
+        {"the close", FileSaveStep::Close, 0, false},
+        {"the rename", FileSaveStep::Rename, 0, false},
+        {"in place: the room for it", FileSaveStep::Reserve, 0, true},
+        {"in place: the second write", FileSaveStep::Write, FileSaveChunk, true},
+        {"in place: the sync", FileSaveStep::Sync, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.inPlace) {
+            hold.reset();
+            const QString why = UseFileInAFolderThatTakesNoNewFile(before);
+            if (!why.isEmpty()) GTEST_SKIP() << why.toStdString();
+        } else {
+            UseNewFile(before);
+        }
+        Scramble();
+        SetFileSaveFault([&c](FileSaveStep step, std::size_t offset) {
+            return step == c.step && (step != FileSaveStep::Write || offset == c.offset) ? ENOSPC : 0;
+        });
+        const SettingsSaveResult saved = CIniManager::GetInstance().Save();
+        SetFileSaveFault({});
+        EXPECT_EQ(saved.What, SettingsSaveResult::NotSaved);
+        EXPECT_EQ(saved.Reason, QStringLiteral("No space left on device"));
+        EXPECT_EQ(ReadFile(path), before.toStdString());
+        EXPECT_EQ(QDir(QFileInfo(path).absolutePath())
+                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                      .filter(QStringLiteral(".tmp")),
+                  QStringList());
+    }
+}
+
+namespace {
+
+constexpr qint64 Page = 4096;
+
+// A small tmpfs of its own at `folder`.
+bool MountSmallDisk(const QString& folder, qint64 bytes)
+{
+    if (!QDir().mkpath(folder)) return false;
+    const QByteArray options = "size=" + QByteArray::number(bytes) + ",mode=0755";
+    return mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, options.constData()) == 0;
+}
+
+// Fills the disk of `folder` so that exactly `pages` pages stay free.
+// Empty, or what went wrong.
+QString LeavePagesFree(const QString& folder, int pages)
+{
+    const QByteArray filler = QFile::encodeName(folder + QStringLiteral("/filler"));
+    const int fd = open(filler.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return QStringLiteral("no filler");
+    const QByteArray chunk(int(Page), 'f');
+    qint64 size = 0;
+    while (write(fd, chunk.constData(), std::size_t(Page)) == Page) size += Page;
+    const bool cut = ftruncate(fd, std::max<qint64>(0, size - pages * Page)) == 0;
+    close(fd);
+    struct statvfs disk {};
+    if (!cut || statvfs(QFile::encodeName(folder).constData(), &disk) != 0)
+        return QStringLiteral("no statvfs");
+    const qint64 free = qint64(disk.f_bavail) * qint64(disk.f_frsize);
+    return free == pages * Page ? QString()
+                                : QStringLiteral("%1 bytes free, not %2").arg(free).arg(pages * Page);
+}
+
+// Runs `body` in a child with a mount namespace of its own, where it may
+// mount small disks that vanish with it. Answers what the body reports
+// (empty: all held), or nothing when this machine lets no test mount one.
+std::optional<QString> InChildWithSmallDisks(const std::function<QString()>& body)
+{
+    int channel[2];
+    if (pipe(channel) != 0) return QStringLiteral("no pipe");
+    const pid_t child = fork();
+    if (child < 0) return QStringLiteral("no fork");
+    if (child == 0) {
+        close(channel[0]);
+        QByteArray report("\x01");
+        if (unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0) {
+            const QTemporaryDir probe;
+            if (probe.isValid() && MountSmallDisk(probe.path(), Page)) {
+                umount(QFile::encodeName(probe.path()).constData());
+                report = body().toUtf8();
+            }
+        }
+        const bool sent = write(channel[1], report.constData(), std::size_t(report.size())) == report.size();
+        _exit(sent ? 0 : 1);
+    }
+    close(channel[1]);
+    QByteArray report;
+    char bytes[4096];
+    for (ssize_t got; (got = read(channel[0], bytes, sizeof bytes)) > 0;) report.append(bytes, int(got));
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return QStringLiteral("the child ended with status %1: %2")
+            .arg(status)
+            .arg(QString::fromUtf8(report));
+    if (report == "\x01") return std::nullopt;
+    return QString::fromUtf8(report);
+}
+
+} // namespace
+
+// A save on a nearly full disk either saves every key with its new value,
+// the file's other groups kept, or leaves the file byte for byte as it was
+// and gives the system's reason. Before, with two pages free, Qt renamed a
+// cut draft into place and the save said it had saved: the file was empty,
+// or cut mid-line without its settings. Both with the file on the small
+// disk, and with it in a folder that takes no new file on a disk with room
+// while the temporary folder's disk is the nearly full one.
+TEST_F(SettingsTest, ASaveOnANearlyFullDiskSavesAllOrNothing)
+{
+    QByteArray foreignGroup("[Other]\n");
+    for (int i = 0; i < 300; ++i)
+        foreignGroup += "Key" + QByteArray::number(i) + "=value " + QByteArray(14, 'v') + "\n";
+    const QByteArray own(
+        "[SystemConfig]\nAnimation=true\nBGM=80\nLanguage=0\nLogPath=\nMuteBGM=false\nMuteSE=false\n"
+        "OpenGL=true\nSE=100\nSound=100\n");
+    const QByteArray files[] = {own, foreignGroup + "\n" + own};
+    ASSERT_LT(files[0].size(), 200);
+    ASSERT_GT(files[1].size(), 2 * Page);
+
+    const QString root = dir.path();
+    const auto body = [&]() -> QString {
+        QString failures;
+        const auto fail = [&](const QString& what) { failures += what + QLatin1Char('\n'); };
+        int disks = 0;
+        for (const QByteArray& before : files) {
+            for (const bool inPlace : {false, true}) {
+                for (int pages = 0; pages <= 8; ++pages) {
+                    const QString name =
+                        QStringLiteral("%1 bytes, %2 pages free%3")
+                            .arg(before.size())
+                            .arg(pages)
+                            .arg(inPlace ? QStringLiteral(", a folder that takes no new file") : QString());
+                    const QString disk = root + QStringLiteral("/disk%1").arg(++disks);
+                    const QString temporary = root + QStringLiteral("/temporary%1").arg(disks);
+                    if (!MountSmallDisk(disk, inPlace ? 64 * Page : 16 * Page) ||
+                        !MountSmallDisk(temporary, 16 * Page)) {
+                        fail(name + QStringLiteral(": no disk"));
+                        continue;
+                    }
+                    const QString file = disk + QStringLiteral("/Marevane.ini");
+                    if (WriteNewFile(file, before) != 0 ||
+                        chmod(QFile::encodeName(file).constData(), 0644) != 0) {
+                        fail(name + QStringLiteral(": no file"));
+                        continue;
+                    }
+                    const QString free = LeavePagesFree(inPlace ? temporary : disk, pages);
+                    if (!free.isEmpty()) {
+                        fail(name + QStringLiteral(": ") + free);
+                        continue;
+                    }
+                    const Testing::CScopedVariable tmpdir("TMPDIR", QFile::encodeName(temporary));
+                    std::unique_ptr<Testing::CPermissionsHold> hold;
+                    if (inPlace) {
+                        chmod(QFile::encodeName(disk).constData(), 0555);
+                        hold = std::make_unique<Testing::CPermissionsHold>();
+                        if (!Testing::CPermissionsHold::WhyFolderTakesNewFiles(disk).isEmpty()) continue;
+                    }
+                    CIniManager::GetInstance().SetFilePath(file);
+                    CSystemConfig& settings = CSystemConfig::GetInstance();
+                    settings = CSystemConfig();
+                    CIniManager::GetInstance().Load();
+                    settings.BGM = 35 + pages;
+                    settings.LogPath = L"/home/player/battle logs, " + std::to_wstring(pages);
+                    const CSystemConfig wanted = settings;
+                    const SettingsSaveResult saved = CIniManager::GetInstance().Save();
+                    hold.reset();
+                    QFile written(file);
+                    const QByteArray after =
+                        written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray();
+                    if (saved.What == SettingsSaveResult::Saved) {
+                        settings = CSystemConfig();
+                        CIniManager::GetInstance().Load();
+                        if (settings.BGM != wanted.BGM || settings.LogPath != wanted.LogPath ||
+                            settings.Sound != 100 || !settings.OpenGL)
+                            fail(name + QStringLiteral(": saved, but the file reads otherwise:\n") +
+                                 QString::fromUtf8(after));
+                        if (before.size() > own.size() && !after.startsWith(foreignGroup))
+                            fail(name + QStringLiteral(": saved without the other group"));
+                    } else if (saved.What != SettingsSaveResult::NotSaved ||
+                               saved.Reason != QStringLiteral("No space left on device") || after != before) {
+                        fail(name + QStringLiteral(": outcome %1 (%2), the file %3")
+                                        .arg(saved.What)
+                                        .arg(saved.Reason)
+                                        .arg(after == before
+                                                 ? QStringLiteral("as it was")
+                                                 : QStringLiteral("changed:\n") + QString::fromUtf8(after)));
+                    } else if (inPlace || pages * Page >= before.size() + 100) {
+                        // The new file fits beside the old one.
+                        fail(name + QStringLiteral(": not saved though there was room"));
+                    }
+                }
+            }
+        }
+        return failures;
+    };
+    const std::optional<QString> report = InChildWithSmallDisks(body);
+    if (!report) GTEST_SKIP() << "no small file system can be mounted here; the fault seam's tests stand in";
+    EXPECT_TRUE(report->isEmpty()) << report->toStdString();
 }

@@ -1,0 +1,103 @@
+#include "model/settings/IniText.h"
+
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Marevane;
+
+namespace {
+
+// What Qt's ini reader makes of `key` in `text`.
+QVariant QtReads(const QByteArray& text, const QString& key)
+{
+    QVariant value;
+    const QString error = ReadIniText(text, [&](QSettings& settings) { value = settings.value(key); });
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    return value;
+}
+
+} // namespace
+
+// Strings are written as Qt's own writer wrote them, so that files written
+// before read the same and Qt reads back what was written.
+TEST(IniTextTest, AStringIsWrittenAsQtsWriterWritesIt)
+{
+    const QString values[] = {
+        QString(),
+        QStringLiteral("plain"),
+        QStringLiteral("C:\\Logs\\old"),
+        QStringLiteral("logs,old"),
+        QStringLiteral(" leading"),
+        QStringLiteral("trailing "),
+        QStringLiteral("semi;colon"),
+        QStringLiteral("eq=ual"),
+        QStringLiteral("\"quoted\""),
+        QStringLiteral("@at the start"),
+        QStringLiteral("tab\there\nand a line"),
+        QStringLiteral("\x01\x1f\x7f bytes"),
+        QString::fromUtf8("\xc3\xa9"
+                          "a then a hex digit"),
+        QString::fromUtf8("\xe6\x97\xa5\xe6\x9c\xac/\xf0\x9f\x9a\xa2 logs"),
+        QString(QChar(0)) + QStringLiteral("1 after a NUL"),
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    int files = 0;
+    for (const QString& value : values) {
+        SCOPED_TRACE(value.toStdString());
+        const QString path = dir.filePath(QStringLiteral("qt%1.ini").arg(++files));
+        {
+            QSettings qt(path, QSettings::IniFormat);
+            qt.setValue(QStringLiteral("Group/Value"), value);
+        }
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), "[Group]\nValue=" + IniEscapedString(value) + "\n");
+        EXPECT_EQ(QtReads("[Group]\nValue=" + IniEscapedString(value) + "\n", QStringLiteral("Group/Value")),
+                  QVariant(value));
+    }
+}
+
+// The values are set where the keys stand, however the file spells them;
+// every other byte stays. Qt reads the new values from each result.
+TEST(IniTextTest, ValuesAreSetInTheTextAsItIs)
+{
+    const std::vector<std::pair<QString, QByteArray>> values = {{QStringLiteral("Sound"), "42"},
+                                                                {QStringLiteral("BGM"), "7"}};
+    const struct {
+        const char* what;
+        QByteArray before;
+        QByteArray after;
+    } cases[] = {
+        {"no text", "", "[SystemConfig]\nSound=42\nBGM=7\n"},
+        {"comments and blanks", "; top\n[SystemConfig]\nSound = 50 ; loud\n# note\n\n[Other]\nK=v ; c\n",
+         "; top\n[SystemConfig]\nSound = 42 ; loud\n# note\nBGM=7\n\n[Other]\nK=v ; c\n"},
+        {"another group, no line end", "[Other]\nK=v", "[Other]\nK=v\n\n[SystemConfig]\nSound=42\nBGM=7\n"},
+        {"the group's last line without its end", "[SystemConfig]\nSound=1",
+         "[SystemConfig]\nSound=42\nBGM=7\n"},
+        {"the group's key spelled in the general section, where Qt does not look for it",
+         "[General]\nSystemConfig\\Sound=1\n",
+         "[General]\nSystemConfig\\Sound=1\n\n[SystemConfig]\nSound=42\nBGM=7\n"},
+        {"the group twice, the key in both",
+         "[SystemConfig]\nSound=1\n[X]\na=b\n[SystemConfig]\nSound=2\nBGM=3\n",
+         "[SystemConfig]\nSound=42\n[X]\na=b\n[SystemConfig]\nSound=42\nBGM=7\n"},
+        {"a quoted value over two lines", "[SystemConfig]\nSound=\"a\nb\"\nBGM=1\n",
+         "[SystemConfig]\nSound=42\nBGM=7\n"},
+        {"an escaped key, an empty value", "[SystemConfig]\n%53ound=\n",
+         "[SystemConfig]\n%53ound=42\nBGM=7\n"},
+        {"a comment after the section", "[SystemConfig] ; mine\n[Other]\nK=v\n",
+         "[SystemConfig] ; mine\nSound=42\nBGM=7\n[Other]\nK=v\n"},
+        {"a key of the same name elsewhere", "[Other]\nSound=1\n",
+         "[Other]\nSound=1\n\n[SystemConfig]\nSound=42\nBGM=7\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray after = IniWithValues(c.before, QStringLiteral("SystemConfig"), values);
+        EXPECT_EQ(after, c.after);
+        EXPECT_EQ(QtReads(after, QStringLiteral("SystemConfig/Sound")).toInt(), 42);
+        EXPECT_EQ(QtReads(after, QStringLiteral("SystemConfig/BGM")).toInt(), 7);
+    }
+}
