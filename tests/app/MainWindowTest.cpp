@@ -1,9 +1,11 @@
 #include "app/MainWindow.h"
 #include "app/SequenceManager.h"
+#include "model/FileSave.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/RecordingSound.h"
 #include "tests/app/TestSequence.h"
 #include "tests/model/ScopedVariable.h"
+#include "tests/model/SmallDisk.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,6 +22,7 @@
 #include <QTest>
 #include <QUrl>
 
+#include <cerrno>
 #include <memory>
 #include <signal.h>
 #include <string>
@@ -189,9 +192,10 @@ TEST_F(MainWindowTest, EachToggleWritesTheSettingsFileAtOnceAndTellsTheSound)
 }
 
 // Sound > Mute with a Marevane.ini that is no ini file: before, the file
-// was rewritten while the window said it could not be saved; and with a
-// read-only one, which was replaced and made writable. The notice says
-// what became of it.
+// was rewritten while the window said it could not be saved; with a
+// read-only one, which was replaced and made writable; and on a full disk,
+// where the file was emptied without a word. The notice says what became
+// of it.
 TEST_F(MainWindowTest, MuteTellsWhatBecameOfASettingsFileThatCouldNotBeReadOrWritten)
 {
     const QString path = CIniManager::GetInstance().GetFilePath();
@@ -200,6 +204,7 @@ TEST_F(MainWindowTest, MuteTellsWhatBecameOfASettingsFileThatCouldNotBeReadOrWri
         QFile::Permissions permissions;
         QString notice;
         QByteArray after; // empty: the muted settings
+        int writeError = 0;
     } table[] = {
         {QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), QFile::ReadOwner | QFile::WriteOwner,
          QStringLiteral(
@@ -213,6 +218,12 @@ TEST_F(MainWindowTest, MuteTellsWhatBecameOfASettingsFileThatCouldNotBeReadOrWri
              "settings hold until the game ends.")
              .arg(path),
          QByteArray("[SystemConfig]\nSound=100\n")},
+        {QByteArray("[SystemConfig]\nSound=100\n"), QFile::ReadOwner | QFile::WriteOwner,
+         QStringLiteral(
+             "The settings could not be saved to %1: No space left on device\nThe file was left as it "
+             "was; the new settings hold until the game ends.")
+             .arg(path),
+         QByteArray("[SystemConfig]\nSound=100\n"), ENOSPC},
     };
     for (const auto& row : table) {
         SCOPED_TRACE(row.notice.toStdString());
@@ -225,7 +236,12 @@ TEST_F(MainWindowTest, MuteTellsWhatBecameOfASettingsFileThatCouldNotBeReadOrWri
         ASSERT_TRUE(QFile::setPermissions(path, row.permissions));
         QAction* mute = Action("actionMute");
         mute->setChecked(false);
+        const int writeError = row.writeError;
+        SetFileSaveFault([writeError](FileSaveStep step, std::size_t) {
+            return step == FileSaveStep::Write ? writeError : 0;
+        });
         mute->trigger();
+        SetFileSaveFault({});
         auto* notice = window->findChild<QMessageBox*>(QStringLiteral("notice"));
         ASSERT_NE(notice, nullptr);
         EXPECT_EQ(notice->text(), row.notice);
@@ -249,6 +265,55 @@ TEST_F(MainWindowTest, MuteTellsWhatBecameOfASettingsFileThatCouldNotBeReadOrWri
             [this] { return window->findChild<QMessageBox*>(QStringLiteral("notice")) == nullptr; }));
     }
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+// Graphics > Enable Animation with Marevane.ini on a nearly full disk: the
+// file holds the new value, or is as it was and a notice says why. Before,
+// with two pages free, it was emptied without a word, and the next start
+// read volumes 0 and OpenGL off from it.
+TEST_F(MainWindowTest, ASettingsChangeOnANearlyFullDiskSavesWholeOrTellsWhy)
+{
+    const QByteArray before("[SystemConfig]\nAnimation=true\nBGM=80\nLanguage=0\nLogPath=/home/player/logs\n"
+                            "MuteBGM=false\nMuteSE=false\nOpenGL=true\nSE=100\nSound=100\n");
+    for (const int pages : {0, 1, 2}) {
+        SCOPED_TRACE(pages);
+        const QString where = folder.filePath(QStringLiteral("disk%1").arg(pages));
+        const Testing::CSmallDisk disk(where, 16 * Testing::CSmallDisk::Page);
+        if (!disk.WhyNot().isEmpty()) GTEST_SKIP() << disk.WhyNot().toStdString();
+        const QString path = where + QStringLiteral("/Marevane.ini");
+        ASSERT_EQ(WriteNewFile(path, before), 0);
+        CIniManager::GetInstance().SetFilePath(path);
+        CIniManager::GetInstance().Load();
+        ASSERT_TRUE(disk.LeavePagesFree(pages).isEmpty());
+
+        QAction* animation = Action("actionAnimation");
+        ASSERT_TRUE(animation->isChecked());
+        animation->trigger();
+        EXPECT_FALSE(CSystemConfig::GetInstance().Animation);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray after = file.readAll();
+        auto* notice = window->findChild<QMessageBox*>(QStringLiteral("notice"));
+        if (pages == 0) {
+            EXPECT_EQ(after, before);
+            ASSERT_NE(notice, nullptr);
+            EXPECT_EQ(notice->text(),
+                      QStringLiteral("The settings could not be saved to %1: No space left on "
+                                     "device\nThe file was left as it was; the new settings "
+                                     "hold until the game ends.")
+                          .arg(path));
+            notice->close();
+            ASSERT_TRUE(WaitUntil(
+                [this] { return window->findChild<QMessageBox*>(QStringLiteral("notice")) == nullptr; }));
+        } else {
+            EXPECT_EQ(notice, nullptr);
+            QByteArray expected = before;
+            expected.replace("Animation=true", "Animation=false");
+            EXPECT_EQ(after, expected);
+        }
+        animation->setChecked(true);
+        CSystemConfig::GetInstance().Animation = true;
+    }
 }
 
 TEST_F(MainWindowTest, JapaneseTurnsTheMenuTitlesJapaneseAndEnglishBringsThemBack)

@@ -3,6 +3,7 @@
 #include "model/FileSave.h"
 #include "tests/model/FilePermissions.h"
 #include "tests/model/ScopedVariable.h"
+#include "tests/model/SmallDisk.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,11 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -821,77 +819,6 @@ TEST_F(SettingsTest, ASaveThatFailsAtAnyStepLeavesTheFileAsItWas)
     }
 }
 
-namespace {
-
-constexpr qint64 Page = 4096;
-
-// A small tmpfs of its own at `folder`.
-bool MountSmallDisk(const QString& folder, qint64 bytes)
-{
-    if (!QDir().mkpath(folder)) return false;
-    const QByteArray options = "size=" + QByteArray::number(bytes) + ",mode=0755";
-    return mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, options.constData()) == 0;
-}
-
-// Fills the disk of `folder` so that exactly `pages` pages stay free.
-// Empty, or what went wrong.
-QString LeavePagesFree(const QString& folder, int pages)
-{
-    const QByteArray filler = QFile::encodeName(folder + QStringLiteral("/filler"));
-    const int fd = open(filler.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return QStringLiteral("no filler");
-    const QByteArray chunk(int(Page), 'f');
-    qint64 size = 0;
-    while (write(fd, chunk.constData(), std::size_t(Page)) == Page) size += Page;
-    const bool cut = ftruncate(fd, std::max<qint64>(0, size - pages * Page)) == 0;
-    close(fd);
-    struct statvfs disk {};
-    if (!cut || statvfs(QFile::encodeName(folder).constData(), &disk) != 0)
-        return QStringLiteral("no statvfs");
-    const qint64 free = qint64(disk.f_bavail) * qint64(disk.f_frsize);
-    return free == pages * Page ? QString()
-                                : QStringLiteral("%1 bytes free, not %2").arg(free).arg(pages * Page);
-}
-
-// Runs `body` in a child with a mount namespace of its own, where it may
-// mount small disks that vanish with it. Answers what the body reports
-// (empty: all held), or nothing when this machine lets no test mount one.
-std::optional<QString> InChildWithSmallDisks(const std::function<QString()>& body)
-{
-    int channel[2];
-    if (pipe(channel) != 0) return QStringLiteral("no pipe");
-    const pid_t child = fork();
-    if (child < 0) return QStringLiteral("no fork");
-    if (child == 0) {
-        close(channel[0]);
-        QByteArray report("\x01");
-        if (unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0) {
-            const QTemporaryDir probe;
-            if (probe.isValid() && MountSmallDisk(probe.path(), Page)) {
-                umount(QFile::encodeName(probe.path()).constData());
-                report = body().toUtf8();
-            }
-        }
-        const bool sent = write(channel[1], report.constData(), std::size_t(report.size())) == report.size();
-        _exit(sent ? 0 : 1);
-    }
-    close(channel[1]);
-    QByteArray report;
-    char bytes[4096];
-    for (ssize_t got; (got = read(channel[0], bytes, sizeof bytes)) > 0;) report.append(bytes, int(got));
-    close(channel[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return QStringLiteral("the child ended with status %1: %2")
-            .arg(status)
-            .arg(QString::fromUtf8(report));
-    if (report == "\x01") return std::nullopt;
-    return QString::fromUtf8(report);
-}
-
-} // namespace
-
 // A save on a nearly full disk either saves every key with its new value,
 // the file's other groups kept, or leaves the file byte for byte as it was
 // and gives the system's reason. Before, with two pages free, Qt renamed a
@@ -901,93 +828,80 @@ std::optional<QString> InChildWithSmallDisks(const std::function<QString()>& bod
 // while the temporary folder's disk is the nearly full one.
 TEST_F(SettingsTest, ASaveOnANearlyFullDiskSavesAllOrNothing)
 {
+    constexpr qint64 Page = Testing::CSmallDisk::Page;
     QByteArray foreignGroup("[Other]\n");
     for (int i = 0; i < 300; ++i)
         foreignGroup += "Key" + QByteArray::number(i) + "=value " + QByteArray(14, 'v') + "\n";
-    const QByteArray own(
-        "[SystemConfig]\nAnimation=true\nBGM=80\nLanguage=0\nLogPath=\nMuteBGM=false\nMuteSE=false\n"
-        "OpenGL=true\nSE=100\nSound=100\n");
+    const QByteArray own("[SystemConfig]\nAnimation=true\nBGM=80\nLanguage=0\nLogPath=\nMuteBGM=false\n"
+                         "MuteSE=false\nOpenGL=true\nSE=100\nSound=100\n");
     const QByteArray files[] = {own, foreignGroup + "\n" + own};
     ASSERT_LT(files[0].size(), 200);
     ASSERT_GT(files[1].size(), 2 * Page);
 
-    const QString root = dir.path();
-    const auto body = [&]() -> QString {
-        QString failures;
-        const auto fail = [&](const QString& what) { failures += what + QLatin1Char('\n'); };
-        int disks = 0;
-        for (const QByteArray& before : files) {
-            for (const bool inPlace : {false, true}) {
-                for (int pages = 0; pages <= 8; ++pages) {
-                    const QString name =
-                        QStringLiteral("%1 bytes, %2 pages free%3")
-                            .arg(before.size())
-                            .arg(pages)
-                            .arg(inPlace ? QStringLiteral(", a folder that takes no new file") : QString());
-                    const QString disk = root + QStringLiteral("/disk%1").arg(++disks);
-                    const QString temporary = root + QStringLiteral("/temporary%1").arg(disks);
-                    if (!MountSmallDisk(disk, inPlace ? 64 * Page : 16 * Page) ||
-                        !MountSmallDisk(temporary, 16 * Page)) {
-                        fail(name + QStringLiteral(": no disk"));
+    int disks = 0;
+    for (const QByteArray& before : files) {
+        for (const bool inPlace : {false, true}) {
+            for (int pages = 0; pages <= 8; ++pages) {
+                SCOPED_TRACE(
+                    QStringLiteral("%1 bytes, %2 pages free%3")
+                        .arg(before.size())
+                        .arg(pages)
+                        .arg(inPlace ? QStringLiteral(", a folder that takes no new file") : QString())
+                        .toStdString());
+                ++disks;
+                const Testing::CSmallDisk disk(dir.filePath(QStringLiteral("disk%1").arg(disks)),
+                                               inPlace ? 64 * Page : 16 * Page);
+                if (!disk.WhyNot().isEmpty()) GTEST_SKIP() << disk.WhyNot().toStdString();
+                const Testing::CSmallDisk temporary(dir.filePath(QStringLiteral("temporary%1").arg(disks)),
+                                                    16 * Page);
+                ASSERT_TRUE(temporary.WhyNot().isEmpty()) << temporary.WhyNot().toStdString();
+                const QString folder = dir.filePath(QStringLiteral("disk%1").arg(disks));
+                path = folder + QStringLiteral("/Marevane.ini");
+                ASSERT_EQ(WriteNewFile(path, before), 0);
+                ASSERT_EQ(chmod(QFile::encodeName(path).constData(), 0644), 0);
+                const QString free = (inPlace ? temporary : disk).LeavePagesFree(pages);
+                ASSERT_TRUE(free.isEmpty()) << free.toStdString();
+                const Testing::CScopedVariable tmpdir(
+                    "TMPDIR", QFile::encodeName(dir.filePath(QStringLiteral("temporary%1").arg(disks))));
+                if (inPlace) {
+                    ASSERT_EQ(chmod(QFile::encodeName(folder).constData(), 0555), 0);
+                    hold = std::make_unique<Testing::CPermissionsHold>();
+                    // A user whose capabilities cannot be lowered writes in any folder.
+                    if (!Testing::CPermissionsHold::WhyFolderTakesNewFiles(folder).isEmpty()) {
+                        hold.reset();
                         continue;
                     }
-                    const QString file = disk + QStringLiteral("/Marevane.ini");
-                    if (WriteNewFile(file, before) != 0 ||
-                        chmod(QFile::encodeName(file).constData(), 0644) != 0) {
-                        fail(name + QStringLiteral(": no file"));
-                        continue;
-                    }
-                    const QString free = LeavePagesFree(inPlace ? temporary : disk, pages);
-                    if (!free.isEmpty()) {
-                        fail(name + QStringLiteral(": ") + free);
-                        continue;
-                    }
-                    const Testing::CScopedVariable tmpdir("TMPDIR", QFile::encodeName(temporary));
-                    std::unique_ptr<Testing::CPermissionsHold> hold;
-                    if (inPlace) {
-                        chmod(QFile::encodeName(disk).constData(), 0555);
-                        hold = std::make_unique<Testing::CPermissionsHold>();
-                        if (!Testing::CPermissionsHold::WhyFolderTakesNewFiles(disk).isEmpty()) continue;
-                    }
-                    CIniManager::GetInstance().SetFilePath(file);
-                    CSystemConfig& settings = CSystemConfig::GetInstance();
-                    settings = CSystemConfig();
+                }
+                CIniManager::GetInstance().SetFilePath(path);
+                config = CSystemConfig();
+                CIniManager::GetInstance().Load();
+                config.BGM = 35 + pages;
+                config.LogPath = L"/home/player/battle logs, " + std::to_wstring(pages);
+                const CSystemConfig wanted = config;
+                const SettingsSaveResult saved = CIniManager::GetInstance().Save();
+                hold.reset();
+                const std::string after = ReadFile(path);
+                if (saved) {
+                    EXPECT_EQ(saved.What, SettingsSaveResult::Saved);
+                    config = CSystemConfig();
                     CIniManager::GetInstance().Load();
-                    settings.BGM = 35 + pages;
-                    settings.LogPath = L"/home/player/battle logs, " + std::to_wstring(pages);
-                    const CSystemConfig wanted = settings;
-                    const SettingsSaveResult saved = CIniManager::GetInstance().Save();
-                    hold.reset();
-                    QFile written(file);
-                    const QByteArray after =
-                        written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray();
-                    if (saved.What == SettingsSaveResult::Saved) {
-                        settings = CSystemConfig();
-                        CIniManager::GetInstance().Load();
-                        if (settings.BGM != wanted.BGM || settings.LogPath != wanted.LogPath ||
-                            settings.Sound != 100 || !settings.OpenGL)
-                            fail(name + QStringLiteral(": saved, but the file reads otherwise:\n") +
-                                 QString::fromUtf8(after));
-                        if (before.size() > own.size() && !after.startsWith(foreignGroup))
-                            fail(name + QStringLiteral(": saved without the other group"));
-                    } else if (saved.What != SettingsSaveResult::NotSaved ||
-                               saved.Reason != QStringLiteral("No space left on device") || after != before) {
-                        fail(name + QStringLiteral(": outcome %1 (%2), the file %3")
-                                        .arg(saved.What)
-                                        .arg(saved.Reason)
-                                        .arg(after == before
-                                                 ? QStringLiteral("as it was")
-                                                 : QStringLiteral("changed:\n") + QString::fromUtf8(after)));
-                    } else if (inPlace || pages * Page >= before.size() + 100) {
-                        // The new file fits beside the old one.
-                        fail(name + QStringLiteral(": not saved though there was room"));
-                    }
+                    EXPECT_EQ(config.BGM, wanted.BGM) << after;
+                    EXPECT_EQ(config.LogPath, wanted.LogPath) << after;
+                    EXPECT_EQ(config.Sound, 100) << after;
+                    EXPECT_TRUE(config.OpenGL) << after;
+                    EXPECT_EQ(after.rfind(foreignGroup.toStdString(), 0) == 0, before.size() > own.size());
+                } else {
+                    EXPECT_EQ(saved.What, SettingsSaveResult::NotSaved);
+                    EXPECT_EQ(saved.Reason.toStdString(), "No space left on device");
+                    EXPECT_EQ(after, before.toStdString());
+                    // Not saved only where the new file does not fit beside the old one.
+                    EXPECT_FALSE(inPlace);
+                    EXPECT_LT(pages * Page, before.size() + 100);
+                }
+                if (inPlace) {
+                    ASSERT_EQ(chmod(QFile::encodeName(folder).constData(), 0755), 0);
                 }
             }
         }
-        return failures;
-    };
-    const std::optional<QString> report = InChildWithSmallDisks(body);
-    if (!report) GTEST_SKIP() << "no small file system can be mounted here; the fault seam's tests stand in";
-    EXPECT_TRUE(report->isEmpty()) << report->toStdString();
+    }
 }
