@@ -32,7 +32,8 @@ inline long ResidentKilobytes()
 }
 
 // Watches every paint in the application, so the view may be made after the
-// probe; once it has written the file it stops watching and calls `done`.
+// probe; once it has written the file (or said why it could not) it stops
+// watching and calls `done`.
 class CFirstPaintProbe : public QObject {
   public:
     // The viewport watched (null while there is none), and whether a paint
@@ -73,8 +74,15 @@ class CFirstPaintProbe : public QObject {
                                  ' ' + QByteArray::number(static_cast<qint64>(ResidentKilobytes()));
         if (isFirst) m_painted = stamp;
         if (!isShown) return;
+        const QByteArray record = m_painted + ' ' + stamp + '\n';
         QFile file(m_path);
-        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(m_painted + ' ' + stamp + '\n');
+        // The write is checked through the flush: a full disk fails there,
+        // and the benchmark would only find no record, not why.
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(record) != record.size() ||
+            !file.flush()) {
+            qWarning("The first paint could not be recorded in %s: %s", qUtf8Printable(m_path),
+                     qUtf8Printable(file.errorString()));
+        }
         qApp->removeEventFilter(this);
         if (m_done) m_done();
     }

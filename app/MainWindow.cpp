@@ -8,6 +8,7 @@
 #include "gui/Style.h"
 #include "gui/Translations.h"
 #include "model/ScreenCodes.h"
+#include "model/TextUtil.h"
 #include "model/settings/SystemConfig.h"
 #include "model/texts/NameTables.h"
 
@@ -62,6 +63,13 @@ QString LastLine(const QByteArray& text)
 {
     const QByteArray last = text.trimmed().split('\n').last().trimmed();
     return QString::fromLocal8Bit(last).left(ReasonLength);
+}
+
+// A path or another program's words, shown by the rule of names and logs:
+// a direction override would turn the notice around, ESC and BEL show as boxes.
+QString Shown(const QString& text)
+{
+    return QString::fromStdWString(EscapeControlCharacters(text.toStdWString()));
 }
 
 QString ChooseFile(QWidget* parent, const QString& caption, const QString& folder, const QString& filter)
@@ -349,7 +357,7 @@ QString CMainWindow::LogFolder() const
 void CMainWindow::OpenOnDesktop(const QString& path, const QString& notice)
 {
     const auto failed = [this, notice](const QString& reason) {
-        ShowNotice(reason.isEmpty() ? notice : notice + QStringLiteral("\n\n") + reason);
+        ShowNotice(reason.isEmpty() ? notice : notice + QStringLiteral("\n\n") + Shown(reason));
     };
     const QString program = QStandardPaths::findExecutable(QString::fromLatin1(DesktopOpener));
     if (program.isEmpty()) {
@@ -403,7 +411,7 @@ void CMainWindow::OpenLogFile()
     if (path.isEmpty()) return;
     OpenOnDesktop(path, tr("The desktop could not open the log file:\n%1\nOpen it with a text editor of your "
                            "choice.")
-                            .arg(QDir::toNativeSeparators(path)));
+                            .arg(Shown(QDir::toNativeSeparators(path))));
 }
 
 void CMainWindow::OpenLogDirectory()
@@ -411,7 +419,7 @@ void CMainWindow::OpenLogDirectory()
     const QString folder = LogFolder();
     OpenOnDesktop(folder, tr("The desktop could not open the log folder:\n%1\nOpen it with a file manager of "
                              "your choice.")
-                              .arg(QDir::toNativeSeparators(folder)));
+                              .arg(Shown(QDir::toNativeSeparators(folder))));
 }
 
 void CMainWindow::ChangeLanguage(QAction* pAction)

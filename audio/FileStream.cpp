@@ -1,5 +1,6 @@
 #include "audio/FileStream.h"
 
+#include <cerrno>
 #include <climits>
 #include <sys/stat.h>
 
@@ -8,6 +9,12 @@ namespace Daz {
 namespace {
 
 const char* const kModes[] = {"rb", "wb", "r+b", "w+b"};
+
+// A failure that set no errno still failed.
+int lastError()
+{
+    return errno != 0 ? errno : EIO;
+}
 
 } // namespace
 
@@ -49,10 +56,21 @@ int FileStream::write(const void* buffer, int bytes)
 {
     if (!m_file || bytes <= 0) return 0;
     std::fseek(m_file, 0, SEEK_CUR);
+    errno = 0;
     const int done = static_cast<int>(std::fwrite(buffer, 1, static_cast<std::size_t>(bytes), m_file));
+    if (done < bytes && m_error == 0) m_error = lastError();
     m_pos += done;
     if (m_pos > m_size) m_size = m_pos;
     return done;
+}
+
+bool FileStream::flush()
+{
+    if (!m_file) return false;
+    errno = 0;
+    if (std::fflush(m_file) == 0) return true;
+    if (m_error == 0) m_error = lastError();
+    return false;
 }
 
 void FileStream::setPos(int pos)
@@ -71,7 +89,9 @@ void FileStream::close()
         std::fseek(m_file, m_size - 1, SEEK_SET);
         std::fputc(0, m_file);
     }
-    std::fclose(m_file);
+    errno = 0;
+    // The last buffered bytes reach the system only now.
+    if (std::fclose(m_file) != 0 && m_error == 0) m_error = lastError();
     m_file = nullptr;
 }
 

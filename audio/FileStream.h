@@ -29,6 +29,11 @@ class FileStream : public BinaryStream {
     int getPos() const override { return m_pos; }
     void setPos(int pos) override;
     void close() override;
+    // Hands what is buffered to the system; false when it took not all of it.
+    bool flush();
+    // The errno of the first write, flush or close that failed; 0 while
+    // every byte written reached the system.
+    int getError() const { return m_error; }
 
     // The size of a regular file; -1 when the path names none.
     static int getFileSize(const char* path);
@@ -37,6 +42,7 @@ class FileStream : public BinaryStream {
     std::FILE* m_file = nullptr;
     int m_size = 0;
     int m_pos = 0;
+    int m_error = 0;
 };
 
 } // namespace Daz

@@ -90,21 +90,46 @@ void GraphOutput::stop()
 
 bool GraphOutput::openCapture(const char* path)
 {
-    std::lock_guard<std::mutex> lock(m_captureLock);
-    delete m_capture;
-    m_capture = new FileStream(path, FileStream::kWrite);
-    if (m_capture && m_capture->isValid()) return true;
-    delete m_capture;
-    m_capture = nullptr;
-    Log::error("Could not open capture file \"%s\"", path ? path : "");
-    return false;
+    auto* capture = new FileStream(path, FileStream::kWrite);
+    if (!capture->isValid()) {
+        delete capture;
+        Log::error("Could not open capture file \"%s\"", path ? path : "");
+        return false;
+    }
+    FileStream* previous = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_captureLock);
+        previous = m_capture;
+        m_capture = capture;
+    }
+    endCapture(previous, nullptr);
+    return true;
 }
 
 void GraphOutput::closeCapture()
 {
-    std::lock_guard<std::mutex> lock(m_captureLock);
-    delete m_capture;
-    m_capture = nullptr;
+    FileStream* capture = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_captureLock);
+        capture = m_capture;
+        m_capture = nullptr;
+    }
+    endCapture(capture, nullptr);
+}
+
+void GraphOutput::endCapture(FileStream* capture, const char* warning)
+{
+    if (!capture) return;
+    // Closed and told outside the lock: the log calls out of the engine.
+    capture->close();
+    const int error = capture->getError();
+    delete capture;
+    if (error != 0) {
+        char text[128];
+        Log::error("Capture failed (%s); closing file", strerror_r(error, text, sizeof text));
+    } else if (warning) {
+        Log::warning("%s", warning);
+    }
 }
 
 bool GraphOutput::isCapturing() const
@@ -115,18 +140,23 @@ bool GraphOutput::isCapturing() const
 
 void GraphOutput::capture(const float* samples, int frames)
 {
-    std::lock_guard<std::mutex> lock(m_captureLock);
-    if (!m_capture) return;
-    const int bytes = frames * 2 * static_cast<int>(sizeof(float));
-    if (m_capture->getPos() > INT_MAX - bytes) {
-        Log::warning("Capture file is full; closing file");
-    } else if (m_capture->write(samples, bytes) == bytes) {
-        return;
-    } else {
-        Log::error("Capture failed; closing file");
+    FileStream* ended = nullptr;
+    const char* warning = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_captureLock);
+        if (!m_capture) return;
+        const int bytes = frames * 2 * static_cast<int>(sizeof(float));
+        if (m_capture->getPos() > INT_MAX - bytes) {
+            warning = "Capture file is full; closing file";
+        } else if (m_capture->write(samples, bytes) == bytes && m_capture->flush()) {
+            // Each block reaches the system as it is written, so a full disk
+            // is told at once rather than lost with a buffer at the close.
+            return;
+        }
+        ended = m_capture;
+        m_capture = nullptr;
     }
-    delete m_capture;
-    m_capture = nullptr;
+    endCapture(ended, warning);
 }
 
 void GraphOutput::render(float* out, int frames)

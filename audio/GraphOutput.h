@@ -54,6 +54,8 @@ class GraphOutput : public Allocatable {
 
     // Every block rendered from now on is also written to `path` as raw float
     // stereo frames. False (and an error line) when the file cannot be made.
+    // A write that fails (a full disk) ends the capture with an error line
+    // giving the system's reason; so does one that fails at the close.
     bool openCapture(const char* path);
     void closeCapture();
     bool isCapturing() const;
@@ -68,6 +70,8 @@ class GraphOutput : public Allocatable {
   private:
     template <typename S> void renderChunk(float* out, int frames);
     void capture(const float* samples, int frames);
+    // Closes a capture taken from the output, with its error line if it failed.
+    static void endCapture(FileStream* capture, const char* warning);
 
     int m_blockFrames;
     AudioNode* m_root = nullptr;

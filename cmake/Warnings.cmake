@@ -43,10 +43,14 @@ endif()
 # Adds a static library from every source in the calling folder, compiled
 # in unity batches unless NO_UNITY (sources whose local names still clash),
 # taking the precompiled headers of the set HEADERS names (SharedHeaders.cmake).
+# EXCLUDE names sources of the folder that a library of their own holds.
 function(marevane_library name)
-  cmake_parse_arguments(ARG "NO_UNITY" "HEADERS" "" ${ARGN})
+  cmake_parse_arguments(ARG "NO_UNITY" "HEADERS" "EXCLUDE" ${ARGN})
   file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS
        "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  foreach(_excluded IN LISTS ARG_EXCLUDE)
+    list(REMOVE_ITEM _srcs "${CMAKE_CURRENT_SOURCE_DIR}/${_excluded}")
+  endforeach()
   add_library(${name} STATIC ${_srcs})
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
   if(NOT ARG_NO_UNITY)

@@ -3,8 +3,8 @@
 // the final name: a reader never finds a cut or empty file under that name,
 // whatever fails or stops the program on the way. A failure removes the
 // temporary file and says why in the system's words. The battle log (the
-// console game and the game window's Save Log) and the settings file are
-// written through it.
+// console game and the game window's Save Log), the settings file and the
+// build's pictures are written through it.
 //
 // Replacing a file the player keeps (FileSaveMode::Replace) treats it as
 // theirs: a symbolic link is followed to the file it names, which is

@@ -548,7 +548,8 @@ bool CLoggerImpl::SaveLogFile(const QString& prefix, const QString& folder)
             return true;
         }
         if (saved.Error == EEXIST && n < 999) continue;
-        m_saveError = path + QStringLiteral(": ") + saved.Reason;
+        // The folder comes from the settings file: shown by the rule of names.
+        m_saveError = Text(path.toStdWString()) + QStringLiteral(": ") + saved.Reason;
         return false;
     }
     return false;

@@ -400,38 +400,67 @@ TEST_F(MainWindowTest, TheLogMenuSaysWhenTheDesktopCannotOpenTheFolderOrTheFile)
 {
     COpenerOnPath opener;
     const QString log = folder.filePath(QStringLiteral("Marevane-20240101120000.log"));
-    window->SetFileChooser([&log](QWidget*, const QString&, const QString&, const QString&) { return log; });
+    QString chosen;
+    window->SetFileChooser(
+        [&chosen](QWidget*, const QString&, const QString&, const QString&) { return chosen; });
     const QString here = QDir::currentPath();
     const QString noMethod =
         QStringLiteral("printf \"xdg-open: no method available for opening '%s'\\n\" \"$1\" >&2; exit 3");
-    const QString folderNotice =
-        QStringLiteral("The desktop could not open the log folder:\n%1\nOpen it with a file manager of your "
-                       "choice.")
-            .arg(here);
-    const QString fileNotice =
-        QStringLiteral("The desktop could not open the log file:\n%1\nOpen it with a text editor of your "
-                       "choice.")
-            .arg(log);
+    const auto folderNotice = [](const QString& path) {
+        return QStringLiteral(
+                   "The desktop could not open the log folder:\n%1\nOpen it with a file manager of "
+                   "your choice.")
+            .arg(path);
+    };
+    const auto fileNotice = [](const QString& path) {
+        return QStringLiteral(
+                   "The desktop could not open the log file:\n%1\nOpen it with a text editor of your "
+                   "choice.")
+            .arg(path);
+    };
+    // A name, or the opener's words, that would turn the notice around
+    // (U+202E), drive a terminal (ESC) or ring (BEL) is shown escaped.
+    const QString hostile =
+        QStringLiteral("Marevane-") + QChar(0x202E) + QStringLiteral("gol.\x1b[2J\x07.log");
+    const QString hostileShown = QStringLiteral("Marevane-\\u202Egol.\\x1B[2J\\x07.log");
+    const QString hostileFolder =
+        folder.filePath(QStringLiteral("logs") + QChar(0x202E) + QStringLiteral("\x1b"));
+    const QString hostileFolderShown = folder.filePath(QStringLiteral("logs\\u202E\\x1B"));
+    const QString hostileWords =
+        QStringLiteral("printf 'xdg-open: \\342\\200\\256gol.evil \\033[31mred\\007\\n' >&2; exit 3");
+    const QString hostileWordsShown = QStringLiteral("xdg-open: \\u202Egol.evil \\x1B[31mred\\x07");
     // An empty opener is none on PATH (the desktop services then find no
-    // program either); an empty notice is none shown.
+    // program either); an empty notice is none shown. The path is the
+    // chosen file, or the LogPath folder (the working folder when empty).
     const struct {
         Qt::Key key;
+        QString path;
         QString opener;
         QString notice;
     } table[] = {
-        {Qt::Key_D, noMethod, folderNotice + "\n\nxdg-open: no method available for opening '" + here + "'"},
-        {Qt::Key_F, noMethod, fileNotice + "\n\nxdg-open: no method available for opening '" + log + "'"},
-        {Qt::Key_F, QStringLiteral("exit 4"), fileNotice + "\n\nxdg-open ended with exit code 4."},
-        {Qt::Key_D, QStringLiteral("kill -KILL $$"), folderNotice + "\n\nProcess crashed"},
-        {Qt::Key_D, QString(), folderNotice},
-        {Qt::Key_D, QStringLiteral("exit 0"), QString()},
-        {Qt::Key_F, QStringLiteral("exit 0"), QString()},
+        {Qt::Key_D, QString(), noMethod,
+         folderNotice(here) + "\n\nxdg-open: no method available for opening '" + here + "'"},
+        {Qt::Key_F, log, noMethod,
+         fileNotice(log) + "\n\nxdg-open: no method available for opening '" + log + "'"},
+        {Qt::Key_F, log, QStringLiteral("exit 4"), fileNotice(log) + "\n\nxdg-open ended with exit code 4."},
+        {Qt::Key_D, QString(), QStringLiteral("kill -KILL $$"), folderNotice(here) + "\n\nProcess crashed"},
+        {Qt::Key_D, QString(), QString(), folderNotice(here)},
+        {Qt::Key_D, QString(), QStringLiteral("exit 0"), QString()},
+        {Qt::Key_F, log, QStringLiteral("exit 0"), QString()},
+        {Qt::Key_F, folder.filePath(hostile), hostileWords,
+         fileNotice(folder.filePath(hostileShown)) + "\n\n" + hostileWordsShown},
+        {Qt::Key_D, hostileFolder, hostileWords,
+         folderNotice(hostileFolderShown) + "\n\n" + hostileWordsShown},
     };
     QStringList opened;
     for (const auto& row : table) {
         SCOPED_TRACE(row.opener.toStdString() + " -> " + row.notice.toStdString());
         opener.Install(row.opener);
-        if (!row.opener.isEmpty()) opened << (row.key == Qt::Key_D ? here : log);
+        if (row.key == Qt::Key_F)
+            chosen = row.path;
+        else
+            CSystemConfig::GetInstance().LogPath = row.path.toStdWString();
+        if (!row.opener.isEmpty()) opened << (row.path.isEmpty() ? here : row.path);
         // The menu bar's keys work in the active window (a closed notice
         // leaves none under the offscreen platform).
         QApplication::setActiveWindow(window.get());

@@ -1,6 +1,7 @@
 #include <QColor>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -14,13 +15,26 @@ struct Outcome {
     QString errors;
 };
 
-Outcome generate(const QStringList& args)
+// With `roomBlocks`, no file may grow past that many 512-byte blocks: a
+// disk with that much room left, as the generator meets it (writes past it
+// fail with "File too large").
+Outcome generate(const QStringList& args, int roomBlocks = 0)
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     process.setProcessEnvironment(env);
-    process.start(MAREVANE_ART_EXE, args);
+    if (roomBlocks > 0) {
+        // The shell's ulimit counts 512-byte blocks; the signal the limit
+        // sends stays ignored across exec, so the write fails instead.
+        process.start("/bin/sh", QStringList{"-c",
+                                             "trap '' XFSZ; ulimit -f " + QString::number(roomBlocks) +
+                                                 " && exec \"$0\" \"$@\"",
+                                             MAREVANE_ART_EXE} +
+                                     args);
+    } else {
+        process.start(MAREVANE_ART_EXE, args);
+    }
     if (!process.waitForFinished(60000)) return {};
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             QString::fromUtf8(process.readAllStandardError())};
@@ -88,6 +102,26 @@ TEST(Generator, MissingFontsFailWithAMessageAndWriteNothing)
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.errors.contains("cannot load font")) << run.errors.toStdString();
     EXPECT_TRUE(filesUnder(out.path()).empty());
+}
+
+// No room for a whole picture: the generator stops with the system's
+// reason and leaves no picture cut (each file there fits the room) and no
+// temporary file; the build would otherwise compile a cut picture into the
+// game.
+TEST(Generator, ADiskWithoutRoomStopsItWithTheReasonAndLeavesNoCutFile)
+{
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    constexpr int roomBlocks = 8;
+    const Outcome run = generate({"--out", out.path(), "--fonts", MAREVANE_MPLUS_DIR}, roomBlocks);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.errors.contains(": File too large")) << run.errors.toStdString();
+    QDirIterator it(out.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo file(it.next());
+        EXPECT_FALSE(file.fileName().startsWith('.')) << file.filePath().toStdString();
+        EXPECT_LT(file.size(), roomBlocks * 512) << file.filePath().toStdString();
+    }
 }
 
 TEST(Generator, UnknownArgumentIsRefused)

@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -222,6 +223,31 @@ TEST_F(OutputTest, ACaptureHoldsEveryRenderedFrame)
     EXPECT_EQ(rendered, captured);
     EXPECT_NEAR(0.4995f, rendered[2 * 999], 1e-6f);
     std::remove(path.c_str());
+}
+
+// A capture the disk takes nothing of (/dev/full: every write fails with
+// ENOSPC) ends at the first block with the system's reason, once, and the
+// output renders on; a block that would fail only at the close is not lost
+// unsaid either.
+TEST_F(OutputTest, ACaptureTheDiskCannotHoldEndsAtOnceWithTheSystemsReason)
+{
+    struct stat full {};
+    if (stat("/dev/full", &full) != 0 || !S_ISCHR(full.st_mode)) GTEST_SKIP() << "no /dev/full here";
+    setenv("MAREVANE_AUDIO_CAPTURE", "/dev/full", 1);
+    for (const int blocks : {1, 3}) {
+        SCOPED_TRACE(blocks);
+        log.lines().clear();
+        usePumpedOutput();
+        ASSERT_TRUE(start());
+        ASSERT_TRUE(pumped()->isCapturing());
+        std::vector<float> rendered(2 * 240);
+        for (int b = 0; b < blocks; ++b) ASSERT_TRUE(pumped()->pump(rendered.data(), 240));
+        EXPECT_FALSE(pumped()->isCapturing());
+        CkShutdown();
+        const std::vector<LogLine> expected{
+            {kCkLog_Error, "Capture failed (No space left on device); closing file"}};
+        EXPECT_EQ(expected, linesAt(kCkLog_Error));
+    }
 }
 
 TEST_F(OutputTest, WithoutADeviceTheEngineRunsOnTheDummyOutputAfterOneWarning)

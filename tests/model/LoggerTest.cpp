@@ -595,6 +595,20 @@ TEST_F(LogFile, AFullDiskLeavesNoFileAndSaysWhy)
     EXPECT_EQ(Read(m_logger.GetSavedPath()), m_logger.GetLogFileBytes());
 }
 
+// A folder named in the settings file with a character that turns text
+// around (U+202E) or drives a terminal (ESC) is named escaped in the reason
+// the result screen shows.
+TEST_F(LogFile, AFolderThatCannotTakeTheLogIsNamedEscaped)
+{
+    PlayTwoRounds({L"board 1\n"});
+    const QString folder = m_dir.path() + QStringLiteral("/gone") + QChar(0x202E) + QStringLiteral("\x1b[2J");
+    EXPECT_FALSE(m_logger.SaveLogFile(QStringLiteral("Marevane"), folder));
+    EXPECT_EQ(
+        m_logger.GetSaveError(),
+        m_dir.path() +
+            QStringLiteral("/gone\\u202E\\x1B[2J/Marevane-20310405060708.log: No such file or directory"));
+}
+
 TEST(Logger, ReceivedRecordsWithUnknownShipsAreLoggedWithoutCrashing)
 {
     struct Case {

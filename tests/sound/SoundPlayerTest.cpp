@@ -2,6 +2,7 @@
 // time on the dummy output into a capture file.
 #if defined(MAREVANE_SOUND_PLAYER)
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -21,10 +23,11 @@ struct PlayerRun {
     std::vector<float> captured; // float stereo
 };
 
-PlayerRun RunPlayer(const QStringList& args)
+// Captured into a file of a folder of its own, or into `capture`.
+PlayerRun RunPlayer(const QStringList& args, QString capture = QString())
 {
     QTemporaryDir folder;
-    const QString capture = folder.filePath(QStringLiteral("capture.f32"));
+    if (capture.isEmpty()) capture = folder.filePath(QStringLiteral("capture.f32"));
     QProcess player;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("MAREVANE_AUDIO_OUTPUT"), QStringLiteral("dummy"));
@@ -36,6 +39,8 @@ PlayerRun RunPlayer(const QStringList& args)
     if (!player.waitForFinished(60000)) return run;
     run.status = player.exitStatus() == QProcess::NormalExit ? player.exitCode() : -1;
     run.output = player.readAll().toStdString();
+    // Only a file is read back: a device such as /dev/full reads without end.
+    if (!QFileInfo(capture).isFile()) return run;
     std::ifstream file(capture.toStdString(), std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     run.captured.resize(bytes.size() / sizeof(float));
@@ -72,6 +77,21 @@ TEST(SoundPlayer, PlaysTheThemeFadingInWithEffectsAndFadesOutAtTheEnd)
     EXPECT_GT(lastHalf, 0.02 * playing);
     EXPECT_LT(lastHalf, 0.35 * playing);
     EXPECT_LT(Rms(run.captured, 6.95, 0.05), 0.06 * playing);
+}
+
+// A capture the disk cannot hold (/dev/full takes nothing) is said to have
+// failed, with the system's reason, and the program does not end with the
+// status of a run that did all it was asked.
+TEST(SoundPlayer, ACaptureTheDiskCannotHoldEndsWithStatusThree)
+{
+    struct stat full {};
+    if (stat("/dev/full", &full) != 0 || !S_ISCHR(full.st_mode)) GTEST_SKIP() << "no /dev/full here";
+    const PlayerRun run = RunPlayer({"--music", "1", "--seconds", "1"}, QStringLiteral("/dev/full"));
+    EXPECT_EQ(3, run.status) << run.output;
+    EXPECT_NE(
+        std::string::npos,
+        run.output.find("marevane-sound: ERROR: Capture failed (No space left on device); closing file\n"))
+        << run.output;
 }
 
 TEST(SoundPlayer, UnknownCodesAndBadOptionsEndWithStatusTwo)

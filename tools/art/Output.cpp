@@ -2,6 +2,8 @@
 
 #include "tools/art/Canvas.h"
 
+#include "model/FileSave.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -238,9 +240,12 @@ bool writeFile(const QString& path, const QByteArray& bytes, QString* error)
     if (existing.open(QIODevice::ReadOnly) && existing.readAll() == bytes) return true;
     existing.close();
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
-        if (error) *error = "cannot write " + path;
+    // Whole or not at all: a picture cut by a full disk would be compiled
+    // into the game as it is.
+    const Marevane::FileSaveResult saved =
+        Marevane::SaveWholeFile(path, bytes, Marevane::FileSaveMode::Replace);
+    if (!saved) {
+        if (error) *error = "cannot write " + path + ": " + saved.Reason;
         return false;
     }
     return true;

@@ -13,9 +13,11 @@
 #include "BattleRun.h"
 
 #include "ai/TaskPool.h"
+#include "model/FileSave.h"
 #include "model/Mission.h"
 #include "model/Random.h"
 
+#include <QByteArray>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -96,8 +98,10 @@ std::string PlayAndFingerprint(std::uint32_t index, const QString& dumpDir)
     const QByteArray bytes = file.readAll();
     if (!dumpDir.isEmpty()) {
         QDir().mkpath(dumpDir);
-        QFile copy(dumpDir + QStringLiteral("/%1.log").arg(index));
-        if (copy.open(QIODevice::WriteOnly)) copy.write(bytes);
+        const QString copy = dumpDir + QStringLiteral("/%1.log").arg(index);
+        const FileSaveResult saved = SaveWholeFile(copy, bytes, FileSaveMode::Replace);
+        if (!saved)
+            std::cerr << "cannot keep " << copy.toStdString() << ": " << saved.Reason.toStdString() << "\n";
     }
     std::ostringstream line;
     line << Describe(index, base) << " rounds=" << stats.Rounds << " turns=" << stats.Turns
@@ -146,14 +150,21 @@ int main(int argc, char** argv)
     if (mode.empty()) return Usage();
 
     if (mode == "--record") {
-        std::ofstream out(path);
+        // Written once every battle is played: a battle gone wrong or a full
+        // disk leaves the recorded file as it was.
+        QByteArray record;
         for (std::uint32_t index = 0; index < BattleCount; ++index) {
             const std::string line = PlayAndFingerprint(index, dumpDir);
             if (line.empty()) return 3;
-            out << line << '\n';
+            record += QByteArray::fromStdString(line) + '\n';
             std::cout << line << std::endl;
         }
-        return out ? 0 : 4;
+        const FileSaveResult saved =
+            SaveWholeFile(QString::fromStdString(path), record, FileSaveMode::Replace);
+        if (saved) return 0;
+        std::cerr << "marevane-golden-battles: cannot write " << path << ": " << saved.Reason.toStdString()
+                  << "\n";
+        return 4;
     }
 
     std::ifstream in(path);

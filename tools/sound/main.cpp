@@ -16,6 +16,7 @@
 
 #include <QCoreApplication>
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -37,7 +38,9 @@ const char* const Usage = "usage: marevane-sound --music CODE [--effect CODE]...
                           "  MAREVANE_AUDIO_OUTPUT=alsa:DEVICE plays on another ALSA device;\n"
                           "  MAREVANE_AUDIO_OUTPUT=dummy renders ahead of real time, for\n"
                           "  MAREVANE_AUDIO_CAPTURE=FILE (raw float stereo, 48000 Hz).\n"
-                          "exit status: 0 played, 1 the engine or the music could not start, 2 bad options\n";
+                          "exit status: 0 played, 1 the engine or the music could not start, 2 bad options,\n"
+                          "  3 played, but the engine reported an error (a capture that could not be\n"
+                          "  written, say)\n";
 
 constexpr int FirstEffectMs = 2500;
 constexpr int EffectSpacingMs = 1500;
@@ -94,8 +97,13 @@ Options ParseOptions(const std::vector<std::string>& args)
     return options;
 }
 
+// Set by the engine's threads: an error line means something asked for was
+// not done, so the program does not end as if all had been.
+std::atomic<bool> g_engineError{false};
+
 void EngineLog(int level, const char* message)
 {
+    if (level == kCkLog_Error) g_engineError = true;
     std::fprintf(stderr, "marevane-sound: %s: %s\n", Daz::Log::levelWord(level), message);
 }
 
@@ -170,8 +178,9 @@ int Play(const Options& options)
         if (!isDone) QCoreApplication::exec();
     }
     steps.CancelAll();
+    // A capture's last bytes reach the file as the engine stops.
     Sound::CSoundManager::DestroyInstance();
-    return 0;
+    return g_engineError ? 3 : 0;
 }
 
 } // namespace

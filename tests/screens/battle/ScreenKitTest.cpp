@@ -2,14 +2,17 @@
 // turn manager, the timing scale and the renders.
 #include "gui/Style.h"
 #include "model/BattleCodes.h"
+#include "model/FileSave.h"
 #include "screens/battle/map/MapSize.h"
 #include "tests/screens/kit/ScreenTest.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QImage>
 
+#include <cerrno>
 #include <set>
 
 using namespace Marevane;
@@ -119,6 +122,28 @@ TEST_F(ScreenKitTest, ARenderIsSavedUnderTheBuildFolder)
     ASSERT_EQ(saved.size(), QSize(40, 30));
     EXPECT_EQ(saved.pixelColor(20, 15), QColor(Qt::white));
     EXPECT_EQ(saved.pixelColor(2, 2), MainBackgroundColor);
+}
+
+// A render the disk has no room for is not saved, and the one saved before
+// under its name stays whole.
+TEST_F(ScreenKitTest, ARenderTheDiskCannotHoldLeavesTheEarlierOne)
+{
+    QGraphicsScene scene(0, 0, 40, 30);
+    const QString name = QStringLiteral("kit/full-disk");
+    const QString path = SaveScreenRender(scene, name);
+    ASSERT_FALSE(path.isEmpty());
+    QFile earlier(path);
+    ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+    const QByteArray bytes = earlier.readAll();
+    earlier.close();
+
+    scene.addRect(10, 10, 20, 10, QPen(Qt::NoPen), QBrush(Qt::white));
+    SetFileSaveFault([](FileSaveStep step, std::size_t) { return step == FileSaveStep::Write ? ENOSPC : 0; });
+    const QString failed = SaveScreenRender(scene, name);
+    SetFileSaveFault({});
+    EXPECT_TRUE(failed.isEmpty());
+    ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+    EXPECT_EQ(earlier.readAll(), bytes);
 }
 
 TEST_F(ScreenKitTest, OffscreenRunsKeepOpenGLOff)

@@ -587,8 +587,8 @@ class ReadmePicturesTest : public JapaneseBattleTest, public ::testing::WithPara
         if (folder.isEmpty()) return;
         ASSERT_TRUE(QDir().mkpath(folder));
         // Compressed as far as PNG goes: the pictures live in the repository.
-        EXPECT_TRUE(shown.convertToFormat(QImage::Format_RGB888)
-                        .save(QDir(folder).filePath(name + QStringLiteral(".png")), "PNG", 0));
+        EXPECT_TRUE(SavePicture(shown.convertToFormat(QImage::Format_RGB888),
+                                QDir(folder).filePath(name + QStringLiteral(".png")), 0));
     }
 };
 

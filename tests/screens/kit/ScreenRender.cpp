@@ -1,10 +1,13 @@
 #include "tests/screens/kit/ScreenRender.h"
 
 #include "gui/Style.h"
+#include "model/FileSave.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QGraphicsScene>
+#include <QImageWriter>
 #include <QPainter>
 #include <QWidget>
 
@@ -34,10 +37,21 @@ QImage RenderScreen(QWidget& widget)
     return widget.grab().toImage();
 }
 
+bool SavePicture(const QImage& picture, const QString& path, int quality)
+{
+    // QImage::save would take a write the disk cut short for a saved picture.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    writer.setQuality(quality);
+    return writer.write(picture) && SaveWholeFile(path, bytes, FileSaveMode::Replace);
+}
+
 QString SaveScreenRender(const QImage& picture, const QString& name)
 {
     const QString path = QDir(ScreenRenderFolder()).filePath(name + QStringLiteral(".png"));
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !picture.save(path)) return QString();
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !SavePicture(picture, path)) return QString();
     return path;
 }
 

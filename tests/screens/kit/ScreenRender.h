@@ -18,6 +18,10 @@ QString ScreenRenderFolder();
 QImage RenderScreen(QGraphicsScene& scene, const QRectF& area = QRectF());
 // What the widget (a view) shows now.
 QImage RenderScreen(QWidget& widget);
+// Writes the picture to a PNG file whole or not at all: a full disk leaves
+// the file that was there. `quality` as QImage::save takes it (0 is the
+// strongest compression). False when not saved.
+bool SavePicture(const QImage& picture, const QString& path, int quality = -1);
 // Saves the picture as <name>.png under the folder; the name may hold
 // subfolders ("battle/map-5x5"). Answers the path, empty when not saved.
 QString SaveScreenRender(const QImage& picture, const QString& name);
