@@ -195,6 +195,11 @@ void CNetworkConnectionScene::BuildOnce()
     m_cancelItem->hide();
     connect(m_cancelItem, &CConfirmationItem::OkSelected, this, &CNetworkConnectionScene::SelectCancel);
     connect(this, &CNetworkConnectionScene::DisconnectPushed, m_cancelItem, [this] { HideCancelItem(); });
+    // The Cancel stands under its notice and goes with it: alone, it would
+    // close every connection for a notice long gone.
+    connect(m_messageBar, &CPopup::Hidden, m_cancelItem, [this] {
+        if (m_cancelItem->isVisible()) HideCancelItem();
+    });
 
     // Keyboard order: address, port, connect, detect, then the way back.
     QGraphicsWidget::setTabOrder(m_addressItem, m_portItem);
