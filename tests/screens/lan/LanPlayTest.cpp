@@ -120,6 +120,21 @@ bool HasSelectButton(const QImage& shown, int row)
     return CountNear(shown, area, QColor(55, 95, 185)) > 60;
 }
 
+// The connection screen: the Select button of its first row has the keys,
+// the light line of its focus frame along the button's top.
+bool HasFocusedSelectButton(const QImage& shown)
+{
+    for (int y = 355; y < std::min(402, shown.height()); ++y) {
+        int run = 0;
+        for (int x = 20; x < std::min(315, shown.width()); ++x) {
+            const QColor pixel(shown.pixel(x, y));
+            run = pixel.red() > 200 && pixel.green() > 200 && pixel.blue() > 200 ? run + 1 : 0;
+            if (run > 50) return true;
+        }
+    }
+    return false;
+}
+
 // The address box of the connection screen (light grey or white) is there.
 bool IsConnectionScreen(const QImage& shown)
 {
@@ -784,9 +799,8 @@ TEST_F(LanPlayTest, TheHostRefusesAnAudienceAndSelectsItsGuestAfterwards)
     EXPECT_TRUE(audience.WaitForShownText(QStringLiteral("Watching this battle is prohibited.")));
     ASSERT_TRUE(host.WaitForShownText(
         QStringLiteral("Entry from the client has been rejected.\\nWatching this battle is prohibited.")));
-    Use(host);
-    ASSERT_TRUE(host.WaitForStill(1500));
-    host.Shot(QStringLiteral("host-12-audience-refused"));
+    // Once the notices have gone, the keys are the guest row's again.
+    ASSERT_TRUE(WaitForPicture(host, HasFocusedSelectButton, QStringLiteral("12-audience-refused")));
 
     ASSERT_TRUE(Step(host, {QStringLiteral("space")}, QStringLiteral("13-selected")));
     ASSERT_TRUE(Listed(client, 0, QStringLiteral("11-host-listed")));
