@@ -78,6 +78,11 @@ class NetworkClientTest : public NetworkScreenTest {
     EntryMessage Answer(MessageCode code)
     {
         Connect();
+        return AnswerEntry(code);
+    }
+    // The same from a screen that connects now.
+    EntryMessage AnswerEntry(MessageCode code)
+    {
         const EntryMessage entry = AwaitEntry();
         Admit(entry);
         EXPECT_TRUE(WaitUntil([this] { return scene->FindRow(0x4242) != nullptr; }));
@@ -213,15 +218,7 @@ TEST_F(NetworkClientTest, BattleDataWithAMapThatCannotBeLaidChangesNothing)
         host.Listen();
         scene->GetConnectButton()->click();
         ASSERT_EQ(scene->GetState(), DisconnectState);
-        const EntryMessage entry = AwaitEntry();
-        const std::uint64_t guestId = entry.Sender.HostId;
-        Admit(entry);
-        ASSERT_TRUE(WaitUntil([this] { return scene->FindRow(0x4242) != nullptr; }));
-        scene->FindRow(0x4242)->GetSelectButton()->click();
-        ASSERT_EQ(AwaitFromGuest(guestId), 26U);
-        EntryMessage accepted = host.GetEntryMessage(guestId);
-        accepted.Code = LanCode::EntryAccepted;
-        ASSERT_TRUE(host.SendEntryMessageToId(guestId, accepted));
+        const EntryMessage entry = AnswerEntry(LanCode::EntryAccepted);
         ASSERT_TRUE(WaitUntil([this] { return sequence->GetBattleDataTimer().isActive(); }));
 
         // Other rules, and the guest renamed in a place of its own.
@@ -236,7 +233,7 @@ TEST_F(NetworkClientTest, BattleDataWithAMapThatCannotBeLaidChangesNothing)
         guest.Id = 1;
         guest.Name = L"Renamed";
         data.Units = {hostSide, guest};
-        ASSERT_TRUE(host.SendEntryMessageToId(guestId, data));
+        ASSERT_TRUE(host.SendEntryMessageToId(entry.Sender.HostId, data));
         ASSERT_TRUE(WaitUntil([&] {
             return scene->GetState() == ConnectState && scene->GetSubMessageBar()->GetText() == failure;
         })) << scene->GetSubMessageBar()->GetText().toStdString();
