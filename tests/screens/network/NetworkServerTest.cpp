@@ -3,6 +3,7 @@
 #include "tests/screens/kit/ViewInput.h"
 #include "tests/screens/network/NetworkTestSupport.h"
 
+#include "gui/SelectionList.h"
 #include "model/Board.h"
 #include "model/LanCodes.h"
 #include "model/NetCodes.h"
