@@ -492,6 +492,7 @@ void CNetworkConnectionScene::ScrollToRow(QGraphicsView& view, const CConnection
     const QGraphicsItem* button = row.GetSelectButton()->graphicsProxyWidget();
     const QRectF target = button != nullptr ? button->sceneBoundingRect() : row.sceneBoundingRect();
     view.ensureVisible(target, 0, 2 * RowGap);
+    if (m_title == nullptr) return;
     const qreal height = view.mapToScene(view.viewport()->rect()).boundingRect().height();
     const QRectF top = m_title->sceneBoundingRect();
     if (target.bottom() - top.top() <= height) view.ensureVisible(top, 0, 0);
