@@ -79,9 +79,11 @@ void CPopup::Show(QPointF pos, QString message)
 
 void CPopup::Hide()
 {
+    const bool wasShown = isVisible();
     m_text->setPlainText(QString());
     hide();
     m_hideTimer.stop();
+    if (wasShown) emit Hidden();
 }
 
 void CPopup::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)

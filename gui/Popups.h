@@ -32,6 +32,10 @@ class CPopup : public QObject, public QGraphicsRectItem {
 
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
+  signals:
+    // The box went out of sight: its time ran out, or Hide was called.
+    void Hidden();
+
   public slots:
     void Show(QPointF pos, QString message, int millisec);
     void Show(QPointF pos, QString message);

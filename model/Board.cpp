@@ -54,11 +54,15 @@ CPanel* CBoard::GetSeaPanel(const MapPos& pos) const
     return GetPanel(pos);
 }
 
+bool CBoard::IsValidSize(std::uint32_t rows, std::uint32_t columns)
+{
+    return rows >= MinSide && columns >= MinSide && rows <= MaxSide && columns <= MaxSide;
+}
+
 void CBoard::Resize(std::uint32_t rows, std::uint32_t columns)
 {
-    if (rows < MinSide || columns < MinSide || rows > MaxSide || columns > MaxSide) {
+    if (!IsValidSize(rows, columns))
         throw CPanelRangeError("CBoard::Resize(): CPanelRangeError - The map size is out of range.");
-    }
     NotifyLayout(LayoutChange::Freeing);
     ResizeGrid(rows, columns);
     NotifyLayout(LayoutChange::Built);
@@ -140,7 +144,7 @@ void CBoard::Build(const MapData& mapData)
     const MapData map = mapData; // the caller may hand in our own map
     const bool isNewGrid = map.Size != MapPos(m_rows, m_columns);
     if (isNewGrid) {
-        if (map.Size.x < MinSide || map.Size.y < MinSide || map.Size.x > MaxSide || map.Size.y > MaxSide)
+        if (!IsValidSize(map.Size.x, map.Size.y))
             throw CPanelRangeError("CBoard::Resize(): CPanelRangeError - The map size is out of range.");
         NotifyLayout(LayoutChange::Freeing);
         ResizeGrid(map.Size.x, map.Size.y);

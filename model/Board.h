@@ -100,7 +100,9 @@ class CBoard {
     using LayoutObserver = std::function<void(LayoutChange)>;
     std::shared_ptr<void> ObserveLayout(LayoutObserver observer);
 
-    // Throws CPanelRangeError for a side below MinSide or above MaxSide.
+    // Whether a map of that size can be laid: both sides from MinSide to MaxSide.
+    static bool IsValidSize(std::uint32_t rows, std::uint32_t columns);
+    // Throws CPanelRangeError for a size IsValidSize refuses.
     void Resize(std::uint32_t rows, std::uint32_t columns);
     void ResetPanels();
     void Build(const MapData& mapData);

@@ -27,7 +27,7 @@ enum Code : MessageCode {
     Fleet = 54,              // a side's fleet
     TeamsChosen = 58,        // the host's choice of teams
     FleetsReady = 60,        // every fleet is in; the battle may start
-    FleetRejected = 62,      // the host refused a fleet
+    FleetRejected = 62,      // the host refused a fleet; 116 as the second code: ships on closed panels
     Cancelled = 64,          // the host broke off the loading
     NameLengthInvalid = 121, // the player name is too short or too long
     NameTaken = 122,         // another player has that name

@@ -1,6 +1,7 @@
 // Why a command was refused: the codes the unit's checks and the ships'
-// own operations return instead of carrying it out. Which of them count as
-// failures is IsErrorCode's to say (82, 83, 119 and 120 do not).
+// own operations return instead of carrying it out, and 116 also why the
+// host refused a client's fleet. Which of them count as failures is
+// IsErrorCode's to say (82, 83, 119 and 120 do not).
 #pragma once
 
 #include "model/Types.h"
@@ -41,7 +42,7 @@ enum Code : MessageCode {
     TooLateToReinforce = 113,    // reinforce: the round is above 20
     ReturnPanelTaken = 114,      // reinforce: a ship of the side stands there
     PanelUnknownToUnit = 115,    // reinforce: the side does not know the panel
-    PanelNotPassable = 116,      // reinforce: a boundary or impassable panel
+    PanelNotPassable = 116,      // reinforce, or a fleet the host refused (62): a panel that takes no ship
     CannotRefuel = 117,          // refuel: the ship cannot refuel
     LastRefusal = 118,           // the last of the failure range that starts at 95
     NotTheFlagship = 119,        // change of flagship: the ship is not the flagship

@@ -1,6 +1,7 @@
 // A client's half of the connection flow, the audience's included.
 #include "gui/ScreenTiming.h"
 #include "model/Board.h"
+#include "model/Errors.h"
 #include "model/GameEdit.h"
 #include "model/LanCodes.h"
 #include "model/NetCodes.h"
@@ -423,15 +424,22 @@ void CNetworkConnectionSequence::ClientPrepareForBattle()
 
 void CNetworkConnectionSequence::ApplyBattleData(const EntryMessage& data)
 {
-    GetModule<UnitFactoryModule>()->CreateUnits(data.Units);
+    // Whole or not at all: every check comes before the first change, so a
+    // refused record leaves the sides, the rules and the map as they were.
+    const MapPos size = data.Rules.Map.Size;
+    if (!CBoard::IsValidSize(size.x, size.y))
+        throw CPanelRangeError(
+            "CNetworkConnectionSequence::ApplyBattleData(): The map size is out of range.");
+    GameEditInfo rules = data.Rules;
     GameEditInfo& info = GetGameEdit()->GetInfo();
-    const std::int32_t level = info.ComputerLevel;
-    info = data.Rules;
-    info.ComputerLevel = level;
+    rules.ComputerLevel = info.ComputerLevel;
+    // Checks the whole list before it changes a side.
+    GetModule<UnitFactoryModule>()->CreateUnits(data.Units);
+    info = std::move(rules);
     // The host's size only: its special panels are its own until the
     // battle starts, when its turn state brings its map. The fleet is
     // formed on open sea, where no panel the host accepts is refused.
-    GetGameMap()->Resize(info.Map.Size.x, info.Map.Size.y);
+    GetGameMap()->Resize(size.x, size.y);
 }
 
 void CNetworkConnectionSequence::ClientCancelSelecting()

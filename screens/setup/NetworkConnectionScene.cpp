@@ -195,6 +195,11 @@ void CNetworkConnectionScene::BuildOnce()
     m_cancelItem->hide();
     connect(m_cancelItem, &CConfirmationItem::OkSelected, this, &CNetworkConnectionScene::SelectCancel);
     connect(this, &CNetworkConnectionScene::DisconnectPushed, m_cancelItem, [this] { HideCancelItem(); });
+    // The Cancel stands under its notice and goes with it: alone, it would
+    // close every connection for a notice long gone.
+    connect(m_messageBar, &CPopup::Hidden, m_cancelItem, [this] {
+        if (m_cancelItem->isVisible()) HideCancelItem();
+    });
 
     // Keyboard order: address, port, connect, detect, then the way back.
     QGraphicsWidget::setTabOrder(m_addressItem, m_portItem);
@@ -475,10 +480,22 @@ void CNetworkConnectionScene::Add(EntryMessage entry)
     ArrangeRows();
     if (CGameView* view = GetView()) {
         AdjustViewPosition(view->size());
-        // The list grows below the view: the newest row, with its Select
-        // button, is scrolled to.
-        view->ensureVisible(row->sceneBoundingRect(), 0, 8);
+        ScrollToRow(*view, *row);
     }
+}
+
+void CNetworkConnectionScene::ScrollToRow(QGraphicsView& view, const CConnectionListItem& row) const
+{
+    // The list grows below the view: the newest row's Select button is
+    // scrolled to, but the screen's top stays in view whenever the button
+    // can be seen with it.
+    const QGraphicsItem* button = row.GetSelectButton()->graphicsProxyWidget();
+    const QRectF target = button != nullptr ? button->sceneBoundingRect() : row.sceneBoundingRect();
+    view.ensureVisible(target, 0, 2 * RowGap);
+    if (m_title == nullptr) return;
+    const qreal height = view.mapToScene(view.viewport()->rect()).boundingRect().height();
+    const QRectF top = m_title->sceneBoundingRect();
+    if (target.bottom() - top.top() <= height) view.ensureVisible(top, 0, 0);
 }
 
 void CNetworkConnectionScene::Remove(UnitHash hash)

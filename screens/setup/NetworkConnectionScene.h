@@ -76,6 +76,8 @@ class CNetworkConnectionScene : public CGameScene {
     CNotificationBar* GetMessageBar() const { return m_messageBar; }
     CNotificationBar* GetSubMessageBar() const { return m_subMessageBar; }
     CConfirmationItem* GetCancelItem() const { return m_cancelItem; }
+    // The screen's title at its top; none until the screen is first made.
+    const QGraphicsPixmapItem* GetTitle() const { return m_title; }
     // Gives the keyboard to the first widget a user of this side needs.
     void FocusFirstWidget();
 
@@ -130,6 +132,7 @@ class CNetworkConnectionScene : public CGameScene {
     void BuildOnce();
     void MakeLocalRow();
     void ArrangeRows();
+    void ScrollToRow(QGraphicsView& view, const CConnectionListItem& row) const;
     void SetButtons(ConnectButtonState state);
     bool IsClient() const;
     bool IsWatching() const;

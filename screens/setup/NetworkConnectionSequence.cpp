@@ -542,6 +542,7 @@ void CNetworkConnectionSequence::HandleEntries()
             }
         } else {
             m_server->RejectEntry(answer, LanCode::WatchingProhibited);
+            ShowRejectedEntry(CGUICore::GetErrorMessage(LanCode::WatchingProhibited));
         }
         break;
     }
@@ -559,7 +560,6 @@ bool CNetworkConnectionSequence::EvaluateEntry(const EntryMessage& entry)
     answer.Rules = info;
     answer.IsPlayer = isPlayer;
     const int failureMs = ScreenTiming::FailureNotice;
-    const QString rejected = tr("Entry from the client has been rejected.\n");
     try {
         GetModule<UnitFactoryModule>()->ValidateUnitProfile(client, isPlayer);
         answer.SecondCode = isPlayer ? (GetGameEdit()->IsSameRule(entry.Rules) ? LanCode::EntryAccepted
@@ -571,25 +571,23 @@ bool CNetworkConnectionSequence::EvaluateEntry(const EntryMessage& entry)
     } catch (const CNameCharacterError&) {
         // The client is told what the protocol has for it; the host reads why.
         m_server->RejectEntry(answer, LanCode::NameLengthInvalid);
-        m_scene->ShowSubMessage(rejected + tr("The player name holds a character that cannot be used\n(a "
-                                              "control, text-direction or invisible character)."),
-                                failureMs);
+        ShowRejectedEntry(tr("The player name holds a character that cannot be used\n(a "
+                             "control, text-direction or invisible character)."));
         return false;
     } catch (const CBlankNameError&) {
         m_server->RejectEntry(answer, LanCode::NameLengthInvalid);
-        m_scene->ShowSubMessage(
-            rejected + tr("The player name shows nothing\n(only spaces or blank characters)."), failureMs);
+        ShowRejectedEntry(tr("The player name shows nothing\n(only spaces or blank characters)."));
         return false;
     } catch (const CNameLengthError&) {
         m_server->RejectEntry(answer, LanCode::NameLengthInvalid);
-        m_scene->ShowSubMessage(rejected + CGUICore::GetErrorMessage(LanCode::NameLengthInvalid), failureMs);
+        ShowRejectedEntry(CGUICore::GetErrorMessage(LanCode::NameLengthInvalid));
         return false;
     } catch (const CDuplicateNameError&) {
         m_server->RejectEntry(answer, LanCode::NameTaken);
-        m_scene->ShowSubMessage(rejected + CGUICore::GetErrorMessage(LanCode::NameTaken), failureMs);
+        ShowRejectedEntry(CGUICore::GetErrorMessage(LanCode::NameTaken));
         return false;
     } catch (const CConnectionRejectedException&) {
-        m_scene->ShowSubMessage(rejected + CGUICore::GetErrorMessage(NetCode::SecondConnection), failureMs);
+        ShowRejectedEntry(CGUICore::GetErrorMessage(NetCode::SecondConnection));
         return false;
     } catch (const CConnectionFailedException&) {
         m_scene->ShowSubMessage(tr("Entry from the client has been canceled.\n") +
@@ -599,7 +597,7 @@ bool CNetworkConnectionSequence::EvaluateEntry(const EntryMessage& entry)
     } catch (const std::exception&) {
         // A password of a bad length or a record the model refuses.
         m_server->RejectEntry(answer, NetCode::InvalidPacket);
-        m_scene->ShowSubMessage(rejected + CGUICore::GetErrorMessage(NetCode::InvalidPacket), failureMs);
+        ShowRejectedEntry(CGUICore::GetErrorMessage(NetCode::InvalidPacket));
         return false;
     }
     EntryMessage kept = entry;
@@ -608,6 +606,12 @@ bool CNetworkConnectionSequence::EvaluateEntry(const EntryMessage& entry)
     m_scene->Add(kept);
     m_enteredClients.insert(client.HostId);
     return true;
+}
+
+void CNetworkConnectionSequence::ShowRejectedEntry(const QString& reason)
+{
+    m_scene->ShowSubMessage(tr("Entry from the client has been rejected.\n") + reason,
+                            ScreenTiming::FailureNotice);
 }
 
 void CNetworkConnectionSequence::ServerSelectItem(UnitHash hash)

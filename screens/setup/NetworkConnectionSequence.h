@@ -101,6 +101,8 @@ class CNetworkConnectionSequence : public CSetupSequence {
     void AnswerDetectionRequest(const ReceivedData& data, const std::string& sender);
     void HandleEntries();
     bool EvaluateEntry(const EntryMessage& entry);
+    // Every refused entry is told to the host with its reason.
+    void ShowRejectedEntry(const QString& reason);
     void ServerSelectItem(UnitHash hash);
     void ServerWaitForConfirmation();
     void EndSelection(const UnitHash* pClient);

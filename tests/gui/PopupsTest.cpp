@@ -64,6 +64,24 @@ TEST_F(PopupsTest, TimedPopupHidesAndEmptiesAnUntimedOneStays)
     EXPECT_EQ(kept->GetText(), "");
 }
 
+// A box tells when it goes out of sight, once each time, whether its time
+// ran out or it was hidden; a box already out of sight tells nothing.
+TEST_F(PopupsTest, ABoxTellsOnceEachTimeItGoes)
+{
+    auto* popup = new CPopup();
+    scene.addItem(popup);
+    int hidden = 0;
+    QObject::connect(popup, &CPopup::Hidden, [&hidden] { ++hidden; });
+    popup->Show(QPointF(10, 10), QStringLiteral("Goes"), 1500);
+    ASSERT_TRUE(WaitUntil([&] { return !popup->isVisible(); }));
+    EXPECT_EQ(hidden, 1);
+    popup->Hide();
+    EXPECT_EQ(hidden, 1);
+    popup->Show(QPointF(10, 10), QStringLiteral("Stays"), 0);
+    popup->Hide();
+    EXPECT_EQ(hidden, 2);
+}
+
 std::vector<QString>& Traced()
 {
     static std::vector<QString> lines;

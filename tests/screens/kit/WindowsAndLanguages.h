@@ -1,9 +1,13 @@
 // The window sizes a screen meets (the starting one, the widened one, a large
-// one) in English and Japanese, for checks where the width of text matters.
+// one) in English and Japanese, and the game's own font on its buttons and
+// boxes, for checks where the size of text matters.
 #pragma once
 
+#include "app/Startup.h"
+#include "gui/Fonts.h"
 #include "gui/Translations.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLocale>
 #include <QSize>
@@ -57,6 +61,17 @@ class ScopedLanguage {
   private:
     QTranslator m_translator;
     bool m_isInstalled = false;
+};
+
+// The font the game gives its buttons and boxes at start, which is taller
+// and wider than the test programs' own, while it lives; the plain font
+// again afterwards.
+class ScopedGameInputFont {
+  public:
+    ScopedGameInputFont() { SetInputWidgetFont(TextFont()); }
+    ~ScopedGameInputFont() { QApplication::setFont(QApplication::font()); }
+    ScopedGameInputFont(const ScopedGameInputFont&) = delete;
+    ScopedGameInputFont& operator=(const ScopedGameInputFont&) = delete;
 };
 
 } // namespace Marevane::Testing

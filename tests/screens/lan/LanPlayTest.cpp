@@ -8,7 +8,9 @@
 #include "model/NetCodes.h"
 #include "net/PacketConverter.h"
 #include "net/PosixSocket.h"
+#include "net/Serializer.h"
 #include "net/SocketTcpClient.h"
+#include "net/SocketTcpServer.h"
 #include "tests/screens/kit/ProgramDriver.h"
 
 #include <QColor>
@@ -116,6 +118,21 @@ bool HasSelectButton(const QImage& shown, int row)
 {
     const QRect area = row == 0 ? QRect(20, 384, 295, 14) : QRect(315, 384, 380, 14);
     return CountNear(shown, area, QColor(55, 95, 185)) > 60;
+}
+
+// The connection screen: the Select button of its first row has the keys,
+// the light line of its focus frame along the button's top.
+bool HasFocusedSelectButton(const QImage& shown)
+{
+    for (int y = 355; y < std::min(402, shown.height()); ++y) {
+        int run = 0;
+        for (int x = 20; x < std::min(315, shown.width()); ++x) {
+            const QColor pixel(shown.pixel(x, y));
+            run = pixel.red() > 200 && pixel.green() > 200 && pixel.blue() > 200 ? run + 1 : 0;
+            if (run > 50) return true;
+        }
+    }
+    return false;
 }
 
 // The address box of the connection screen (light grey or white) is there.
@@ -238,10 +255,12 @@ class LanPlayTest : public ::testing::Test {
 
     // From the title through the player settings (named, in the network mode
     // `network` Downs below "Server", with `players` Downs in the number of
-    // players and `manRivals` rivals made "MAN") and the rule settings to the
+    // players and `manRivals` rivals made "MAN") and the rule settings (with
+    // `audience` false, "Permission For Audience" turned "OFF") to the
     // connection screen.
     ::testing::AssertionResult ToConnectionScreen(ProgramDriver& program, const QString& name, Mode mode,
-                                                  int network, int players = 0, int manRivals = 0)
+                                                  int network, int players = 0, int manRivals = 0,
+                                                  bool audience = true)
     {
         QStringList titleKeys = {QStringLiteral("Down")};
         if (mode == Mode::Watch) titleKeys << QStringLiteral("Down");
@@ -277,8 +296,11 @@ class LanPlayTest : public ::testing::Test {
         // An audience has no rules to set.
         if (mode != Mode::Watch) {
             if (auto result = Step(program, keys, QStringLiteral("07-rule-settings")); !result) return result;
-            // From the computer level past the rows and the first buttons to Next.
-            keys = Repeat(QStringLiteral("Tab"), 8);
+            // From the computer level past the rows and the first buttons to
+            // Next; the audience's box is the fifth stop.
+            keys = Repeat(QStringLiteral("Tab"), 5);
+            if (!audience) keys << QStringLiteral("Down");
+            keys += Repeat(QStringLiteral("Tab"), 3);
             keys << QStringLiteral("space");
         }
         // The focus moving over the buttons changes the picture too: the
@@ -754,6 +776,118 @@ TEST_F(LanPlayTest, HostAndClientPlayTwoBattlesAndTheReplayIsRefusedWhenTheClien
             EXPECT_TRUE(host.WaitForShownText(QStringLiteral("Request for a \"Replay\" is rejected.")));
         }
     }
+}
+
+// A host that takes no audience refuses one while its guest waits to be
+// selected, and tells its user why. The notice of the audience's connection
+// goes with its Cancel: the keys are the guest row's again, and the host
+// selects its guest with them.
+TEST_F(LanPlayTest, TheHostRefusesAnAudienceAndSelectsItsGuestAfterwards)
+{
+    ProgramDriver& host = Launch(QStringLiteral("host"));
+    ProgramDriver& client = Launch(QStringLiteral("client"), QStringLiteral("127.0.0.2"));
+    ProgramDriver& audience = Launch(QStringLiteral("audience"), QStringLiteral("127.0.0.4"));
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(ToConnectionScreen(host, QStringLiteral("Host"), Mode::Single, 0, 0, 1, false));
+    ASSERT_TRUE(Connect(host, false));
+    ASSERT_TRUE(ToConnectionScreen(client, QStringLiteral("Guest"), Mode::Single, 1));
+    ASSERT_TRUE(Connect(client, true));
+    ASSERT_TRUE(Listed(host, 0, QStringLiteral("11-entry-listed")));
+
+    ASSERT_TRUE(ToConnectionScreen(audience, QStringLiteral("Watcher"), Mode::Watch, 0));
+    ASSERT_TRUE(Connect(audience, true));
+    EXPECT_TRUE(audience.WaitForShownText(QStringLiteral("Watching this battle is prohibited.")));
+    ASSERT_TRUE(host.WaitForShownText(
+        QStringLiteral("Entry from the client has been rejected.\\nWatching this battle is prohibited.")));
+    // Once the notices have gone, the keys are the guest row's again.
+    ASSERT_TRUE(WaitForPicture(host, HasFocusedSelectButton, QStringLiteral("12-audience-refused")));
+
+    ASSERT_TRUE(Step(host, {QStringLiteral("space")}, QStringLiteral("13-selected")));
+    ASSERT_TRUE(Listed(client, 0, QStringLiteral("11-host-listed")));
+    ASSERT_TRUE(Step(client, {QStringLiteral("space")}, QStringLiteral("12-selected")));
+    ASSERT_TRUE(AtFleetFormation(host, QStringLiteral("14-fleet-formation")));
+    ASSERT_TRUE(AtFleetFormation(client, QStringLiteral("13-fleet-formation")));
+    EXPECT_TRUE(host.WaitForShownText(QStringLiteral("Guest responded a request for battle with you.")));
+}
+
+// A scripted host sends battle data whose map no board can lay. The client
+// refuses it and says so, and keeps what it had: it enters again with the
+// same entry, its own rules and side, not the data's.
+TEST_F(LanPlayTest, AClientKeepsItsRulesAndSideWhenTheBattleDataCannotBeUsed)
+{
+    ProgramDriver& client = Launch(QStringLiteral("client"), QStringLiteral("127.0.0.2"));
+    ASSERT_FALSE(HasFailure());
+    Marevane::CSocketTcpServer host;
+    host.SetPort(port);
+    host.SetListenAddress("127.0.0.1");
+    host.Listen();
+    // The client's entry, once it has connected and sent it.
+    const auto awaitEntry = [&host] {
+        Marevane::EntryMessage entry;
+        (void)WaitForProgram(
+            [&] {
+                host.Accept();
+                if (host.ReceiveEntry() != Marevane::LanCode::EntryRequest) return false;
+                entry = host.GetWaitingEntryMessage();
+                return true;
+            },
+            20000);
+        return entry;
+    };
+    const auto bytes = [](const Marevane::EntryMessage& entry) {
+        return Marevane::CSerializer::GetInstance().Serialize(entry);
+    };
+
+    ASSERT_TRUE(ToConnectionScreen(client, QStringLiteral("Guest"), Mode::Single, 1));
+    ASSERT_TRUE(Connect(client, true));
+    const Marevane::EntryMessage entry = awaitEntry();
+    ASSERT_EQ(entry.Sender.Name, L"Guest");
+    const std::uint64_t guestId = entry.Sender.HostId;
+    Marevane::EntryMessage answer(Marevane::LanCode::EntryRequest);
+    answer.SecondCode = Marevane::LanCode::EntryAccepted;
+    answer.Rules = entry.Rules;
+    answer.Sender = Marevane::UnitProfile(0, Marevane::UnitManual, Marevane::HostServer, L"Host", L"");
+    answer.Sender.HostId = 0x4242;
+    answer.Entry = entry.Sender;
+    ASSERT_TRUE(host.AcceptEntry(answer));
+    ASSERT_TRUE(Listed(client, 0, QStringLiteral("11-host-listed")));
+    ASSERT_TRUE(Step(client, {QStringLiteral("space")}, QStringLiteral("12-selected")));
+    ASSERT_TRUE(WaitForProgram(
+        [&] {
+            return host.ReceiveFrom(guestId) == Marevane::NetCode::ReadComplete &&
+                   host.GetReceivedCode(guestId) == Marevane::LanCode::Accepted;
+        },
+        10000));
+    Marevane::EntryMessage accepted = host.GetEntryMessage(guestId);
+    accepted.Code = Marevane::LanCode::EntryAccepted;
+    ASSERT_TRUE(host.SendEntryMessageToId(guestId, accepted));
+
+    // Other rules on a map of 2 rows, and the guest renamed.
+    Marevane::EntryMessage data(Marevane::LanCode::BattleData);
+    data.Rules = entry.Rules;
+    data.Rules.Map.Size = Marevane::MapPos(2, 5);
+    data.Rules.TimeLimit += 60000;
+    Marevane::UnitProfile hostSide = answer.Sender;
+    hostSide.Id = 0;
+    Marevane::UnitProfile guest = entry.Sender;
+    guest.Id = 1;
+    guest.Name = L"Renamed";
+    data.Units = {hostSide, guest};
+    ASSERT_TRUE(host.SendEntryMessageToId(guestId, data));
+    ASSERT_TRUE(client.WaitForShownText(QStringLiteral("Battle data from the server could not be loaded.")));
+    Use(client);
+    ASSERT_TRUE(client.WaitForSettled());
+    client.Shot(QStringLiteral("client-13-data-refused"));
+
+    // The keys are still on the connection button, which reads "Connect".
+    host.Reset();
+    host.Listen();
+    ASSERT_TRUE(Step(client, {QStringLiteral("space")}, QStringLiteral("14-connecting-again")));
+    const Marevane::EntryMessage again = awaitEntry();
+    EXPECT_EQ(again.Sender.Name, L"Guest");
+    EXPECT_EQ(again.Rules.TimeLimit, entry.Rules.TimeLimit);
+    EXPECT_TRUE(bytes(again) == bytes(entry)) << "the entry changed";
+    EXPECT_TRUE(client.WaitForShownText(QStringLiteral("Now connecting to server.")));
 }
 
 TEST_F(LanPlayTest, TheHostEndsTheBattleAndStaysWhenTheClientIsKilled)

@@ -10,8 +10,6 @@
 
 #include "app/MessageView.h"
 #include "app/SideScene.h"
-#include "app/Startup.h"
-#include "gui/Fonts.h"
 #include "gui/Widgets.h"
 #include "model/NetCodes.h"
 #include "net/UdpNetwork.h"
@@ -416,12 +414,8 @@ TEST_P(LanguageLayoutTest, EveryMapSizeOnTheRuleSettingsLeavesTheWindowAtThePlay
 // narrowest and widest, and the rows follow its width.
 TEST_P(LanguageLayoutTest, TheLongestMissionIsReadOnTheRuleSettingsPaneInEveryWindowSize)
 {
-    // The boxes in the font the game gives them at start, which is wider
-    // than the test programs' own; the plain font again afterwards.
-    struct InputWidgetFont {
-        InputWidgetFont() { SetInputWidgetFont(TextFont()); }
-        ~InputWidgetFont() { QApplication::setFont(QApplication::font()); }
-    } font;
+    // The boxes in the font the game gives them at start.
+    const ScopedGameInputFont font;
     Rules()->SetRule(GameModeVersus | GameModeTag, MapPos(5, 5));
     Rules()->GetInfo().PlayerCount = 4;
     Units()->CreateLocalUnit(UnitManual, HostServer, L"Alice", L"");

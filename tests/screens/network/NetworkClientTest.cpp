@@ -9,6 +9,7 @@
 #include "model/Panel.h"
 #include "model/Random.h"
 #include "model/texts/MessageTexts.h"
+#include "net/Serializer.h"
 
 #include <QtGlobal>
 
@@ -77,6 +78,11 @@ class NetworkClientTest : public NetworkScreenTest {
     EntryMessage Answer(MessageCode code)
     {
         Connect();
+        return AnswerEntry(code);
+    }
+    // The same from a screen that connects now.
+    EntryMessage AnswerEntry(MessageCode code)
+    {
         const EntryMessage entry = AwaitEntry();
         Admit(entry);
         EXPECT_TRUE(WaitUntil([this] { return scene->FindRow(0x4242) != nullptr; }));
@@ -86,6 +92,25 @@ class NetworkClientTest : public NetworkScreenTest {
         answer.Code = code;
         EXPECT_TRUE(host.SendEntryMessageToId(entry.Sender.HostId, answer));
         return entry;
+    }
+
+    // What the client holds of the battle to come, as bytes: its rules, its
+    // sides and its map.
+    struct Held {
+        std::string rules;
+        std::string sides;
+        std::wstring map;
+    };
+    Held Holding() const
+    {
+        EntryMessage rules;
+        rules.Rules = Rules()->GetInfo();
+        EntryMessage sides;
+        control->GetUnitFactory()->GetUnitProfiles(sides.Units);
+        Held held{
+            CSerializer::GetInstance().Serialize(rules), CSerializer::GetInstance().Serialize(sides), {}};
+        control->GetBoard()->ToText(held.map);
+        return held;
     }
 
     CSocketTcpServer host;
@@ -173,6 +198,52 @@ TEST_F(NetworkClientTest, TheFleetIsFormedOnTheHostsSizeWhereEveryPanelTheHostTa
         ASSERT_NE(own, nullptr);
         EXPECT_EQ(own->GetType(), PanelSea) << own->GetPos().x << "," << own->GetPos().y;
         EXPECT_TRUE(own->IsPassable()) << own->GetPos().x << "," << own->GetPos().y;
+    }
+}
+
+// Battle data with a map the board cannot lay is refused whole: the sides
+// and rules it brings are not taken either, and the client may enter again.
+TEST_F(NetworkClientTest, BattleDataWithAMapThatCannotBeLaidChangesNothing)
+{
+    Open(HostClient);
+    host.SetPort(port);
+    host.SetListenAddress("127.0.0.1");
+    scene->GetAddressBox()->setText(QStringLiteral("127.0.0.1"));
+    const CUnit* local = control->GetUnitFactory()->GetLocalUnit();
+    const Held before = Holding();
+    const QString failure =
+        QStringLiteral("Battle data from the server could not be loaded.\nPlease retry to connect.");
+    for (const MapPos size : {MapPos(2, 5), MapPos(5, 2), MapPos(0, 0), MapPos(CBoard::MaxSide + 1, 5)}) {
+        SCOPED_TRACE(std::to_string(size.x) + "x" + std::to_string(size.y));
+        host.Listen();
+        scene->GetConnectButton()->click();
+        ASSERT_EQ(scene->GetState(), DisconnectState);
+        const EntryMessage entry = AnswerEntry(LanCode::EntryAccepted);
+        ASSERT_TRUE(WaitUntil([this] { return sequence->GetBattleDataTimer().isActive(); }));
+
+        // Other rules, and the guest renamed in a place of its own.
+        EntryMessage data(LanCode::BattleData);
+        data.Rules = Rules()->GetInfo();
+        data.Rules.Map.Size = size;
+        data.Rules.TimeLimit += 60000;
+        data.Rules.FleetSize += 1;
+        UnitProfile hostSide = hostProfile;
+        hostSide.Id = 0;
+        UnitProfile guest = entry.Sender;
+        guest.Id = 1;
+        guest.Name = L"Renamed";
+        data.Units = {hostSide, guest};
+        ASSERT_TRUE(host.SendEntryMessageToId(entry.Sender.HostId, data));
+        ASSERT_TRUE(WaitUntil([&] {
+            return scene->GetState() == ConnectState && scene->GetSubMessageBar()->GetText() == failure;
+        })) << scene->GetSubMessageBar()->GetText().toStdString();
+        const Held after = Holding();
+        EXPECT_TRUE(after.rules == before.rules) << "the rules changed";
+        EXPECT_TRUE(after.sides == before.sides) << "the sides changed";
+        EXPECT_TRUE(after.map == before.map) << "the map changed";
+        EXPECT_EQ(control->GetUnitFactory()->GetLocalUnit(), local);
+        EXPECT_EQ(Current(), sequence);
+        host.Reset();
     }
 }
 

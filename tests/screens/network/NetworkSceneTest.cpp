@@ -6,6 +6,7 @@
 #include "gui/SelectionList.h"
 #include "model/LanCodes.h"
 #include "tests/screens/kit/ScreenRender.h"
+#include "tests/screens/kit/WindowsAndLanguages.h"
 
 #include <QGraphicsProxyWidget>
 #include <QSignalSpy>
@@ -157,6 +158,39 @@ TEST_F(NetworkSceneTest, TheSelectButtonOfTheNewestRowIsInSight)
             << ", view bottom " << shown.bottom();
     }
     SaveScreenRender(*view, QStringLiteral("setup/connection-rows"));
+}
+
+// The first row to appear is shown with its Select button, and the
+// screen's top stays in view: the title shows whole, in the font the game
+// gives its buttons, in each window size and language, the window shrunk
+// below its start included (it keeps what the screens need).
+TEST_F(NetworkSceneTest, TheFirstRowLeavesTheTitleWhole)
+{
+    const ScopedGameInputFont font;
+    std::vector<WindowAndLanguage> windows = EveryWindowAndLanguage();
+    for (const bool isJapanese : {false, true}) windows.push_back({QSize(640, 480), isJapanese});
+    for (const WindowAndLanguage& window : windows) {
+        const QString name = window.Name(QStringLiteral("setup/connection-first-row"));
+        SCOPED_TRACE(name.toStdString());
+        const ScopedLanguage language(window.isJapanese);
+        ASSERT_EQ(language.IsInstalled(), window.isJapanese);
+        control->GetMainWindow()->resize(window.window);
+        Open(HostServer);
+        Settle();
+        scene->Add(Announcement(L"Player1", 1));
+        Settle();
+        const QGraphicsView* view = scene->GetView();
+        const QRectF shown = view->mapToScene(view->viewport()->rect()).boundingRect();
+        const QRectF title = scene->GetTitle()->sceneBoundingRect();
+        const QRectF button =
+            scene->FindRow(1)->GetSelectButton()->graphicsProxyWidget()->sceneBoundingRect();
+        EXPECT_TRUE(shown.contains(title)) << "title top " << title.top() << ", shown from " << shown.top();
+        EXPECT_TRUE(shown.contains(button))
+            << "button bottom " << button.bottom() << ", shown to " << shown.bottom();
+        SaveScreenRender(*control->GetMainWindow(), name);
+        Manager()->ReturnToFirst();
+        ASSERT_TRUE(WaitForType(SequenceType::Title));
+    }
 }
 
 TEST_F(NetworkSceneTest, AServerSelectsPlayersButNotWatchers)

@@ -1,10 +1,13 @@
 // The host's half of the connection screen against scripted loopback
 // clients: admission, listing, confirmation and the battle data.
+#include "tests/screens/kit/ViewInput.h"
 #include "tests/screens/network/NetworkTestSupport.h"
 
+#include "gui/SelectionList.h"
 #include "model/Board.h"
 #include "model/LanCodes.h"
 #include "model/NetCodes.h"
+#include "model/texts/MessageTexts.h"
 #include "tests/screens/kit/ScreenRender.h"
 
 #include <QTimer>
@@ -114,6 +117,55 @@ TEST_F(NetworkServerTest, AnswersEachKindOfEntry)
     EXPECT_TRUE(scene->GetSubMessageBar()->GetText().startsWith(
                     QStringLiteral("Entry from the client has been rejected.")) ||
                 scene->GetSubMessageBar()->GetText().isEmpty());
+}
+
+// A watcher the host takes none of is refused while a player waits to be
+// selected. The host reads why, as it does for its other refusals; the
+// Cancel shown under the notice of the watcher's connection goes with that
+// notice, and neither a click where it stood nor the keys close the
+// player's connection.
+TEST_F(NetworkServerTest, ARefusedWatcherLeavesNoCancelBehindItsNotice)
+{
+    // Slow enough that the Cancel can be seen standing.
+    const ScopedTimeScale scale(0.25);
+    CSocketTcpClient guest;
+    ASSERT_NO_FATAL_FAILURE(EnterGuest(guest));
+    Rules()->GetInfo().IsTeamVersus = false; // no audience
+    const CConfirmationItem* cancel = scene->GetCancelItem();
+    ASSERT_FALSE(cancel->isVisible());
+
+    CSocketTcpClient watcher;
+    ASSERT_TRUE(
+        Enter(watcher, "127.0.0.3", Profile(L"Watcher", HostClient, 0x77, UnitWatching), Rules()->GetInfo()));
+    QPointF cancelAt;
+    ASSERT_TRUE(WaitUntil([&] {
+        if (cancel->isVisible()) cancelAt = cancel->GetRows().front()->sceneBoundingRect().center();
+        return cancel->isVisible();
+    }));
+    ASSERT_EQ(NextCode(watcher), 17U);
+    EXPECT_EQ(watcher.GetReceivedData().Entry.SecondCode, LanCode::WatchingProhibited);
+    const QString told = QStringLiteral("Entry from the client has been rejected.\n") +
+                         CGUICore::GetErrorMessage(LanCode::WatchingProhibited);
+    EXPECT_TRUE(WaitUntil([&] { return scene->GetSubMessageBar()->GetText() == told; }))
+        << scene->GetSubMessageBar()->GetText().toStdString();
+
+    ASSERT_TRUE(WaitUntil([this] { return !scene->GetMessageBar()->isVisible(); }));
+    EXPECT_FALSE(cancel->isVisible());
+    // The keys went to the row that waits.
+    EXPECT_TRUE(scene->FindRow(guestId)->GetSelectButton()->hasFocus());
+    ClickInView(scene->GetView(), cancelAt);
+    EXPECT_EQ(scene->GetState(), DisconnectState);
+    ASSERT_NE(scene->FindRow(guestId), nullptr);
+
+    // The player is still there to be selected, and goes on to the battle.
+    const std::optional<QPointF> select = SceneCentre(scene->FindRow(guestId)->GetSelectButton());
+    ASSERT_TRUE(select.has_value());
+    ClickInView(scene->GetView(), *select);
+    EXPECT_EQ(scene->GetState(), CancelState);
+    ASSERT_TRUE(Request(guest));
+    ASSERT_EQ(NextCode(guest), 16U);
+    ASSERT_EQ(NextCode(guest), 23U);
+    EXPECT_TRUE(WaitForType(SequenceType::FleetFormation));
 }
 
 TEST_F(NetworkServerTest, CancelInTheWaitBeforeTheDataSendsNoData)
