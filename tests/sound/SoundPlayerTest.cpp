@@ -2,6 +2,8 @@
 // time on the dummy output into a capture file.
 #if defined(MAREVANE_SOUND_PLAYER)
 
+#include "tests/SanitizerReports.h"
+
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -36,6 +38,7 @@ PlayerRun RunPlayer(const QStringList& args)
     if (!player.waitForFinished(60000)) return run;
     run.status = player.exitStatus() == QProcess::NormalExit ? player.exitCode() : -1;
     run.output = player.readAll().toStdString();
+    EXPECT_TRUE(Marevane::Testing::NoSanitizerReports(run.output));
     std::ifstream file(capture.toStdString(), std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     run.captured.resize(bytes.size() / sizeof(float));
