@@ -80,6 +80,7 @@ void NoteStop(int number)
     int none = 0;
     g_signal.compare_exchange_strong(none, number);
 }
+
 int g_wakePipe[2] = {-1, -1};
 // Whether the input was a terminal at the start: a hung-up one says no more.
 bool g_inputTerminal = false;
