@@ -44,11 +44,14 @@ set(MAREVANE_TEST_BASE_ENVIRONMENT "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexist
 # of a test batch's time optimising code that runs once, and the libraries
 # under test keep the build type's level. -DMAREVANE_TEST_OPTIMIZE=ON keeps
 # the build type's level for the tests too.
+# Test code that starts a program looks for sanitizer reports in its output
+# with tools/sanitizer-reports (tests/SanitizerReports.h).
 option(MAREVANE_TEST_OPTIMIZE "Optimise test code as the build type says" OFF)
 function(marevane_test_code target)
   if(NOT MAREVANE_TEST_OPTIMIZE)
     target_compile_options(${target} PRIVATE -O0)
   endif()
+  target_compile_definitions(${target} PRIVATE MAREVANE_SANITIZER_REPORTS="${PROJECT_SOURCE_DIR}/tools/sanitizer-reports")
 endfunction()
 
 function(marevane_add_gtest target)

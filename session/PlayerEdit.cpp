@@ -306,13 +306,15 @@ CUnit* CPlayerEdit::SetUpClientShips(CUnit& unit)
             for (CShip* ship : m_ships.GetShips(&unit)) fleet.push_back(ship->GetProfile());
             SendFleetEditMessage(unit, LanCode::Fleet, BattleCode::CommandSuccess, fleet);
         } else {
+            // What was placed of a refused fleet goes before the refusal:
+            // whoever the refusal wakes reads the side's ships at once.
+            m_ships.RemoveShipsOf(&unit);
             SendFleetEditMessage(
                 unit, LanCode::FleetRejected,
                 refused.empty() ? MessageCode{0} : MessageCode{RefusalCode::PanelNotPassable}, refused);
         }
         Pause(m_pauses.Ready);
         if (placed) return &unit;
-        m_ships.RemoveShipsOf(&unit);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 
 #include "gui/Fonts.h"
+#include "tests/SanitizerReports.h"
 #include "tests/gui/QtTestSupport.h"
 
 #include <QApplication>
@@ -40,8 +41,7 @@ TEST_F(StartupTest, TheProgramStartsAndExitsInAnEmptyFolderWritingNothing)
     const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << errors.toStdString();
     EXPECT_EQ(program.exitCode(), 0) << errors.toStdString();
-    EXPECT_FALSE(errors.contains("AddressSanitizer")) << errors.toStdString();
-    EXPECT_FALSE(errors.contains("runtime error")) << errors.toStdString();
+    EXPECT_TRUE(Testing::NoSanitizerReports(errors.toStdString()));
     EXPECT_TRUE(
         QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
 }

@@ -1,3 +1,5 @@
+#include "tests/SanitizerReports.h"
+
 #include <QColor>
 #include <QDirIterator>
 #include <QFile>
@@ -36,8 +38,10 @@ Outcome generate(const QStringList& args, int roomBlocks = 0)
         process.start(MAREVANE_ART_EXE, args);
     }
     if (!process.waitForFinished(60000)) return {};
+    const QByteArray errors = process.readAllStandardError();
+    EXPECT_TRUE(Marevane::Testing::NoSanitizerReports(errors.toStdString()));
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardError())};
+            QString::fromUtf8(errors)};
 }
 
 // The share (percent) of the sheet in colours of the pictures (7 today): saturated

@@ -2,6 +2,7 @@
 #if defined(MAREVANE_SOUNDTOOL) && defined(MAREVANE_SOUND_DIR)
 
 #include "SoundFixture.h"
+#include "tests/SanitizerReports.h"
 
 #include <algorithm>
 #include <dirent.h>
@@ -22,10 +23,13 @@ Bytes readBytes(const std::string& path)
     return Bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
 
-// Runs a command line and gives its exit status.
-int run(const std::string& command)
+// Runs a command line and gives its exit status; its output is kept in
+// `log` and must hold no sanitizer report.
+int run(const std::string& command, const std::string& log)
 {
-    return std::system((command + " >/dev/null 2>&1").c_str());
+    const int status = std::system((command + " >" + log + " 2>&1").c_str());
+    EXPECT_TRUE(Marevane::Testing::NoSanitizerReportsIn(log));
+    return status;
 }
 
 // The 16-bit samples of a PCM WAV file, interleaved.
@@ -161,9 +165,11 @@ TEST_F(ToolMadeSoundTest, AStreamMadeFromAWavRendersTheWavSampleForSample)
 {
     const std::string wav = folder.file("in.wav");
     const std::string cks = folder.file("out.cks");
-    ASSERT_EQ(0, run("sox -n -r 48000 -c 2 -b 16 " + wav + " synth 0.25 sine 440 sine 660 vol 0.45"))
+    ASSERT_EQ(0, run("sox -n -r 48000 -c 2 -b 16 " + wav + " synth 0.25 sine 440 sine 660 vol 0.45",
+                     folder.file("sox.txt")))
         << "sox is missing: install sox (tools/install-deps)";
-    ASSERT_EQ(0, run(std::string(MAREVANE_SOUNDTOOL) + " stream " + cks + " --format pcm16 " + wav));
+    ASSERT_EQ(0, run(std::string(MAREVANE_SOUNDTOOL) + " stream " + cks + " --format pcm16 " + wav,
+                     folder.file("tool.txt")));
     const std::vector<std::int16_t> samples = wavSamples(readBytes(wav));
     ASSERT_EQ(2u * 12000u, samples.size());
     EXPECT_GT(*std::max_element(samples.begin(), samples.end()), 12000);

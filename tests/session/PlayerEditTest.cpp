@@ -429,6 +429,24 @@ TEST_F(PlayerEditTest, NetworkFleetIsPlacedAndARefusedOneWaitsForTheNext)
     EXPECT_EQ(unit->GetShip(3)->GetProfile().Pos, MapPos(5, 5));
 }
 
+// A fleet refused after some of its ships were placed: the side holds none
+// of them by the time the client sees the refusal, while the task still
+// pauses after it.
+TEST_F(PlayerEditTest, ARefusedFleetIsClearedBeforeTheRefusalIsSent)
+{
+    auto edit = MakeEdit(UnitManual, true, PlayerEditPauses{1ms, 0ms, 3600s});
+    CInMemoryTcpClient client;
+    CUnit* unit = AdmitNetworkSide(*edit, client, 80);
+    ASSERT_NE(unit, nullptr);
+    edit->StartCreateUnit();
+    // The first ship stands, the second is off the map.
+    client.Send(Fleet({{ShipTypeBattleship, MapPos(1, 1)}, {ShipTypeDestroyer, MapPos(6, 1)}}));
+    EXPECT_EQ(Answer(client).Code, LanCode::FleetRejected);
+    EXPECT_EQ(unit->ShipCount(), 0u);
+    EXPECT_TRUE(ships.GetShips(unit).empty());
+    EXPECT_FALSE(edit->IsUnitCreated(0));
+}
+
 // The client forms its fleet on open sea, the host's special panels hidden
 // from it. Ships put where the host's map takes none (reefs) are named in the
 // refusal; shallows, fogs and high waves take ships.

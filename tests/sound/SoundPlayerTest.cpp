@@ -2,6 +2,8 @@
 // time on the dummy output into a capture file.
 #if defined(MAREVANE_SOUND_PLAYER)
 
+#include "tests/SanitizerReports.h"
+
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -39,6 +41,7 @@ PlayerRun RunPlayer(const QStringList& args, QString capture = QString())
     if (!player.waitForFinished(60000)) return run;
     run.status = player.exitStatus() == QProcess::NormalExit ? player.exitCode() : -1;
     run.output = player.readAll().toStdString();
+    EXPECT_TRUE(Marevane::Testing::NoSanitizerReports(run.output));
     // Only a file is read back: a device such as /dev/full reads without end.
     if (!QFileInfo(capture).isFile()) return run;
     std::ifstream file(capture.toStdString(), std::ios::binary);

@@ -6,6 +6,7 @@
 #include "audio/SampleCodec.h"
 #include "audio/StreamFile.h"
 #include "sound/SoundTables.h"
+#include "tests/SanitizerReports.h"
 
 #include <gtest/gtest.h>
 
@@ -223,6 +224,7 @@ int runTool(const std::string& arguments, std::string& output)
     output.clear();
     while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
     const int status = pclose(pipe);
+    EXPECT_TRUE(Testing::NoSanitizerReports(output));
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

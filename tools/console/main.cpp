@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
@@ -67,8 +68,19 @@ void TakeStandardDescriptors()
 // terminal sends two SIGHUPs (the shell passes its own on, the system
 // sends one more), an impatient player presses Ctrl-C twice. SIGPIPE stays
 // caught so that the writes that still go to the gone output fail instead
-// of ending the program before its log is saved.
-volatile std::sig_atomic_t g_signal = 0;
+// of ending the program before its log is saved. The input thread reads and
+// sets the signal too: an atomic orders it between threads, where volatile
+// orders nothing, and a lock-free one is as safe in a handler.
+std::atomic<int> g_signal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs a lock-free atomic");
+
+// The first stop is the one told.
+void NoteStop(int number)
+{
+    int none = 0;
+    g_signal.compare_exchange_strong(none, number);
+}
+
 int g_wakePipe[2] = {-1, -1};
 // Whether the input was a terminal at the start: a hung-up one says no more.
 bool g_inputTerminal = false;
@@ -76,7 +88,7 @@ bool g_inputTerminal = false;
 extern "C" void NoteSignal(int number)
 {
     const int saved = errno;
-    if (g_signal == 0) g_signal = number;
+    NoteStop(number);
     const char byte = 1;
     const ssize_t written = write(g_wakePipe[1], &byte, 1);
     (void)written; // a full pipe is already awake
@@ -123,7 +135,7 @@ std::size_t ReadStandardInput(char* bytes, std::size_t size)
         // The terminal closed: its SIGHUP may come a moment after its end
         // of input, and the stop is told as what it is either way.
         if (g_inputTerminal && (waits[0].revents & POLLHUP) != 0) {
-            g_signal = SIGHUP;
+            NoteStop(SIGHUP);
             return 0;
         }
         const ssize_t got = read(STDIN_FILENO, bytes, size);
@@ -179,7 +191,7 @@ int main(int argc, char** argv)
     in.imbue(std::wcin.getloc());
     try {
         return RunConsoleGame(
-            options, in, std::wcout, [] { return static_cast<int>(g_signal); }, std::cerr);
+            options, in, std::wcout, [] { return g_signal.load(); }, std::cerr);
     } catch (const std::exception& error) {
         std::cerr << "marevane-console: error: " << error.what() << "\n";
         return ExitFailure;

@@ -11,6 +11,8 @@
 // QGuiApplication on the same display (see ProgramDriver::PlatformForTests).
 #pragma once
 
+#include "tests/SanitizerReports.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QElapsedTimer>
@@ -155,7 +157,16 @@ class ProgramDriver {
     {
     }
 
-    ~ProgramDriver() { Kill(); }
+    // A report of the program fails the test, even one the test never
+    // looked for, or one written just before the test ended the program.
+    ~ProgramDriver()
+    {
+        Kill();
+        const QString errors = FilePath(QStringLiteral("stderr.txt"));
+        if (QFile::exists(errors)) {
+            EXPECT_TRUE(NoSanitizerReportsIn(errors.toStdString())) << m_program.toStdString();
+        }
+    }
 
     ProgramDriver(const ProgramDriver&) = delete;
     ProgramDriver& operator=(const ProgramDriver&) = delete;
@@ -419,8 +430,8 @@ class ProgramDriver {
     }
 
     // Lines of stderr that tell of a fault: threads left running, failed
-    // assertions, an uncaught exception. The shown texts are the game's own
-    // words, whatever they say.
+    // assertions, an uncaught exception, a sanitizer's reports. The shown
+    // texts are the game's own words, whatever they say.
     QStringList StandardErrorFaults() const
     {
         QStringList faults;
@@ -430,6 +441,9 @@ class ProgramDriver {
             for (const char* bad : {"QThread: Destroyed", "ASSERT", "terminate"})
                 if (line.contains(QLatin1String(bad))) faults << line;
         }
+        const ::testing::AssertionResult reports =
+            NoSanitizerReportsIn(FilePath(QStringLiteral("stderr.txt")).toStdString());
+        if (!reports) faults << QString::fromStdString(reports.message());
         return faults;
     }
 

@@ -10,7 +10,9 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryDir>
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -243,6 +245,33 @@ TEST(MenuFlowOpenGLTest, StartedWithoutOpenGLTheMenuTurnsItOnForTheNextScreensAn
     EXPECT_FALSE(errors.contains(QLatin1String("Unsupported composition mode"))) << errors.toStdString();
     EXPECT_TRUE(game.StandardErrorFaults().isEmpty()) << errors.toStdString();
     game.Kill();
+}
+
+// Drives a tiny program in the game's place that writes `errorLine` to its
+// error output and ends, without a window.
+void DriveProgramThatWrites(const char* errorLine)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFile program(folder.filePath(QStringLiteral("program")));
+    ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+    program.write(QByteArray("#!/bin/sh\necho '") + errorLine + "' >&2\n");
+    program.close();
+    program.setPermissions(program.permissions() | QFile::ExeOwner);
+    ProgramDriver driver(program.fileName(), folder.filePath(QStringLiteral("shots")));
+    EXPECT_FALSE(driver.Start(10000));
+    ASSERT_TRUE(WaitForProgram([&] { return driver.Process().state() == QProcess::NotRunning; }, 10000));
+}
+
+// A sanitizer's report of the driven program fails the test, though the
+// test never looked at its output; other error output does not.
+TEST(ProgramDriverTest, AReportOfTheDrivenProgramFailsTheTest)
+{
+    EXPECT_NONFATAL_FAILURE(DriveProgramThatWrites("WARNING: ThreadSanitizer: data race (pid=1)"),
+                            "a sanitizer reported");
+    EXPECT_NONFATAL_FAILURE(DriveProgramThatWrites("==1==ERROR: AddressSanitizer: heap-use-after-free"),
+                            "a sanitizer reported");
+    DriveProgramThatWrites("QOpenGLContext::makeCurrent() failed");
 }
 
 } // namespace
