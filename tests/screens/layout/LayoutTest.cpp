@@ -540,6 +540,9 @@ TEST_P(LanguageLayoutTest, TheQuestionsOfANineByNineMapCoverNeitherTheFirstRowNo
     } questions[] = {{"is-it-ok", [](CGameMapScene* scene) { scene->ConfirmRequest(); }},
                      {"start", [](CGameMapScene* scene) { scene->ConfirmBattleStart(); }},
                      {"turn-start", [](CGameMapScene* scene) { scene->Update(BattleCode::TurnStarts); }}};
+    // The turn start notice goes after its time, a twentieth of it at the
+    // tests' scale: on a loaded machine it was gone before it was looked at.
+    ScopedTimeScale slow(1);
     for (const auto& question : questions) {
         for (const QSize& size : sizes) {
             const QString where =
