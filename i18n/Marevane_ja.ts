@@ -991,18 +991,10 @@ Please check that versions of softwares are correct.</source>
 <context>
     <name>Marevane::CIniManager</name>
     <message>
-        <source>The settings were saved to %1. What the file held before could not be read as settings and is no longer in it.</source>
-        <translation>設定を %1 に保存しました。このファイルに以前あった、設定として読めない内容は削除されました。</translation>
-    </message>
-    <message>
         <source>The settings could not be saved to %1: %2
 The file was left as it was; the new settings hold until the game ends.</source>
         <translation>設定を %1 に保存できませんでした: %2
 ファイルは元のままです。新しい設定はゲームの終了まで有効です。</translation>
-    </message>
-    <message>
-        <source>The settings were saved to %1. The file was far larger than any settings file, so the game did not read it and started on the default settings; what it held is no longer in it.</source>
-        <translation>設定を %1 に保存しました。このファイルは設定ファイルとしては大きすぎたため読み込まず、ゲームは初期設定で始まりました。以前の内容は削除されました。</translation>
     </message>
     <message>
         <source>The settings were not saved: %1 is read-only, and the game leaves it as it is.
@@ -1025,14 +1017,6 @@ The game started on the default settings.</source>
 ゲームは初期設定で始まりました。</translation>
     </message>
     <message>
-        <source>%1 was not read: at %2 bytes it is larger than any settings file (the game reads at most %3 bytes), so the game started on the default settings. A change of a setting replaces it with the settings alone.</source>
-        <translation>%1 は読み込みませんでした: %2 バイトあり、設定ファイルとしては大きすぎます（ゲームが読み込むのは %3 バイトまでです）。ゲームは初期設定で始まりました。設定を変更すると、このファイルは設定だけの内容に置き換わります。</translation>
-    </message>
-    <message>
-        <source>The settings were saved to %1. With everything else the file held it would have been larger than the game reads (%2 bytes), so it holds the game&apos;s settings alone now.</source>
-        <translation>設定を %1 に保存しました。ファイルにあったほかの内容も含めるとゲームが読み込める大きさ（%2 バイト）を超えるため、このファイルにはゲームの設定だけが残っています。</translation>
-    </message>
-    <message>
         <source>Not a regular file</source>
         <translation>通常のファイルではありません</translation>
     </message>
@@ -1043,6 +1027,26 @@ The game started on the default settings.</source>
     <message>
         <source>the new settings would not read back as they were set</source>
         <translation>新しい設定は、設定したとおりに読み戻せません</translation>
+    </message>
+    <message>
+        <source>%1 was not read: at %2 bytes it is larger than any settings file (the game reads at most %3 bytes), so the game started on the default settings. A change of a setting writes the settings alone and keeps this file whole beside it under another name.</source>
+        <translation>%1 は読み込みませんでした: %2 バイトあり、設定ファイルとしては大きすぎます（ゲームが読み込むのは %3 バイトまでです）。ゲームは初期設定で始まりました。設定を変更すると、設定だけを書き込み、このファイルはそのまま別の名前で隣に残します。</translation>
+    </message>
+    <message>
+        <source>The settings were saved to %1 alone: with the other lines the file held, the game would not have read them back as they were set. What the file held before is kept whole in %2.</source>
+        <translation>設定だけを %1 に保存しました: ファイルにあったほかの行があると、ゲームは設定したとおりに読み戻せませんでした。以前の内容はそのまま %2 に残してあります。</translation>
+    </message>
+    <message>
+        <source>The settings were saved to %1 alone: with everything else the file held it would have been larger than the game reads (%2 bytes). What the file held before is kept whole in %3.</source>
+        <translation>設定だけを %1 に保存しました: ファイルにあったほかの内容も含めると、ゲームが読み込める大きさ（%2 バイト）を超えていました。以前の内容はそのまま %3 に残してあります。</translation>
+    </message>
+    <message>
+        <source>The settings were saved to %1 alone: the file was far larger than any settings file, so the game did not read it. What it held is kept whole in %2.</source>
+        <translation>設定だけを %1 に保存しました: このファイルは設定ファイルとしては大きすぎたため、ゲームは読み込みませんでした。その内容はそのまま %2 に残してあります。</translation>
+    </message>
+    <message>
+        <source>what the file held could not be kept beside it: %1</source>
+        <translation>ファイルの内容を隣に残せませんでした: %1</translation>
     </message>
 </context>
 <context>
@@ -2502,6 +2506,17 @@ It goes back to previous process....</source>
     <message>
         <source>Turn</source>
         <translation>ターン目</translation>
+    </message>
+</context>
+<context>
+    <name>Marevane::IniText</name>
+    <message>
+        <source>Qt&apos;s settings reader could not be given the text</source>
+        <translation>Qt の設定の読み込みにテキストを渡せませんでした</translation>
+    </message>
+    <message>
+        <source>Qt&apos;s settings reader could not open the text</source>
+        <translation>Qt の設定の読み込みでテキストを開けませんでした</translation>
     </message>
 </context>
 <context>

@@ -221,6 +221,28 @@ int WriteNewFile(const QString& path, const QByteArray& bytes)
     return error;
 }
 
+FileKeepResult KeepFileBeside(const QString& path)
+{
+    FileKeepResult kept;
+    if (path.isEmpty() || path.contains(QChar(0))) {
+        kept.Error = EINVAL;
+    } else {
+        QByteArray target = QFile::encodeName(path);
+        kept.Error = FollowLinks(target);
+        for (int number = 1; kept.Error == 0; ++number) {
+            const QByteArray name =
+                target + ".old" + (number > 1 ? "-" + QByteArray::number(number) : QByteArray());
+            if (link(target.constData(), name.constData()) == 0) {
+                kept.Path = QFile::decodeName(name);
+                return kept;
+            }
+            if (errno != EEXIST || number == 100) kept.Error = errno;
+        }
+    }
+    kept.Reason = qt_error_string(kept.Error);
+    return kept;
+}
+
 void SetFileSaveFault(FileSaveFault fault)
 {
     std::lock_guard<std::mutex> lock(g_saveFaultMutex);

@@ -45,6 +45,19 @@ struct FileSaveResult {
 // Replace mode, a name that is no regular file (a folder: EISDIR).
 FileSaveResult SaveWholeFile(const QString& path, const QByteArray& bytes, FileSaveMode mode);
 
+// Gives the file at `path` (a symbolic link followed to the file it names)
+// a second name beside it, the first free of "<name>.old", "<name>.old-2",
+// ...: a save that replaces the file afterwards leaves what it held there,
+// whole, with its permissions. Fails (the system's reason) where the file
+// system takes no second name for a file, or the folder no new name.
+struct FileKeepResult {
+    QString Path;   // the new name, as `path` is given (relative or not)
+    int Error = 0;  // errno of the step that failed
+    QString Reason; // the system's text for Error
+    explicit operator bool() const { return Error == 0; }
+};
+FileKeepResult KeepFileBeside(const QString& path);
+
 // A plain write of a new file (made, or emptied, with mode 0600): no
 // temporary file, no sync, no fault seam. For scratch files whose failure
 // must name the system's reason (QFile calls a write cut short by a full

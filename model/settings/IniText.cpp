@@ -1,16 +1,15 @@
 #include "model/settings/IniText.h"
 
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QHashFunctions>
+#include <QResource>
 #include <QSettings>
 #include <QStringList>
-
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <QVariantMap>
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
-
 #include <cctype>
 
 namespace Marevane {
@@ -24,16 +23,21 @@ bool IsSpace(char c)
 
 // One logical line from `pos` on, delimited as Qt delimits it: a quoted
 // part or a backslash may carry it over a line end, an unquoted ';' ends it
-// (and a line that starts with one is a comment). False at the end.
-bool NextLine(const QByteArray& text, int& pos, int& start, int& length, int& equals)
+// (and a line that starts with one is a comment). False at the end. `open`:
+// it ran to the end of the text still carried on (in quotes, or after a
+// backslash that took a line end or nothing), so any text after it would
+// join it.
+bool NextLine(const QByteArray& text, int& pos, int& start, int& length, int& equals, bool& open)
 {
     const int size = text.size();
     bool inQuotes = false;
+    bool ended = false;
+    int carriedTo = -1; // past a backslash that took a line end, or the text's end
     equals = -1;
     start = pos;
     while (start < size && IsSpace(text.at(start))) ++start;
     int i = start;
-    while (i < size) {
+    while (i < size && !ended) {
         const char c = text.at(i++);
         if (c == '=') {
             if (!inQuotes && equals == -1) equals = i - 1;
@@ -42,7 +46,7 @@ bool NextLine(const QByteArray& text, int& pos, int& start, int& length, int& eq
                 ++start;
             } else if (!inQuotes) {
                 --i;
-                break;
+                ended = true;
             }
         } else if (c == '\\') {
             if (i < size) {
@@ -51,6 +55,9 @@ bool NextLine(const QByteArray& text, int& pos, int& start, int& length, int& eq
                     const char after = text.at(i);
                     if ((next == '\n' && after == '\r') || (next == '\r' && after == '\n')) ++i;
                 }
+                if (next == '\n' || next == '\r') carriedTo = i;
+            } else {
+                carriedTo = i;
             }
         } else if (c == '"') {
             inQuotes = !inQuotes;
@@ -61,12 +68,13 @@ bool NextLine(const QByteArray& text, int& pos, int& start, int& length, int& eq
                 start = i;
             } else if (!inQuotes) {
                 --i;
-                break;
+                ended = true;
             }
         }
     }
     pos = i;
     length = i - start;
+    open = !ended && length > 0 && (inQuotes || carriedTo == size);
     return length > 0;
 }
 
@@ -194,15 +202,23 @@ struct Line {
     int Length = 0;
     int Equals = -1; // of the key and its value; -1: none
     bool IsSection = false;
-    QString Section; // a key's section: empty (General) or "Name/"
+    bool Open = false; // runs on to the text's end: whatever follows would join it
+    QString Section;   // a key's section: empty (General) or "Name/"
 };
+
+// Where Qt starts to look for lines: past a byte order mark (though the
+// general section's first key keeps it in its name).
+int TextStart(const QByteArray& text)
+{
+    return text.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+}
 
 // Visits the logical lines of `text`, sections and keys, in order.
 template <typename Visit> void ForEachLine(const QByteArray& text, Visit visit)
 {
     Line line;
-    int pos = text.startsWith("\xEF\xBB\xBF") ? 3 : 0;
-    while (NextLine(text, pos, line.Start, line.Length, line.Equals)) {
+    int pos = TextStart(text);
+    while (NextLine(text, pos, line.Start, line.Length, line.Equals, line.Open)) {
         line.IsSection = text.at(line.Start) == '[';
         if (line.IsSection) {
             const int close = text.indexOf(']', line.Start);
@@ -244,6 +260,107 @@ int LineEnd(const QByteArray& text, int pos)
 bool IsBlank(char c)
 {
     return c == ' ' || c == '\t';
+}
+
+bool EndsLine(const QByteArray& bytes)
+{
+    return bytes.isEmpty() || bytes.endsWith('\n') || bytes.endsWith('\r');
+}
+
+bool EndsWithBlankLine(const QByteArray& bytes)
+{
+    return bytes.endsWith("\n\n") || bytes.endsWith("\r\r") || bytes.endsWith("\r\n\r\n");
+}
+
+// The text's own line end, as its first line ends; LF for a text of one line.
+QByteArray LineEndOf(const QByteArray& text)
+{
+    for (int i = 0; i < text.size(); ++i) {
+        if (text.at(i) == '\n') return QByteArrayLiteral("\n");
+        if (text.at(i) == '\r')
+            return i + 1 < text.size() && text.at(i + 1) == '\n' ? QByteArrayLiteral("\r\n")
+                                                                 : QByteArrayLiteral("\r");
+    }
+    return QByteArrayLiteral("\n");
+}
+
+void PutBigEndian(QByteArray& bytes, quint32 value, int size)
+{
+    for (int shift = (size - 1) * 8; shift >= 0; shift -= 8)
+        bytes += static_cast<char>((value >> shift) & 0xFF);
+}
+
+// A resource bundle, as Qt's resource compiler makes them (format 1),
+// holding one file `name` with the bytes of `text` at its root.
+QByteArray ResourceBundle(const QByteArray& text, const QString& name)
+{
+    constexpr int HeaderSize = 20;
+    constexpr quint32 DirectoryFlag = 0x02;
+    constexpr quint32 AnyCountry = 0;
+    constexpr quint32 CLanguage = 1;
+    QByteArray tree;
+    // The root: no name, a folder of one entry, entry 1.
+    PutBigEndian(tree, 0, 4);
+    PutBigEndian(tree, DirectoryFlag, 2);
+    PutBigEndian(tree, 1, 4);
+    PutBigEndian(tree, 1, 4);
+    // Entry 1: the first name, a file of any locale, the first payload.
+    PutBigEndian(tree, 0, 4);
+    PutBigEndian(tree, 0, 2);
+    PutBigEndian(tree, AnyCountry, 2);
+    PutBigEndian(tree, CLanguage, 2);
+    PutBigEndian(tree, 0, 4);
+    QByteArray payload;
+    PutBigEndian(payload, static_cast<quint32>(text.size()), 4);
+    payload += text;
+    QByteArray names;
+    PutBigEndian(names, static_cast<quint32>(name.size()), 2);
+    PutBigEndian(names, qt_hash(QStringView(name)), 4);
+    for (const QChar c : name) PutBigEndian(names, c.unicode(), 2);
+
+    QByteArray bundle("qres");
+    PutBigEndian(bundle, 1, 4);
+    PutBigEndian(bundle, HeaderSize, 4);
+    PutBigEndian(bundle, static_cast<quint32>(HeaderSize + tree.size()), 4);
+    PutBigEndian(bundle, static_cast<quint32>(HeaderSize + tree.size() + payload.size()), 4);
+    return bundle + tree + payload + names;
+}
+
+// Every key Qt reads from the text but the group's own ones in `values`,
+// with its value.
+QVariantMap OtherKeys(const QSettings& settings, const QString& group, const IniValues& values)
+{
+    const QString section = NormalizedKey(group) + QLatin1Char('/');
+    QVariantMap others;
+    for (const QString& key : settings.allKeys()) {
+        const bool isOwn = std::any_of(values.begin(), values.end(), [&](const auto& value) {
+            return key == section + NormalizedKey(value.first);
+        });
+        if (!isOwn) others.insert(key, settings.value(key));
+    }
+    return others;
+}
+
+// Values as Qt stores them, so a NaN (which equals nothing) is the same as
+// itself: same type, same bytes.
+QByteArray StoredForm(const QVariant& value)
+{
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    stream.setVersion(QDataStream::Qt_5_15);
+    stream << value;
+    return bytes;
+}
+
+bool SameKeys(const QVariantMap& a, const QVariantMap& b)
+{
+    if (a.size() != b.size()) return false;
+    for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j) {
+        if (i.key() != j.key() || i.value().userType() != j.value().userType() ||
+            StoredForm(i.value()) != StoredForm(j.value()))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -324,8 +441,7 @@ QByteArray IniEscapedString(const QString& value)
     return result;
 }
 
-QByteArray IniWithValues(const QByteArray& text, const QString& group,
-                         const std::vector<std::pair<QString, QByteArray>>& values)
+QByteArray IniWithValues(const QByteArray& text, const QString& group, const IniValues& values)
 {
     struct Edit {
         int From;
@@ -336,14 +452,18 @@ QByteArray IniWithValues(const QByteArray& text, const QString& group,
     std::vector<bool> present(values.size(), false);
     const QString section = NormalizedKey(group) + QLatin1Char('/');
     enum { Before, Inside, After } first = Before;
-    int sectionEnd = -1; // past the last line of the group's first section
+    int groupEnd = -1;    // past the last line of the group's first section that nothing can join
+    int firstHeader = -1; // where the text's first section starts
+    bool lastOpen = false;
     ForEachLine(text, [&](const Line& line) {
         const int end = line.Start + line.Length;
+        lastOpen = line.Open;
         if (line.IsSection) {
+            if (firstHeader == -1) firstHeader = line.Start;
             if (first == Inside) first = After;
             if (first == Before && line.Section == section) first = Inside;
         }
-        if (first == Inside) sectionEnd = LineEnd(text, end);
+        if (first == Inside && !line.Open) groupEnd = LineEnd(text, end);
         if (line.IsSection || line.Equals == -1) return;
         // Only the group's sections: Qt looks for a group's key there alone
         // (a spelling such as "Group\Key" in the general section is seen
@@ -362,19 +482,36 @@ QByteArray IniWithValues(const QByteArray& text, const QString& group,
         }
     });
 
-    const auto endsLine = [](const QByteArray& bytes) {
-        return bytes.isEmpty() || bytes.endsWith('\n') || bytes.endsWith('\r');
-    };
+    const QByteArray newLine = LineEndOf(text);
     QByteArray added;
     for (std::size_t i = 0; i < values.size(); ++i) {
-        if (!present[i]) added += values[i].first.toUtf8() + '=' + values[i].second + '\n';
+        if (!present[i]) added += values[i].first.toUtf8() + '=' + values[i].second + newLine;
     }
-    if (sectionEnd >= 0 && !added.isEmpty()) {
-        if (!endsLine(text.left(sectionEnd))) added.prepend('\n');
-        edits.push_back({sectionEnd, sectionEnd, added});
-        std::stable_sort(edits.begin(), edits.end(),
-                         [](const Edit& a, const Edit& b) { return a.From < b.From; });
+    if (!added.isEmpty()) {
+        const QByteArray header = '[' + group.toUtf8() + ']' + newLine;
+        if (groupEnd >= 0) {
+            // The group's last line may be the text's, without its end.
+            if (!EndsLine(text.left(groupEnd))) added.prepend(newLine);
+            edits.push_back({groupEnd, groupEnd, added});
+        } else if (!lastOpen) {
+            // A section of its own at the end, after a blank line as Qt
+            // writes them.
+            QByteArray block = header + added;
+            if (!EndsLine(text)) block.prepend(newLine);
+            if (text.size() > TextStart(text) && !text.trimmed().isEmpty() && !EndsWithBlankLine(text))
+                block.prepend(newLine);
+            edits.push_back({text.size(), text.size(), block});
+        } else if (firstHeader >= 0) {
+            // The end would join the open line: before the first section.
+            edits.push_back({firstHeader, firstHeader, header + added + newLine});
+        } else {
+            // No section at all: the general lines after it go on as such.
+            const int start = TextStart(text);
+            edits.push_back({start, start, header + added + newLine + "[General]" + newLine});
+        }
     }
+    std::stable_sort(edits.begin(), edits.end(),
+                     [](const Edit& a, const Edit& b) { return a.From < b.From; });
     QByteArray result;
     int copied = 0;
     for (const Edit& edit : edits) {
@@ -383,45 +520,66 @@ QByteArray IniWithValues(const QByteArray& text, const QString& group,
         copied = edit.To;
     }
     result += text.mid(copied);
-    if (sectionEnd < 0) {
-        // A section of its own, after a blank line as Qt writes them.
-        if (!endsLine(result)) result += '\n';
-        if (!result.isEmpty()) result += '\n';
-        result += '[' + group.toUtf8() + "]\n" + added;
-    }
     return result;
 }
 
 QString ReadIniText(const QByteArray& text, const std::function<void(QSettings&)>& read)
 {
-    const int fd = memfd_create("Marevane.ini", MFD_CLOEXEC);
-    if (fd < 0) return qt_error_string(errno);
-    int error = 0;
-    for (int written = 0; written < text.size() && error == 0;) {
-        const ssize_t done =
-            write(fd, text.constData() + written, static_cast<std::size_t>(text.size() - written));
-        if (done > 0) {
-            written += static_cast<int>(done);
-        } else if (done == 0 || errno != EINTR) {
-            error = done == 0 ? ENOSPC : errno;
-        }
-    }
-    // Qt keeps a parsed file per path and parses it again only when its size
-    // or time differs; descriptors' paths come back, so each text has a time
-    // of its own.
-    static std::atomic<time_t> stamp{0};
-    const timespec times[2] = {{0, UTIME_OMIT}, {++stamp, 0}};
-    if (error == 0 && futimens(fd, times) != 0) error = errno;
-    if (error == 0) {
-        QSettings settings(QStringLiteral("/proc/self/fd/%1").arg(fd), QSettings::IniFormat);
+    // Qt's reader takes the text from a resource registered from memory:
+    // a file (or /proc/self/fd) would need /proc, room on a disk and a
+    // write that a limit on file sizes may refuse. Each text has a root of
+    // its own, so Qt never takes a parse it keeps for another one.
+    static std::atomic<quint64> texts{0};
+    const QString root = QStringLiteral("/marevane-ini-text-%1").arg(++texts);
+    const QByteArray bundle = ResourceBundle(text, QStringLiteral("Marevane.ini"));
+    const auto* data = reinterpret_cast<const uchar*>(bundle.constData());
+    if (!QResource::registerResource(data, root))
+        return QCoreApplication::translate("Marevane::IniText",
+                                           "Qt's settings reader could not be given the text");
+    QString error;
+    {
+        QSettings settings(QLatin1Char(':') + root + QStringLiteral("/Marevane.ini"), QSettings::IniFormat);
         if (settings.status() == QSettings::AccessError) {
-            error = EACCES;
+            error = QCoreApplication::translate("Marevane::IniText",
+                                                "Qt's settings reader could not open the text");
         } else {
+            // Hand-written text is UTF-8; what the game writes is escaped
+            // ASCII (Qt's writer drops characters outside the BMP when it
+            // encodes), valid UTF-8 either way.
+            settings.setIniCodec("UTF-8");
             read(settings);
         }
     }
-    close(fd);
-    return error == 0 ? QString() : qt_error_string(error);
+    QResource::unregisterResource(data, root);
+    return error;
+}
+
+IniSaveText IniTextToSave(const QByteArray& old, const QString& group, const IniValues& values, int maxSize,
+                          const std::function<bool(QSettings&, const QByteArray&)>& readsBack)
+{
+    IniSaveText save;
+    save.Text = IniWithValues(old, group, values);
+    if (save.Text.size() > maxSize) {
+        save.What = IniSaveText::TooLarge;
+        return save;
+    }
+    bool holdsValues = false;
+    save.Error =
+        ReadIniText(save.Text, [&](QSettings& settings) { holdsValues = readsBack(settings, save.Text); });
+    // Each reading on a reader of its own: Qt parses a file's sections as
+    // keys are asked for, and which of two spellings of a key wins depends
+    // on that order.
+    QVariantMap others;
+    QVariantMap othersBefore;
+    if (save.Error.isEmpty())
+        save.Error =
+            ReadIniText(save.Text, [&](QSettings& settings) { others = OtherKeys(settings, group, values); });
+    if (save.Error.isEmpty())
+        save.Error =
+            ReadIniText(old, [&](QSettings& settings) { othersBefore = OtherKeys(settings, group, values); });
+    if (save.Error.isEmpty() && (!holdsValues || !SameKeys(others, othersBefore)))
+        save.What = IniSaveText::Hides;
+    return save;
 }
 
 } // namespace Marevane

@@ -2,7 +2,9 @@
 // cut file into place when the disk is full and still reports no error,
 // and it rewrites the whole file from what it parsed, comments lost; so
 // the text is written here, line by line, and Qt only reads it, from
-// memory.
+// memory. Qt's reader is the one judge of what a text holds: the lines
+// are delimited here exactly as it delimits them, and a text is written
+// only once it has read it back.
 #pragma once
 
 #include <QByteArray>
@@ -31,19 +33,44 @@ std::optional<QString> IniStringValue(const QByteArray& text, const QString& key
 // in it marked as a string.
 QByteArray IniEscapedString(const QString& value);
 
-// `text` with each key of `values` set in `group` to its value, given as
-// it stands in the file (IniEscapedString for a string). Every line of
-// such a key takes the new value where it stands, with its spelling,
-// blanks and any comment after it; a key the text lacks is added at the
-// end of the group's first section, or in a new section at the end. All
-// else is kept byte for byte.
-QByteArray IniWithValues(const QByteArray& text, const QString& group,
-                         const std::vector<std::pair<QString, QByteArray>>& values);
+// Keys of one group with their values, each as it stands in the file
+// (IniEscapedString for a string).
+using IniValues = std::vector<std::pair<QString, QByteArray>>;
 
-// Runs `read` on Qt's settings reader over `text`, held in memory: the
-// reader never opens the file itself (it may have changed since it was
-// read, or become a pipe) and never takes a parse it keeps from another
-// text. Empty, or why the text could not be handed to Qt.
+// `text` with each key of `values` set in `group`. Every line of such a
+// key takes the new value where it stands, with its spelling, blanks and
+// any comment after it. A key the text lacks is added after the last line
+// of the group's first section; without one, a section of the group is
+// added at the end. Added lines take the text's own line end and never
+// join a line that runs on to the end (a quote left open, a backslash
+// before the end): they go before it. All else is kept byte for byte.
+QByteArray IniWithValues(const QByteArray& text, const QString& group, const IniValues& values);
+
+// Runs `read` on Qt's settings reader over `text`, held in memory (no file,
+// no /proc, nothing written), its strings read as UTF-8: the reader never
+// opens the file itself (it may have changed since it was read, or become
+// a pipe) and never takes a parse it keeps from another text. Empty, or
+// why the text could not be handed to Qt.
 QString ReadIniText(const QByteArray& text, const std::function<void(QSettings&)>& read);
+
+// The text a save writes over a file that held `old`.
+struct IniSaveText {
+    enum Outcome {
+        KeepsAll, // `old` with the values set; every other key reads as it did, every other byte stays
+        TooLarge, // that text would be larger than the most a load reads
+        Hides,    // Qt would not read that text as `old` with the values set
+    };
+    Outcome What = KeepsAll;
+    QByteArray Text; // IniWithValues(old, ...)
+    QString Error;   // Qt could not be given a text
+};
+
+// IniWithValues(old, group, values), judged by Qt's reader: `readsBack`
+// tells whether a fresh reading of a text (the caller's own load of the
+// values, given the reader and the text) gives the values as set, and
+// every other key must read as it read in `old`, by a rule that holds for
+// every value Qt stores (a NaN equals itself).
+IniSaveText IniTextToSave(const QByteArray& old, const QString& group, const IniValues& values, int maxSize,
+                          const std::function<bool(QSettings&, const QByteArray&)>& readsBack);
 
 } // namespace Marevane

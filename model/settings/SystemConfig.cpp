@@ -5,7 +5,6 @@
 
 #include <QFile>
 #include <QSettings>
-#include <QTextCodec>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -24,59 +23,6 @@ const char* const Group = "SystemConfig";
 int Percent(const QVariant& value)
 {
     return std::clamp(value.toInt(), 0, 100);
-}
-
-// Whether a line is one a settings reader takes: UTF-8 text without
-// control characters (TAB aside), shaped as a section, a comment or a key
-// with its value. Qt would read the rest as keys of odd names, or skip it
-// without always saying so.
-bool IsReadableLine(const QByteArray& line)
-{
-    QTextCodec::ConverterState state;
-    const QString text = QTextCodec::codecForName("UTF-8")->toUnicode(line.constData(), line.size(), &state);
-    if (state.invalidChars > 0 || state.remainingChars > 0) return false;
-    for (const QChar c : text) {
-        const ushort u = c.unicode();
-        if ((u < 0x20 && u != '\t') || (u >= 0x7F && u < 0xA0)) return false;
-    }
-    const QString shape = text.trimmed();
-    if (shape.isEmpty() || shape.startsWith(QLatin1Char(';')) || shape.startsWith(QLatin1Char('#')))
-        return true;
-    if (shape.startsWith(QLatin1Char('[')) && shape.endsWith(QLatin1Char(']'))) return true;
-    return shape.indexOf(QLatin1Char('=')) > 0;
-}
-
-// The lines of an ini file that can be read, as they were (line ends as
-// LF); `dropped` tells whether any other was there.
-QByteArray ReadableLines(QByteArray bytes, bool& dropped)
-{
-    dropped = false;
-    // An editor's byte order mark is no part of the first line; Qt skips it too.
-    if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
-    // Qt ends a line at CR as at LF.
-    bytes.replace("\r\n", "\n");
-    bytes.replace('\r', '\n');
-    QByteArray kept;
-    for (int start = 0; start < bytes.size();) {
-        int end = bytes.indexOf('\n', start);
-        end = end < 0 ? bytes.size() : end + 1;
-        const QByteArray line = bytes.mid(start, end - start);
-        if (IsReadableLine(line.endsWith('\n') ? line.chopped(1) : line)) {
-            kept += line;
-        } else {
-            dropped = true;
-        }
-        start = end;
-    }
-    return kept;
-}
-
-// Reading takes UTF-8 text as well as escaped characters. Writing keeps
-// the escapes: Qt's ini writer drops characters outside the BMP when it
-// encodes, and escaped text is plain ASCII, so valid UTF-8 either way.
-void ReadUtf8(QSettings& settings)
-{
-    settings.setIniCodec("UTF-8");
 }
 
 // A string value as written: Qt reads one with an unquoted comma (a path
@@ -160,7 +106,6 @@ SettingsFile ReadSettingsFile(const QString& path)
 // that is missing reads as 0, false or empty.
 void ReadKeys(QSettings& settings, const QByteArray& text, CSystemConfig& config)
 {
-    ReadUtf8(settings);
     settings.beginGroup(Group);
     config.Sound = Percent(settings.value("Sound"));
     config.BGM = Percent(settings.value("BGM"));
@@ -176,7 +121,7 @@ void ReadKeys(QSettings& settings, const QByteArray& text, CSystemConfig& config
 
 // The nine keys as the file holds them, in the order Qt's writer gave
 // them to files before.
-std::vector<std::pair<QString, QByteArray>> OwnValues(const CSystemConfig& config)
+IniValues OwnValues(const CSystemConfig& config)
 {
     const auto flag = [](bool on) { return QByteArray(on ? "true" : "false"); };
     return {
@@ -192,46 +137,18 @@ std::vector<std::pair<QString, QByteArray>> OwnValues(const CSystemConfig& confi
     };
 }
 
-// Every key of the file but the nine, with its value.
-QVariantMap OtherKeys(const QSettings& settings)
+// Whether a load of a text (Qt's reader over it, fresh) gives the settings
+// as they are: volumes as a load clamps them.
+bool ReadsAsSet(QSettings& settings, const QByteArray& text)
 {
-    QVariantMap others;
-    const std::vector<std::pair<QString, QByteArray>> own = OwnValues(CSystemConfig());
-    for (const QString& key : settings.allKeys()) {
-        const bool isOwn = std::any_of(own.begin(), own.end(), [&](const auto& value) {
-            return key == QLatin1String(Group) + QLatin1Char('/') + value.first;
-        });
-        if (!isOwn) others.insert(key, settings.value(key));
-    }
-    return others;
-}
-
-// What the next load would make of a new text.
-struct ReadBack {
-    QString Error;         // Qt could not be given the text
-    bool HoldsAll = false; // the settings as they are, and the other keys as `before` held them
-};
-
-ReadBack ReadBackOf(const QByteArray& text, const QByteArray& before)
-{
-    ReadBack check;
     CSystemConfig read;
-    QVariantMap others;
-    QVariantMap othersBefore;
-    check.Error = ReadIniText(text, [&](QSettings& settings) {
-        ReadKeys(settings, text, read);
-        others = OtherKeys(settings);
-    });
-    if (check.Error.isEmpty() && !before.isEmpty())
-        check.Error = ReadIniText(before, [&](QSettings& settings) { othersBefore = OtherKeys(settings); });
-    if (!check.Error.isEmpty()) return check;
+    ReadKeys(settings, text, read);
     const CSystemConfig& config = CSystemConfig::GetInstance();
-    check.HoldsAll =
-        read.Sound == std::clamp(config.Sound, 0, 100) && read.BGM == std::clamp(config.BGM, 0, 100) &&
-        read.SE == std::clamp(config.SE, 0, 100) && read.MuteBGM == config.MuteBGM &&
-        read.MuteSE == config.MuteSE && read.OpenGL == config.OpenGL && read.Animation == config.Animation &&
-        read.LogPath == config.LogPath && read.Language == config.Language && others == othersBefore;
-    return check;
+    return read.Sound == std::clamp(config.Sound, 0, 100) && read.BGM == std::clamp(config.BGM, 0, 100) &&
+           read.SE == std::clamp(config.SE, 0, 100) && read.MuteBGM == config.MuteBGM &&
+           read.MuteSE == config.MuteSE && read.OpenGL == config.OpenGL &&
+           read.Animation == config.Animation && read.LogPath == config.LogPath &&
+           read.Language == config.Language;
 }
 } // namespace
 
@@ -316,8 +233,8 @@ QString CIniManager::DescribeLoad(const SettingsLoadResult& result) const
             .arg(file, result.Reason);
     case SettingsLoadResult::Oversized:
         return tr("%1 was not read: at %2 bytes it is larger than any settings file (the game reads at most "
-                  "%3 bytes), so the game started on the default settings. A change of a setting replaces "
-                  "it with the settings alone.")
+                  "%3 bytes), so the game started on the default settings. A change of a setting writes "
+                  "the settings alone and keeps this file whole beside it under another name.")
             .arg(file)
             .arg(result.Size)
             .arg(MaxFileSize);
@@ -338,20 +255,21 @@ QString CIniManager::DescribeSave(const SettingsSaveResult& result) const
     switch (result.What) {
     case SettingsSaveResult::Saved:
         break;
-    case SettingsSaveResult::SavedDroppingUnreadable:
-        return tr("The settings were saved to %1. What the file held before could not be read as "
-                  "settings and is no longer in it.")
-            .arg(file);
-    case SettingsSaveResult::SavedReplacingOversized:
-        return tr("The settings were saved to %1. The file was far larger than any settings file, so "
-                  "the game did not read it and started on the default settings; what it held is no "
-                  "longer in it.")
-            .arg(file);
-    case SettingsSaveResult::SavedDroppingForeign:
-        return tr("The settings were saved to %1. With everything else the file held it would have been "
-                  "larger than the game reads (%2 bytes), so it holds the game's settings alone now.")
+    case SettingsSaveResult::SavedAloneHiding:
+        return tr("The settings were saved to %1 alone: with the other lines the file held, the game would "
+                  "not have read them back as they were set. What the file held before is kept whole in %2.")
+            .arg(file, result.KeptAs);
+    case SettingsSaveResult::SavedAloneTooLarge:
+        return tr("The settings were saved to %1 alone: with everything else the file held it would "
+                  "have been larger than the game reads (%2 bytes). What the file held before is kept "
+                  "whole in %3.")
             .arg(file)
-            .arg(MaxFileSize);
+            .arg(MaxFileSize)
+            .arg(result.KeptAs);
+    case SettingsSaveResult::SavedAloneOversized:
+        return tr("The settings were saved to %1 alone: the file was far larger than any settings file, so "
+                  "the game did not read it. What it held is kept whole in %2.")
+            .arg(file, result.KeptAs);
     case SettingsSaveResult::NotSaved:
         return tr("The settings could not be saved to %1: %2\nThe file was left as it was; the new "
                   "settings hold until the game ends.")
@@ -368,21 +286,12 @@ SettingsSaveResult CIniManager::Save()
 {
     SettingsSaveResult result;
     const QString path = GetFilePath();
-    bool dropped = false;
-    bool oversized = false;
-    QByteArray kept;
     // Unread, the file would lose every key but the nine.
     const SettingsFile old = ReadSettingsFile(path);
     switch (old.Found.What) {
     case SettingsLoadResult::Missing:
-        break;
     case SettingsLoadResult::Read:
-        kept = ReadableLines(old.Bytes, dropped);
-        // Blank lines alone are nothing to keep.
-        if (kept.trimmed().isEmpty()) kept.clear();
-        break;
     case SettingsLoadResult::Oversized:
-        oversized = true;
         break;
     case SettingsLoadResult::Folder:
         result.Reason = qt_error_string(EISDIR);
@@ -396,45 +305,59 @@ SettingsSaveResult CIniManager::Save()
     }
 
     // The nine keys take their new values where they stand; all else the
-    // file held stays as it was. The text is written here and checked by
-    // Qt's reader before it goes anywhere near the file.
-    const std::vector<std::pair<QString, QByteArray>> values = OwnValues(CSystemConfig::GetInstance());
-    QByteArray text = IniWithValues(kept, QLatin1String(Group), values);
-    // What is not the game's goes first when the whole would be more than
-    // a load reads, or would hide the settings from it (a quote left open
-    // runs on over the lines after it).
-    const bool foreign = !kept.isEmpty() && text.size() > MaxFileSize;
-    ReadBack check;
-    if (!foreign && text.size() <= MaxFileSize) check = ReadBackOf(text, kept);
-    if (check.Error.isEmpty() && !check.HoldsAll && !kept.isEmpty()) {
-        if (!foreign) dropped = true;
+    // file held stays as it was. The text is checked by Qt's reader before
+    // it goes anywhere near the file.
+    const IniValues values = OwnValues(CSystemConfig::GetInstance());
+    const bool oversized = old.Found.What == SettingsLoadResult::Oversized;
+    const IniSaveText save = oversized ? IniSaveText{}
+                                       : IniTextToSave(old.Bytes, QLatin1String(Group), values,
+                                                       static_cast<int>(MaxFileSize), ReadsAsSet);
+    if (!save.Error.isEmpty()) {
+        result.Reason = save.Error;
+        return result;
+    }
+    QByteArray text = save.Text;
+    const bool alone = oversized || save.What != IniSaveText::KeepsAll;
+    if (alone) {
         text = IniWithValues(QByteArray(), QLatin1String(Group), values);
-        if (text.size() <= MaxFileSize) check = ReadBackOf(text, QByteArray());
+        if (text.size() > MaxFileSize) {
+            result.Reason = tr("the settings alone would take %1 bytes, more than the %2 the game reads")
+                                .arg(text.size())
+                                .arg(MaxFileSize);
+            return result;
+        }
+        bool readsBack = false;
+        result.Reason =
+            ReadIniText(text, [&](QSettings& settings) { readsBack = ReadsAsSet(settings, text); });
+        if (!result.Reason.isEmpty()) return result;
+        if (!readsBack) {
+            result.Reason = tr("the new settings would not read back as they were set");
+            return result;
+        }
     }
-    if (!check.Error.isEmpty()) {
-        result.Reason = check.Error;
-        return result;
-    }
-    if (text.size() > MaxFileSize) {
-        result.Reason = tr("the settings alone would take %1 bytes, more than the %2 the game reads")
-                            .arg(text.size())
-                            .arg(MaxFileSize);
-        return result;
-    }
-    if (!check.HoldsAll) {
-        result.Reason = tr("the new settings would not read back as they were set");
-        return result;
+    // What the file held goes nowhere: it keeps a name of its own first.
+    FileKeepResult kept;
+    const bool keepOld =
+        alone && old.Found.What != SettingsLoadResult::Missing && !old.Bytes.trimmed().isEmpty();
+    if (keepOld || oversized) {
+        kept = KeepFileBeside(path);
+        if (!kept) {
+            result.Reason = tr("what the file held could not be kept beside it: %1").arg(kept.Reason);
+            return result;
+        }
     }
     const FileSaveResult saved = SaveWholeFile(path, text, FileSaveMode::Replace);
     if (!saved) {
+        if (!kept.Path.isEmpty()) unlink(QFile::encodeName(kept.Path).constData());
         result.What = saved.IsReadOnly ? SettingsSaveResult::NotSavedReadOnly : SettingsSaveResult::NotSaved;
         result.Reason = saved.Reason;
         return result;
     }
-    result.What = oversized ? SettingsSaveResult::SavedReplacingOversized
-                  : foreign ? SettingsSaveResult::SavedDroppingForeign
-                  : dropped ? SettingsSaveResult::SavedDroppingUnreadable
-                            : SettingsSaveResult::Saved;
+    result.KeptAs = kept.Path;
+    result.What = oversized                            ? SettingsSaveResult::SavedAloneOversized
+                  : !alone || kept.Path.isEmpty()      ? SettingsSaveResult::Saved
+                  : save.What == IniSaveText::TooLarge ? SettingsSaveResult::SavedAloneTooLarge
+                                                       : SettingsSaveResult::SavedAloneHiding;
     return result;
 }
 

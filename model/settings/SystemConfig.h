@@ -50,18 +50,11 @@ struct SettingsLoadResult {
 // What a save of the settings did.
 struct SettingsSaveResult {
     enum Outcome {
-        Saved,
-        // Saved; the lines of the old file that could not be read as
-        // settings (bytes of no text, lines of no ini shape: a file that is
-        // not an ini file at all) are gone from it.
-        SavedDroppingUnreadable,
-        // Saved; the old file was far larger than any settings file
-        // (CIniManager::MaxFileSize), so it was not read, and it holds the
-        // settings alone now.
-        SavedReplacingOversized,
-        // Saved; with the other groups and keys of the file it would have
-        // been larger than a load reads, so it holds the settings alone.
-        SavedDroppingForeign,
+        Saved, // the nine values set; everything else the file held is as it was
+        // Saved alone, the file as it was kept whole beside it (KeptAs):
+        SavedAloneHiding,    // with the file's other lines the game would not read the settings back
+        SavedAloneTooLarge,  // with them it would be larger than a load reads (CIniManager::MaxFileSize)
+        SavedAloneOversized, // the file was far larger than any settings file, so it was not read
         // Not saved: the file is as it was. Reason: the system's words.
         NotSaved,
         // Not saved: the file is read-only, and it is left as it was.
@@ -69,6 +62,7 @@ struct SettingsSaveResult {
     };
     Outcome What = NotSaved;
     QString Reason;
+    QString KeptAs;
     explicit operator bool() const { return What != NotSaved && What != NotSavedReadOnly; }
 };
 
@@ -93,12 +87,14 @@ class CIniManager : public QObject {
     // The description of the last load, once: the start shows it when the
     // window stands.
     QString TakeLoadNotice();
-    // Writes the nine keys, keeping the file's other groups and keys that
-    // can be read while the whole stays within MaxFileSize. The file is
-    // written whole or not at all where its folder allows (model/FileSave.h:
-    // through a link to the file it names, keeping its permissions, never
-    // over a read-only file): Qt composes the new text in a scratch copy
-    // beside the file, and the copy takes the file's place.
+    // Writes the nine keys where they stand and keeps everything else the
+    // file held: every other key as Qt reads it, every other byte. Where
+    // that text would hide the settings from the next load, or be larger
+    // than it reads, the file holds the settings alone and what it held is
+    // kept whole beside it (model/FileSave.h: KeepFileBeside), or nothing is
+    // saved. The file is written whole or not at all where its folder
+    // allows (model/FileSave.h: through a link to the file it names,
+    // keeping its permissions, never over a read-only file).
     SettingsSaveResult Save();
     // What the player is told of a save, naming the file: what became of
     // it; empty when everything was saved.

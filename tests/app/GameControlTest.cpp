@@ -221,7 +221,8 @@ TEST_F(GameControlTest, TheStartTellsWhyTheSettingsFileWasNotRead)
         notice->text(),
         QStringLiteral("%1 was not read: at 65544 bytes it is larger than any settings file (the game "
                        "reads at most 65536 bytes), so the game started on the default settings. A change "
-                       "of a setting replaces it with the settings alone.")
+                       "of a setting writes the settings alone and keeps this file whole beside it under "
+                       "another name.")
             .arg(path));
     EXPECT_EQ(CSystemConfig::GetInstance().Sound, 100);
     notice->close();

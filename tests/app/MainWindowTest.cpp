@@ -191,14 +191,17 @@ TEST_F(MainWindowTest, EachToggleWritesTheSettingsFileAtOnceAndTellsTheSound)
     }
 }
 
-// Sound > Mute with a Marevane.ini that is no ini file: before, the file
-// was rewritten while the window said it could not be saved; with a
-// read-only one, which was replaced and made writable; and on a full disk,
-// where the file was emptied without a word. The notice says what became
-// of it.
+// Sound > Mute with a Marevane.ini whose other lines hide the settings
+// from Qt's reader (a section "SystemConfig\Advanced"), which is kept whole
+// beside the settings; with a read-only one, which was replaced and made
+// writable before; and on a full disk, where the file was emptied without a
+// word. The notice says what became of it.
 TEST_F(MainWindowTest, MuteTellsWhatBecameOfASettingsFileThatCouldNotBeReadOrWritten)
 {
     const QString path = CIniManager::GetInstance().GetFilePath();
+    // Settings a hiding file cannot give back by chance (all of them off
+    // and 0 would read back from any file).
+    CSystemConfig::GetInstance() = CSystemConfig();
     const struct {
         QByteArray before;
         QFile::Permissions permissions;
@@ -206,10 +209,11 @@ TEST_F(MainWindowTest, MuteTellsWhatBecameOfASettingsFileThatCouldNotBeReadOrWri
         QByteArray after; // empty: the muted settings
         int writeError = 0;
     } table[] = {
-        {QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), QFile::ReadOwner | QFile::WriteOwner,
+        {QByteArray("[SystemConfig\\Advanced]\nK=v\n[SystemConfig]\nSound=100\n"),
+         QFile::ReadOwner | QFile::WriteOwner,
          QStringLiteral(
-             "The settings were saved to %1. What the file held before could not be read as settings "
-             "and is no longer in it.")
+             "The settings were saved to %1 alone: with the other lines the file held, the game would not "
+             "have read them back as they were set. What the file held before is kept whole in %1.old.")
              .arg(path),
          QByteArray()},
         {QByteArray("[SystemConfig]\nSound=100\n"), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther,
@@ -250,10 +254,15 @@ TEST_F(MainWindowTest, MuteTellsWhatBecameOfASettingsFileThatCouldNotBeReadOrWri
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const QByteArray text = file.readAll();
         if (row.after.isEmpty()) {
-            // The settings alone: nothing of the unreadable bytes is kept.
+            // The settings alone, and the file as it was beside them.
             EXPECT_TRUE(text.startsWith("[SystemConfig]\n")) << text.toStdString();
             EXPECT_TRUE(text.contains("\nSound=0\n")) << text.toStdString();
             EXPECT_EQ(text.count('['), 1) << text.toStdString();
+            QFile kept(path + QStringLiteral(".old"));
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            EXPECT_EQ(kept.readAll(), row.before);
+            kept.close();
+            kept.remove();
         } else {
             EXPECT_EQ(text, row.after);
         }

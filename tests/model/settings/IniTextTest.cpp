@@ -101,3 +101,45 @@ TEST(IniTextTest, ValuesAreSetInTheTextAsItIs)
         EXPECT_EQ(QtReads(after, QStringLiteral("SystemConfig/BGM")).toInt(), 7);
     }
 }
+
+// The text read from memory is read as Qt reads the same bytes from a file
+// (UTF-8): byte order marks, bytes of no text, values carried over lines,
+// sections' names with text after them, and the order Qt parses sections
+// in as keys are asked for.
+TEST(IniTextTest, TheTextReadsAsQtReadsItFromAFile)
+{
+    const QByteArray texts[] = {
+        "\xEF\xBB\xBFK=first key after a byte order mark\n[S]\nK=v\n",
+        "\xEF\xBB\xBF[SystemConfig]\r\nSound=5\r\n",
+        "[Other]\nname=\xc3\xa9t\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac\nbad=\xff\xfe bytes\n",
+        "motd=hello \\\nworld\nq=\"a\nb\" ; after\n[A] # note\nK=v\n[B] ; note\nL=w\n",
+        "[SystemConfig]\nSound=5\nBGM=7\n[SystemConfig\\Advanced]\nK=v\n",
+        "x=\"open\n[S]\nK=v\n",
+        QByteArray("nul=a\0b\nafter=1\n", 17),
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    int files = 0;
+    const auto keysAndSound = [](QSettings& settings) {
+        // The settings' key first, as a load asks for it, then every key.
+        QStringList read{settings.value(QStringLiteral("SystemConfig/Sound")).toString()};
+        for (const QString& key : settings.allKeys())
+            read << key + QLatin1Char('=') + settings.value(key).toString();
+        return read;
+    };
+    for (const QByteArray& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        const QString path = dir.filePath(QStringLiteral("text%1.ini").arg(++files));
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(text);
+        }
+        QSettings fromFile(path, QSettings::IniFormat);
+        fromFile.setIniCodec("UTF-8");
+        QStringList fromMemory;
+        EXPECT_TRUE(
+            ReadIniText(text, [&](QSettings& settings) { fromMemory = keysAndSound(settings); }).isEmpty());
+        EXPECT_EQ(fromMemory, keysAndSound(fromFile));
+    }
+}

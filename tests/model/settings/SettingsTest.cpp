@@ -5,10 +5,17 @@
 #include "tests/model/ScopedVariable.h"
 #include "tests/model/SmallDisk.h"
 
+#include <QDataStream>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPoint>
+#include <QRect>
+#include <QSettings>
+#include <QSize>
 #include <QTemporaryDir>
+#include <QVariantMap>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +31,7 @@
 #include <csignal>
 #include <functional>
 #include <future>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <random>
@@ -113,6 +121,64 @@ class SettingsTest : public ::testing::Test {
                "OpenGL=false\nSE=42\n";
     }
 
+    // Every key but the nine as Qt's own reader (UTF-8) takes it from the
+    // file, read from a copy of a path of its own: Qt keeps a parse per path.
+    QVariantMap OtherKeysQtReads(const QString& file)
+    {
+        const QString copy = dir.filePath(QStringLiteral("qt-reads-%1.ini").arg(++files));
+        EXPECT_EQ(WriteNewFile(copy, QByteArray::fromStdString(ReadFile(file))), 0);
+        QSettings qt(copy, QSettings::IniFormat);
+        qt.setIniCodec("UTF-8");
+        QVariantMap keys;
+        for (const QString& key : qt.allKeys()) {
+            if (!OwnKeys().contains(key)) keys.insert(key, qt.value(key));
+        }
+        return keys;
+    }
+    static QStringList OwnKeys()
+    {
+        QStringList keys;
+        for (const char* key :
+             {"Sound", "BGM", "SE", "MuteBGM", "MuteSE", "OpenGL", "Animation", "LogPath", "Language"})
+            keys << QStringLiteral("SystemConfig/") + QLatin1String(key);
+        return keys;
+    }
+    // Same keys, each of the same type and stored the same (a NaN is the
+    // same as itself).
+    static void ExpectSameKeys(const QVariantMap& after, const QVariantMap& before)
+    {
+        EXPECT_EQ(after.keys(), before.keys());
+        const auto stored = [](const QVariant& value) {
+            QByteArray bytes;
+            QDataStream stream(&bytes, QIODevice::WriteOnly);
+            stream << value;
+            return bytes;
+        };
+        for (auto i = before.begin(); i != before.end(); ++i) {
+            EXPECT_EQ(after.value(i.key()).userType(), i.value().userType()) << i.key().toStdString();
+            EXPECT_EQ(stored(after.value(i.key())), stored(i.value())) << i.key().toStdString();
+        }
+    }
+    // The next load of `text` reads the values Scramble() set.
+    void ExpectScrambledLoad(const std::string& text)
+    {
+        const QString saved = path;
+        UseNewFile(QByteArray::fromStdString(text));
+        config = CSystemConfig();
+        EXPECT_EQ(CIniManager::GetInstance().Load().What, SettingsLoadResult::Read);
+        EXPECT_EQ(config.Sound, 42);
+        EXPECT_EQ(config.BGM, 42);
+        EXPECT_EQ(config.SE, 42);
+        EXPECT_TRUE(config.MuteBGM);
+        EXPECT_TRUE(config.MuteSE);
+        EXPECT_FALSE(config.OpenGL);
+        EXPECT_FALSE(config.Animation);
+        EXPECT_EQ(config.LogPath, L"/var/log/battles");
+        EXPECT_EQ(config.Language, 9);
+        path = saved;
+        CIniManager::GetInstance().SetFilePath(path);
+    }
+
     QTemporaryDir dir;
     QString path;
     int files = 0;
@@ -149,6 +215,34 @@ QString TemporaryFolderThatTakesNoFile(const QString& base)
         folder += QLatin1Char('/') +
                   QString(std::min<qsizetype>(200, wanted - folder.size() - 1), QLatin1Char('d'));
     return QDir().mkpath(folder) ? folder : QString();
+}
+
+// What a child process wrote to its parent, and how it ended.
+struct ChildRun {
+    QByteArray Output;
+    int Status = 0; // as waitpid(2) gives it
+};
+
+// Runs `call` in a child process, for what holds for a whole process (a
+// limit, a signal's handling), and hands back what it answered.
+ChildRun RunInChild(const std::function<QByteArray()>& call)
+{
+    ChildRun run;
+    int channel[2];
+    if (pipe(channel) != 0) return run;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        const QByteArray answer = call();
+        _exit(write(channel[1], answer.constData(), std::size_t(answer.size())) == answer.size() ? 0 : 1);
+    }
+    close(channel[1]);
+    char bytes[256];
+    for (ssize_t got; child > 0 && (got = read(channel[0], bytes, sizeof bytes)) > 0;)
+        run.Output.append(bytes, int(got));
+    close(channel[0]);
+    if (child < 0 || waitpid(child, &run.Status, 0) != child) run.Status = -1;
+    return run;
 }
 
 // Runs `call`; when it does not end in time, blocked in open(2) on the
@@ -290,18 +384,15 @@ TEST_F(SettingsTest, ASaveSaysWhatBecameOfTheFile)
     EXPECT_TRUE(text.contains("Key=kept"));
     EXPECT_TRUE(text.contains("Sound=0"));
 
-    // A file that is no ini file at all (before, it was rewritten while the
-    // screen said the settings could not be saved): saved, and told so.
+    // A file that is no ini file at all: Qt's reader takes what it takes
+    // from it, so it is kept, and the settings go after it.
     QByteArray binary("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\x02\x80", 20);
     for (int i = 0; i < 64; ++i) binary += char(i * 37 % 256);
     UseNewFile(binary);
     saved = CIniManager::GetInstance().Save();
-    EXPECT_EQ(saved.What, SettingsSaveResult::SavedDroppingUnreadable);
-    EXPECT_TRUE(saved);
-    EXPECT_EQ(CIniManager::GetInstance().DescribeSave(saved),
-              QStringLiteral("The settings were saved to %1. What the file held before could not be read as "
-                             "settings and is no longer in it.")
-                  .arg(path));
+    EXPECT_EQ(saved.What, SettingsSaveResult::Saved);
+    EXPECT_TRUE(CIniManager::GetInstance().DescribeSave(saved).isEmpty());
+    EXPECT_EQ(ReadFile(path).rfind(binary.toStdString(), 0), 0u);
     config = CSystemConfig();
     CIniManager::GetInstance().Load();
     EXPECT_EQ(config.Sound, 0);
@@ -328,44 +419,138 @@ TEST_F(SettingsTest, ASaveSaysWhatBecameOfTheFile)
               0);
 }
 
-// What cannot be read is not kept: a binary file, or the lines of one that
-// are no ini text, are gone after a save, as the message says; what can be
-// read stays.
-TEST_F(SettingsTest, ASaveKeepsWhatCanBeReadAndNothingElse)
+// What a player or another program wrote in the file besides the nine
+// values is theirs: after a save every other key reads as Qt read it
+// before, every other byte is where it was, the new lines take the file's
+// own line end, and the next load reads what was set. Before, a value of
+// another group in any script but ASCII, a comment after a section's name
+// or a line carried on to the next one lost the file's other lines (or
+// moved keys to other groups) with a message that blamed the file; CR and
+// byte order marks went without a word.
+TEST_F(SettingsTest, ASaveKeepsEverythingTheFileHeldButTheNineValues)
 {
-    QByteArray random;
-    std::mt19937 bytes(49);
-    for (int i = 0; i < 4096; ++i) random += static_cast<char>(bytes() & 0xFF);
+    const std::string all = ScrambledKeysButSound() + "Sound=42\n";
+    const std::string allCr = QByteArray::fromStdString(all).replace('\n', '\r').toStdString();
+    const std::string allCrLf = QByteArray::fromStdString(all).replace("\n", "\r\n").toStdString();
+    const std::string ownBefore =
+        "[SystemConfig]\nAnimation=true\nBGM=80\nLanguage=0\nLogPath=\nMuteBGM=false\n"
+        "MuteSE=false\nOpenGL=true\nSE=100\nSound=100\n";
     const struct {
         const char* what;
-        QByteArray before;
+        std::string before;
         std::string after;
-        SettingsSaveResult::Outcome outcome;
     } cases[] = {
-        {"4 KB of random bytes", random, ScrambledFile(), SettingsSaveResult::SavedDroppingUnreadable},
-        {"a PNG's head", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\x02\x80", 20), ScrambledFile(),
-         SettingsSaveResult::SavedDroppingUnreadable},
-        {"lines of no ini shape and bytes of no text among readable ones",
-         "[Other]\nKey=kept\nno shape "
-         "here\n\x01\x02=bytes\nbad\xff=utf8\n[SystemConfig\n[SystemConfig]\nSound=1\n",
-         "[Other]\nKey=kept\n[SystemConfig]\nSound=42\n" + ScrambledKeysButSound(),
-         SettingsSaveResult::SavedDroppingUnreadable},
-        {"CR line ends and a byte order mark", "\xEF\xBB\xBF[Other]\r\nKey=kept\r\n",
-         "[Other]\nKey=kept\n\n" + ScrambledFile(), SettingsSaveResult::Saved},
+        {"a value of another group in another script", "[Other]\nname=\xc3\xa9\n",
+         "[Other]\nname=\xc3\xa9\n\n" + ScrambledFile()},
+        {"the window game's file: a comment, the settings, a name in another group",
+         "; my settings\n" + ownBefore + "\n[Recent]\nplayer=Zo\xc3\xab\n",
+         "; my settings\n" + ScrambledFile() + "\n[Recent]\nplayer=Zo\xc3\xab\n"},
+        {"many scripts, keys and comments of them",
+         "[Other]\nja=\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e ; "
+         "\xe3\x82\xb3\xe3\x83\xa1\nru=\xd0\x9f\xd1\x80\xd0\xb8\n"
+         "emoji=\xf0\x9f\x9a\xa2\n\xc3\xa9t\xc3\xa9=summer\n",
+         "[Other]\nja=\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e ; "
+         "\xe3\x82\xb3\xe3\x83\xa1\nru=\xd0\x9f\xd1\x80\xd0\xb8\n"
+         "emoji=\xf0\x9f\x9a\xa2\n\xc3\xa9t\xc3\xa9=summer\n\n" +
+             ScrambledFile()},
+        {"a comment after the settings' section name", "[SystemConfig] ; game settings\nSound=5\n",
+         "[SystemConfig] ; game settings\nSound=42\n" + ScrambledKeysButSound()},
+        {"text after another section's name", "[Audio] # mixer\nSound=30\nK=v\n",
+         "[Audio] # mixer\nSound=30\nK=v\n\n" + ScrambledFile()},
+        {"other comment marks", "# hash\n; semicolon\n[SystemConfig]\nSound=1 ; loud\n// slashes\n",
+         "# hash\n; semicolon\n[SystemConfig]\nSound=42 ; loud\n// slashes\n" + ScrambledKeysButSound()},
+        {"a value carried on to the next line", "motd=hello \\\nworld\n[SystemConfig]\nSound=1\n",
+         "motd=hello \\\nworld\n[SystemConfig]\nSound=42\n" + ScrambledKeysButSound()},
+        {"a value quoted over two lines", "[Other]\nK=\"a\nb\"\nL=1\n",
+         "[Other]\nK=\"a\nb\"\nL=1\n\n" + ScrambledFile()},
+        {"the settings' last line carried on to the end", "[SystemConfig]\nSound=1\nFoo=bar\\\n",
+         "[SystemConfig]\nSound=42\n" + ScrambledKeysButSound() + "Foo=bar\\\n"},
+        {"a quote left open at the end", "[Other]\nKey=\"open\n",
+         ScrambledFile() + "\n[Other]\nKey=\"open\n"},
+        {"no section, a line carried on to the end", "motd=hello \\",
+         ScrambledFile() + "\n[General]\nmotd=hello \\"},
+        {"CR LF line ends", "[Other]\r\nK=v\r\n[SystemConfig]\r\nSound=1\r\n",
+         "[Other]\r\nK=v\r\n[SystemConfig]\r\n" + allCrLf.substr(allCrLf.find("Sound")) +
+             allCrLf.substr(0, allCrLf.find("Sound"))},
+        {"CR line ends", "[Other]\rK=v\r", "[Other]\rK=v\r\r[SystemConfig]\r" + allCr},
+        {"a byte order mark", "\xEF\xBB\xBF[Other]\nK=v\n", "\xEF\xBB\xBF[Other]\nK=v\n\n" + ScrambledFile()},
+        {"a byte order mark before the settings", "\xEF\xBB\xBF[SystemConfig]\r\nSound=1\r\n",
+         "\xEF\xBB\xBF[SystemConfig]\r\nSound=42\r\n" + allCrLf.substr(0, allCrLf.find("Sound"))},
+        {"blanks and tabs around keys and values",
+         "[SystemConfig]\n\t Sound \t=\t 1 \t\n\n\n[Other]\n K = v \n",
+         "[SystemConfig]\n\t Sound \t=\t 42 \t\n" + ScrambledKeysButSound() + "\n\n[Other]\n K = v \n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        UseNewFile(QByteArray::fromStdString(c.before));
+        const QVariantMap keysBefore = OtherKeysQtReads(path);
         Scramble();
-        UseNewFile(c.before);
         const SettingsSaveResult saved = CIniManager::GetInstance().Save();
-        EXPECT_EQ(saved.What, c.outcome);
-        EXPECT_EQ(ReadFile(path), c.after);
+        EXPECT_EQ(saved.What, SettingsSaveResult::Saved) << saved.Reason.toStdString();
+        EXPECT_TRUE(CIniManager::GetInstance().DescribeSave(saved).isEmpty());
+        const std::string after = ReadFile(path);
+        EXPECT_EQ(after, c.after);
+        ExpectSameKeys(OtherKeysQtReads(path), keysBefore);
+        ExpectScrambledLoad(after);
     }
 }
 
+// A file Qt's own writer made, of settings of many types (a float NaN
+// among them, which equals nothing, itself included): every key is kept.
+// Before, the NaN made the file's other keys seem lost, and the save
+// dropped all of them.
+TEST_F(SettingsTest, AFileQtsWriterMadeOfManyTypesIsKept)
+{
+    const QString written = dir.filePath(QStringLiteral("qt-written.ini"));
+    {
+        QSettings qt(written, QSettings::IniFormat);
+        qt.setIniCodec("UTF-8");
+        qt.setValue(QStringLiteral("float"), QVariant(std::numeric_limits<float>::quiet_NaN()));
+        qt.setValue(QStringLiteral("double"), std::numeric_limits<double>::quiet_NaN());
+        qt.setValue(QStringLiteral("infinity"), -std::numeric_limits<double>::infinity());
+        qt.setValue(QStringLiteral("Window/geometry"), QRect(10, 20, 640, 480));
+        qt.setValue(QStringLiteral("Window/size"), QSize(800, 600));
+        qt.setValue(QStringLiteral("Window/position"), QPoint(-5, 7));
+        qt.setValue(QStringLiteral("Window/state"), QByteArray("\0\x01\xff raw", 7));
+        qt.setValue(QStringLiteral("Recent/files"),
+                    QStringList{QStringLiteral("a,b"), QStringLiteral("\u00e9t\u00e9")});
+        qt.setValue(QStringLiteral("Recent/mixed"), QVariantList{1, QStringLiteral("two"), 3.5});
+        qt.setValue(QStringLiteral("Recent/when"), QDateTime(QDate(2026, 12, 14), QTime(9, 36), Qt::UTC));
+        qt.setValue(QStringLiteral("Recent/at"), QStringLiteral("@sign"));
+        qt.setValue(QStringLiteral("Recent/empty"), QString());
+        qt.setValue(QStringLiteral("Recent/none"), QVariant());
+        qt.setValue(QStringLiteral("Recent/flag"), true);
+        qt.setValue(QStringLiteral("Recent/count"), 42);
+        qt.setValue(QStringLiteral("SystemConfig/Theme"), QStringLiteral("dark; with a semicolon"));
+        qt.setValue(QStringLiteral("SystemConfig/Sound"), 3);
+    }
+    QFile file(written);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    ASSERT_TRUE(before.contains("@Variant(")) << before.toStdString();
+    UseNewFile(before);
+    const QVariantMap keysBefore = OtherKeysQtReads(path);
+    ASSERT_EQ(keysBefore.size(), 16);
+    Scramble();
+    const SettingsSaveResult saved = CIniManager::GetInstance().Save();
+    EXPECT_EQ(saved.What, SettingsSaveResult::Saved) << saved.Reason.toStdString();
+    const std::string after = ReadFile(path);
+    // The value where it stands; the keys the file lacks after the
+    // section's last line.
+    const int sound = before.indexOf("Sound=3\n");
+    const int sectionEnd = before.indexOf("\n[Window]");
+    ASSERT_GT(sound, 0);
+    ASSERT_GT(sectionEnd, sound);
+    EXPECT_EQ(after, before.left(sound).toStdString() + "Sound=42\n" +
+                         before.mid(sound + 8, sectionEnd - sound - 8).toStdString() +
+                         ScrambledKeysButSound() + before.mid(sectionEnd).toStdString());
+    ExpectSameKeys(OtherKeysQtReads(path), keysBefore);
+    ExpectScrambledLoad(after);
+}
+
 // A file far larger than any settings file (a sparse 100 MB here) is not
-// read: the game starts on the defaults, and a save replaces it with the
-// settings alone and says so.
+// read: the game starts on the defaults, and a save writes the settings
+// alone, keeps the file whole under another name and says so.
 TEST_F(SettingsTest, AFileFarLargerThanAnySettingsFileIsNotRead)
 {
     UseNewFile("[SystemConfig]\nSound=7\n");
@@ -377,7 +562,8 @@ TEST_F(SettingsTest, AFileFarLargerThanAnySettingsFileIsNotRead)
         CIniManager::GetInstance().TakeLoadNotice(),
         QStringLiteral("%1 was not read: at 104857600 bytes it is larger than any settings file (the game "
                        "reads at most 65536 bytes), so the game started on the default settings. A change "
-                       "of a setting replaces it with the settings alone.")
+                       "of a setting writes the settings alone and keeps this file whole beside it under "
+                       "another name.")
             .arg(path));
     EXPECT_EQ(config.Sound, 100);
     EXPECT_EQ(config.BGM, 80);
@@ -386,14 +572,15 @@ TEST_F(SettingsTest, AFileFarLargerThanAnySettingsFileIsNotRead)
 
     Scramble();
     const SettingsSaveResult saved = CIniManager::GetInstance().Save();
-    EXPECT_EQ(saved.What, SettingsSaveResult::SavedReplacingOversized);
+    EXPECT_EQ(saved.What, SettingsSaveResult::SavedAloneOversized);
     EXPECT_TRUE(saved);
     EXPECT_EQ(ReadFile(path), ScrambledFile());
+    EXPECT_EQ(saved.KeptAs, path + QStringLiteral(".old"));
     EXPECT_EQ(CIniManager::GetInstance().DescribeSave(saved),
-              QStringLiteral("The settings were saved to %1. The file was far larger than any settings file, "
-                             "so the game did not read it and started on the default settings; what it held "
-                             "is no longer in it.")
-                  .arg(path));
+              QStringLiteral("The settings were saved to %1 alone: the file was far larger than any settings "
+                             "file, so the game did not read it. What it held is kept whole in %2.")
+                  .arg(path, saved.KeptAs));
+    EXPECT_EQ(QFileInfo(saved.KeptAs).size(), 100 * 1024 * 1024);
 
     // Up to the limit a file is read.
     UseNewFile("[SystemConfig]\nSound=7\n;" + QByteArray(CIniManager::MaxFileSize - 25, 'x') + "\n");
@@ -495,26 +682,14 @@ TEST_F(SettingsTest, TheTemporaryFolderPlaysNoPartInASave)
     // which refuses bytes as a full disk does): its own reason, not one
     // that Qt could not write. In a child, as the limit is the process's.
     UseNewFile("");
-    int channel[2];
-    ASSERT_EQ(pipe(channel), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    const ChildRun run = RunInChild([] {
         signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{16, 16};
-        const QByteArray reason = setrlimit(RLIMIT_FSIZE, &limit) == 0
-                                      ? CIniManager::GetInstance().Save().Reason.toUtf8()
-                                      : QByteArray("no limit");
-        _exit(write(channel[1], reason.constData(), std::size_t(reason.size())) == reason.size() ? 0 : 1);
-    }
-    close(channel[1]);
-    QByteArray reason;
-    char bytes[256];
-    for (ssize_t got; (got = read(channel[0], bytes, sizeof bytes)) > 0;) reason.append(bytes, int(got));
-    close(channel[0]);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        return setrlimit(RLIMIT_FSIZE, &limit) == 0 ? CIniManager::GetInstance().Save().Reason.toUtf8()
+                                                    : QByteArray("no limit");
+    });
+    EXPECT_TRUE(WIFEXITED(run.Status) && WEXITSTATUS(run.Status) == 0);
+    const QByteArray reason = run.Output;
     EXPECT_EQ(reason.toStdString(), "File too large");
 
     // The file's folder takes no new file, and the temporary folder is full
@@ -608,8 +783,8 @@ TEST_F(SettingsTest, OnlyARegularFileIsRead)
 
 // The game reads what it writes: a file at the limit that a change would
 // take past it (before: 65,544 bytes, skipped at the next start for the
-// defaults) keeps the game's settings alone and says so; a change that
-// fits keeps everything.
+// defaults) keeps the game's settings alone, the file as it was kept whole
+// beside it, and says so; a change that fits keeps everything.
 TEST_F(SettingsTest, WhatASaveWritesTheNextStartReads)
 {
     const QByteArray head("[Other]\nKey=");
@@ -628,9 +803,9 @@ TEST_F(SettingsTest, WhatASaveWritesTheNextStartReads)
     } cases[] = {
         {"the keys would take it past the limit",
          head + QByteArray(int(CIniManager::MaxFileSize) - head.size() - 1, 'x') + "\n",
-         SettingsSaveResult::SavedDroppingForeign, false},
+         SettingsSaveResult::SavedAloneTooLarge, false},
         {"a change that keeps its size", atLimit("55"), SettingsSaveResult::Saved, true},
-        {"a change that grows it by a byte", atLimit("7"), SettingsSaveResult::SavedDroppingForeign, false},
+        {"a change that grows it by a byte", atLimit("7"), SettingsSaveResult::SavedAloneTooLarge, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -645,12 +820,14 @@ TEST_F(SettingsTest, WhatASaveWritesTheNextStartReads)
         EXPECT_EQ(after.find("[Other]") != std::string::npos, c.keepsOther);
         if (!c.keepsOther) {
             EXPECT_EQ(after, ScrambledFile());
+            EXPECT_EQ(saved.KeptAs, path + QStringLiteral(".old"));
+            EXPECT_EQ(ReadFile(saved.KeptAs), c.before.toStdString());
             EXPECT_EQ(
                 CIniManager::GetInstance().DescribeSave(saved),
-                QStringLiteral("The settings were saved to %1. With everything else the file held it "
-                               "would have been larger than the game reads (65536 bytes), so it holds the "
-                               "game's settings alone now.")
-                    .arg(path));
+                QStringLiteral("The settings were saved to %1 alone: with everything else the file held "
+                               "it would have been larger than the game reads (65536 bytes). What the "
+                               "file held before is kept whole in %2.")
+                    .arg(path, saved.KeptAs));
         }
         config = CSystemConfig();
         UseNewFile(QByteArray::fromStdString(after));
@@ -734,21 +911,50 @@ TEST_F(SettingsTest, ASaveKeepsCommentsAndTheFilesOwnShape)
     EXPECT_EQ(config.LogPath, L"/var/log/battles");
 }
 
-// A text the next load would not read the settings from is never written:
-// a quote left open at the end of the file's other lines would run on
-// over the settings after it, so the settings are saved alone, as the
-// message says.
-TEST_F(SettingsTest, ASaveThatWouldHideTheSettingsWritesThemAlone)
+// Where Qt's reading of the file hides the settings whatever the game
+// writes (a section "SystemConfig\Advanced": Qt then looks for the settings'
+// keys in it alone), the file holds the settings alone, and what it held is
+// kept whole beside it, under the name the message gives; a name taken is
+// not overwritten. Where no second name can be made, nothing is saved.
+TEST_F(SettingsTest, ASaveThatWouldHideTheSettingsKeepsTheFileBesideThem)
 {
-    UseNewFile("[Other]\nKey=\"open\n");
+    const QByteArray before("; mine\n[SystemConfig]\nSound=5\n[SystemConfig\\Advanced]\nK=v\n");
+    UseNewFile(before);
+    EXPECT_EQ(CIniManager::GetInstance().Load().What, SettingsLoadResult::Read);
+    EXPECT_EQ(config.Sound, 0) << "hidden from Qt's reader";
+    const QString older = path + QStringLiteral(".old");
+    ASSERT_EQ(WriteNewFile(older, "an older one"), 0);
     Scramble();
-    const SettingsSaveResult saved = CIniManager::GetInstance().Save();
-    EXPECT_EQ(saved.What, SettingsSaveResult::SavedDroppingUnreadable);
+    SettingsSaveResult saved = CIniManager::GetInstance().Save();
+    EXPECT_EQ(saved.What, SettingsSaveResult::SavedAloneHiding);
+    EXPECT_EQ(saved.KeptAs, path + QStringLiteral(".old-2"));
+    EXPECT_EQ(
+        CIniManager::GetInstance().DescribeSave(saved),
+        QStringLiteral("The settings were saved to %1 alone: with the other lines the file held, the game "
+                       "would not have read them back as they were set. What the file held before is kept "
+                       "whole in %2.")
+            .arg(path, saved.KeptAs));
     EXPECT_EQ(ReadFile(path), ScrambledFile());
-    config = CSystemConfig();
-    CIniManager::GetInstance().Load();
-    EXPECT_EQ(config.Sound, 42);
-    EXPECT_FALSE(config.OpenGL);
+    EXPECT_EQ(ReadFile(saved.KeptAs), before.toStdString());
+    EXPECT_EQ(ReadFile(older), "an older one");
+    ExpectScrambledLoad(ReadFile(path));
+
+    // The file now reads: the next save keeps it as it is.
+    config.Sound = 43;
+    saved = CIniManager::GetInstance().Save();
+    EXPECT_EQ(saved.What, SettingsSaveResult::Saved);
+    EXPECT_TRUE(saved.KeptAs.isEmpty());
+    EXPECT_EQ(ReadFile(path), "[SystemConfig]\n" + ScrambledKeysButSound() + "Sound=43\n");
+
+    // No second name in a folder that takes no new one.
+    hold.reset();
+    const QString why = UseFileInAFolderThatTakesNoNewFile(before);
+    if (!why.isEmpty()) GTEST_SKIP() << why.toStdString();
+    saved = CIniManager::GetInstance().Save();
+    EXPECT_EQ(saved.What, SettingsSaveResult::NotSaved);
+    EXPECT_EQ(saved.Reason,
+              QStringLiteral("what the file held could not be kept beside it: Permission denied"));
+    EXPECT_EQ(ReadFile(path), before.toStdString());
 }
 
 // A load reads the bytes it found, not whatever Qt parsed before under the
@@ -769,6 +975,67 @@ TEST_F(SettingsTest, ALoadReadsTheFileAsItIsNow)
     ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
     CIniManager::GetInstance().Load();
     EXPECT_EQ(config.Sound, 22);
+}
+
+// Without /proc (a container or a chroot that has none; here the test's
+// thread sees an empty file system over it) the settings read and save as
+// anywhere. Before, Qt was handed a path under /proc: the load found no
+// file there, said it had read it and gave zeros (volumes 0, OpenGL off),
+// and every save failed.
+TEST_F(SettingsTest, TheSettingsReadAndSaveWithoutProc)
+{
+    UseNewFile("[Other]\nK=v\n[SystemConfig]\nSound=7\nOpenGL=true\n");
+    const Testing::CSmallDisk noProc(QStringLiteral("/proc"), Testing::CSmallDisk::Page);
+    if (!noProc.WhyNot().isEmpty()) GTEST_SKIP() << noProc.WhyNot().toStdString();
+    ASSERT_FALSE(QFileInfo::exists(QStringLiteral("/proc/self")));
+
+    Scramble();
+    EXPECT_EQ(CIniManager::GetInstance().Load().What, SettingsLoadResult::Read);
+    EXPECT_EQ(config.Sound, 7);
+    EXPECT_TRUE(config.OpenGL);
+    EXPECT_FALSE(config.MuteBGM);
+    EXPECT_TRUE(CIniManager::GetInstance().TakeLoadNotice().isEmpty());
+
+    Scramble();
+    const SettingsSaveResult saved = CIniManager::GetInstance().Save();
+    EXPECT_EQ(saved.What, SettingsSaveResult::Saved) << saved.Reason.toStdString();
+    EXPECT_EQ(ReadFile(path),
+              "[Other]\nK=v\n[SystemConfig]\nSound=42\nOpenGL=false\nAnimation=false\nBGM=42\n"
+              "Language=9\nLogPath=/var/log/battles\nMuteBGM=true\nMuteSE=true\nSE=42\n");
+}
+
+// Under a limit on file sizes smaller than the file (ulimit -f 1), the
+// load reads it and writes nothing; a save, in a program that takes the
+// limit's signal as an error, fails with the system's reason and leaves
+// the file as it was. Before, the load handed the text to Qt through a
+// file in memory, which the limit counts: its signal killed the game at
+// its start. In a child, as the limit is the process's.
+TEST_F(SettingsTest, UnderALimitOnFileSizesTheLoadReadsAndTheSaveSaysWhy)
+{
+    QByteArray before("; Written by hand, padded past the limit.\n");
+    while (before.size() < 1800) before += "; " + QByteArray(60, '-') + "\n";
+    before += "[SystemConfig]\nSound=7\nBGM=8\nLanguage=2\n";
+    UseNewFile(before);
+    const ChildRun run = RunInChild([] {
+        const rlimit limit{1024, 1024};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return QByteArray("no limit");
+        CSystemConfig& read = CSystemConfig::GetInstance();
+        const SettingsLoadResult loaded = CIniManager::GetInstance().Load();
+        QByteArray answer = QByteArray::number(loaded.What) + ' ' + QByteArray::number(read.Sound) + ' ' +
+                            QByteArray::number(read.BGM) + ' ' + QByteArray::number(read.Language);
+        signal(SIGXFSZ, SIG_IGN);
+        read.Sound = 42;
+        const SettingsSaveResult saved = CIniManager::GetInstance().Save();
+        return answer + ' ' + QByteArray::number(saved.What) + ' ' + saved.Reason.toUtf8();
+    });
+    ASSERT_TRUE(WIFEXITED(run.Status)) << "killed by signal " << WTERMSIG(run.Status);
+    EXPECT_EQ(run.Output.toStdString(), QStringLiteral("%1 7 8 2 %2 File too large")
+                                            .arg(SettingsLoadResult::Read)
+                                            .arg(SettingsSaveResult::NotSaved)
+                                            .toStdString());
+    EXPECT_EQ(ReadFile(path), before.toStdString());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Hidden | QDir::Files).filter(QStringLiteral(".tmp")),
+              QStringList());
 }
 
 // Whatever step of the write fails, the file is as it was and the message
