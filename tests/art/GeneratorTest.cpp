@@ -1,3 +1,4 @@
+#include "tests/FileSizeLimit.h"
 #include "tests/SanitizerReports.h"
 
 #include <QColor>
@@ -17,26 +18,17 @@ struct Outcome {
     QString errors;
 };
 
-// With `roomBlocks`, no file may grow past that many 512-byte blocks: a
-// disk with that much room left, as the generator meets it (writes past it
-// fail with "File too large").
-Outcome generate(const QStringList& args, int roomBlocks = 0)
+// With `roomBytes`, no file may grow past that many bytes: a disk with that
+// much room left, as the generator meets it (writes past it fail with "File
+// too large").
+Outcome generate(const QStringList& args, qint64 roomBytes = 0)
 {
-    QProcess process;
+    Marevane::Testing::FileSizeLimitedProcess process;
+    process.SetFileSizeLimit(roomBytes);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     process.setProcessEnvironment(env);
-    if (roomBlocks > 0) {
-        // The shell's ulimit counts 512-byte blocks; the signal the limit
-        // sends stays ignored across exec, so the write fails instead.
-        process.start("/bin/sh", QStringList{"-c",
-                                             "trap '' XFSZ; ulimit -f " + QString::number(roomBlocks) +
-                                                 " && exec \"$0\" \"$@\"",
-                                             MAREVANE_ART_EXE} +
-                                     args);
-    } else {
-        process.start(MAREVANE_ART_EXE, args);
-    }
+    process.start(MAREVANE_ART_EXE, args);
     if (!process.waitForFinished(60000)) return {};
     const QByteArray errors = process.readAllStandardError();
     EXPECT_TRUE(Marevane::Testing::NoSanitizerReports(errors.toStdString()));
@@ -116,15 +108,15 @@ TEST(Generator, ADiskWithoutRoomStopsItWithTheReasonAndLeavesNoCutFile)
 {
     QTemporaryDir out;
     ASSERT_TRUE(out.isValid());
-    constexpr int roomBlocks = 8;
-    const Outcome run = generate({"--out", out.path(), "--fonts", MAREVANE_MPLUS_DIR}, roomBlocks);
+    constexpr qint64 roomBytes = 4096;
+    const Outcome run = generate({"--out", out.path(), "--fonts", MAREVANE_MPLUS_DIR}, roomBytes);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.errors.contains(": File too large")) << run.errors.toStdString();
     QDirIterator it(out.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QFileInfo file(it.next());
         EXPECT_FALSE(file.fileName().startsWith('.')) << file.filePath().toStdString();
-        EXPECT_LT(file.size(), roomBlocks * 512) << file.filePath().toStdString();
+        EXPECT_LT(file.size(), roomBytes) << file.filePath().toStdString();
     }
 }
 

@@ -2,6 +2,7 @@
 // time on the dummy output into a capture file.
 #if defined(MAREVANE_SOUND_PLAYER)
 
+#include "tests/FileSizeLimit.h"
 #include "tests/SanitizerReports.h"
 
 #include <QFileInfo>
@@ -25,12 +26,14 @@ struct PlayerRun {
     std::vector<float> captured; // float stereo
 };
 
-// Captured into a file of a folder of its own, or into `capture`.
-PlayerRun RunPlayer(const QStringList& args, QString capture = QString())
+// Captured into a file of a folder of its own, or into `capture`; with
+// `fileSizeLimit`, no file may grow past that many bytes.
+PlayerRun RunPlayer(const QStringList& args, QString capture = QString(), qint64 fileSizeLimit = 0)
 {
     QTemporaryDir folder;
     if (capture.isEmpty()) capture = folder.filePath(QStringLiteral("capture.f32"));
-    QProcess player;
+    Marevane::Testing::FileSizeLimitedProcess player;
+    player.SetFileSizeLimit(fileSizeLimit);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("MAREVANE_AUDIO_OUTPUT"), QStringLiteral("dummy"));
     environment.insert(QStringLiteral("MAREVANE_AUDIO_CAPTURE"), capture);
@@ -82,19 +85,35 @@ TEST(SoundPlayer, PlaysTheThemeFadingInWithEffectsAndFadesOutAtTheEnd)
     EXPECT_LT(Rms(run.captured, 6.95, 0.05), 0.06 * playing);
 }
 
-// A capture the disk cannot hold (/dev/full takes nothing) is said to have
-// failed, with the system's reason, and the program does not end with the
-// status of a run that did all it was asked.
-TEST(SoundPlayer, ACaptureTheDiskCannotHoldEndsWithStatusThree)
+// A capture the disk cannot hold is said to have failed, with the system's
+// reason, and the program does not end with the status of a run that did
+// all it was asked: /dev/full takes nothing; under a file size limit of
+// 64 KB the write past it fails instead of the limit's signal ending the
+// program.
+TEST(SoundPlayer, ACaptureTheDiskCannotHoldEndsWithStatusThreeAndTheSystemsReason)
 {
-    struct stat full {};
-    if (stat("/dev/full", &full) != 0 || !S_ISCHR(full.st_mode)) GTEST_SKIP() << "no /dev/full here";
-    const PlayerRun run = RunPlayer({"--music", "1", "--seconds", "1"}, QStringLiteral("/dev/full"));
-    EXPECT_EQ(3, run.status) << run.output;
-    EXPECT_NE(
-        std::string::npos,
-        run.output.find("marevane-sound: ERROR: Capture failed (No space left on device); closing file\n"))
-        << run.output;
+    struct Case {
+        const char* what;
+        QString capture; // empty: a file of a folder of its own
+        qint64 fileSizeLimit;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a full disk", QStringLiteral("/dev/full"), 0, "No space left on device"},
+        {"a file size limit", QString(), 64 * 1024, "File too large"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        struct stat full {};
+        if (c.capture == QLatin1String("/dev/full") &&
+            (stat("/dev/full", &full) != 0 || !S_ISCHR(full.st_mode)))
+            continue; // no /dev/full here
+        const PlayerRun run = RunPlayer({"--music", "1", "--seconds", "1"}, c.capture, c.fileSizeLimit);
+        EXPECT_EQ(3, run.status) << run.output;
+        EXPECT_NE(std::string::npos, run.output.find(std::string("marevane-sound: ERROR: Capture failed (") +
+                                                     c.reason + "); closing file\n"))
+            << run.output;
+    }
 }
 
 TEST(SoundPlayer, UnknownCodesAndBadOptionsEndWithStatusTwo)

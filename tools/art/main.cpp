@@ -3,6 +3,7 @@
 //
 //   marevane-art --out DIR --fonts DIR [--sheet FILE]
 
+#include "model/FileSizeLimit.h"
 #include "tools/art/Art.h"
 #include "tools/art/Canvas.h"
 #include "tools/art/Output.h"
@@ -26,6 +27,7 @@ int fail(const QString& message)
 
 int main(int argc, char** argv)
 {
+    Marevane::IgnoreFileSizeSignal();
     // Drawing needs no display; the build machines have none.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

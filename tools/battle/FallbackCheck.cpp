@@ -5,6 +5,7 @@
 //   marevane-fallback-check [BATTLES] [FIRST-SEED]   (default 200, 1)
 #include "BattleRun.h"
 
+#include "model/FileSizeLimit.h"
 #include "model/Mission.h"
 #include "model/Random.h"
 
@@ -50,6 +51,7 @@ BattleOptions OptionsFor(std::uint32_t seed, const QString& logDir)
 
 int main(int argc, char** argv)
 {
+    IgnoreFileSizeSignal();
     const long battles = argc > 1 ? std::atol(argv[1]) : 200;
     const long first = argc > 2 ? std::atol(argv[2]) : 1;
     if (battles <= 0 || first < 0) {

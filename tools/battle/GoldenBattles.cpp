@@ -14,6 +14,7 @@
 
 #include "ai/TaskPool.h"
 #include "model/FileSave.h"
+#include "model/FileSizeLimit.h"
 #include "model/Mission.h"
 #include "model/Random.h"
 
@@ -121,6 +122,7 @@ int Usage()
 
 int main(int argc, char** argv)
 {
+    IgnoreFileSizeSignal();
     std::string mode;
     std::string path;
     std::uint32_t shard = 0;

@@ -4,6 +4,7 @@
 #include "BattleRun.h"
 #include "ToolOptions.h"
 
+#include "model/FileSizeLimit.h"
 #include "model/Random.h"
 
 #include <cstdint>
@@ -110,6 +111,7 @@ BattleOptions ParseOptions(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    IgnoreFileSizeSignal();
     try {
         const BattleOptions options = ParseOptions(argc, argv);
         const std::string problem = LogFolderProblem(options.LogDir);

@@ -2,6 +2,7 @@
 #include "ConsoleGame.h"
 
 #include "ai/ComputerPlayer.h"
+#include "model/FileSizeLimit.h"
 #include "model/Random.h"
 #include "model/settings/SystemConfig.h"
 #include "tools/console/Utf8Input.h"
@@ -148,6 +149,7 @@ std::size_t ReadStandardInput(char* bytes, std::size_t size)
 
 int main(int argc, char** argv)
 {
+    IgnoreFileSizeSignal();
     TakeStandardDescriptors();
     CatchStopSignals();
     g_inputTerminal = isatty(STDIN_FILENO) == 1;

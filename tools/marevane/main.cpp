@@ -11,6 +11,7 @@
 #include "app/SequenceManager.h"
 #include "app/Startup.h"
 #include "gui/ScreenFadeAnimation.h"
+#include "model/FileSizeLimit.h"
 #include "screens/battle/sequences/BattleScreens.h"
 #include "screens/setup/SetupScreens.h"
 
@@ -50,6 +51,7 @@ std::unique_ptr<QObject> CreateControl()
 
 int main(int argc, char** argv)
 {
+    Marevane::IgnoreFileSizeSignal();
     try {
         Marevane::StartupHooks hooks;
         hooks.createControl = CreateControl;

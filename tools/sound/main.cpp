@@ -7,6 +7,7 @@
 // renders the same sound at once, ahead of real time, into the file that
 // MAREVANE_AUDIO_CAPTURE names (raw float stereo at 48000 Hz).
 #include "audio/Log.h"
+#include "model/FileSizeLimit.h"
 #include "sound/BgmManager.h"
 #include "sound/RenderPump.h"
 #include "sound/SeManager.h"
@@ -187,6 +188,7 @@ int Play(const Options& options)
 
 int main(int argc, char** argv)
 {
+    IgnoreFileSizeSignal();
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
         std::fputs(Usage, stdout);

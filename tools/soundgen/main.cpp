@@ -5,6 +5,7 @@
 #include "SoundFiles.h"
 #include "WavFile.h"
 
+#include "model/FileSizeLimit.h"
 #include "sound/SoundTables.h"
 
 #include <chrono>
@@ -76,6 +77,7 @@ int writeSilence(const std::vector<std::string>& args)
 
 int main(int argc, char** argv)
 {
+    IgnoreFileSizeSignal();
     if (argc < 3) {
         std::fputs(kUsage, stderr);
         return 2;

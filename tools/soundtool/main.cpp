@@ -4,6 +4,7 @@
 #include "WavFile.h"
 
 #include "audio/Log.h"
+#include "model/FileSizeLimit.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -106,6 +107,7 @@ int info(const std::vector<std::string>& args)
 
 int main(int argc, char** argv)
 {
+    Marevane::IgnoreFileSizeSignal();
     Daz::Log::set(kCkLog_All, &engineLog);
     if (argc < 3) {
         std::fputs(kUsage, stderr);

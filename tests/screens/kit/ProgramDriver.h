@@ -11,6 +11,7 @@
 // QGuiApplication on the same display (see ProgramDriver::PlatformForTests).
 #pragma once
 
+#include "tests/FileSizeLimit.h"
 #include "tests/SanitizerReports.h"
 
 #include <QByteArray>
@@ -162,6 +163,7 @@ class ProgramDriver {
     ~ProgramDriver()
     {
         Kill();
+        if (m_process.FileSizeLimit() > 0) KeepOutput();
         const QString errors = FilePath(QStringLiteral("stderr.txt"));
         if (QFile::exists(errors)) {
             EXPECT_TRUE(NoSanitizerReportsIn(errors.toStdString())) << m_program.toStdString();
@@ -177,6 +179,12 @@ class ProgramDriver {
     void SetEnvironment(const QString& name, const QString& value) { m_environment[name] = value; }
     void SetIni(const QString& key, const QString& value) { m_ini[key] = value; }
     void SetArguments(const QStringList& arguments) { m_arguments = arguments; }
+    // Before Start: the whole of its ini, in place of the test's keys.
+    void SetIniText(const QByteArray& text) { m_iniText = text; }
+    // Before Start: no file the program writes may grow past `bytes` (see
+    // FileSizeLimitedProcess). Its output then comes through pipes, which
+    // the limit does not bound, and the driver writes it to the files.
+    void SetFileSizeLimit(qint64 bytes) { m_process.SetFileSizeLimit(bytes); }
 
     // Writes the folder, starts the program, finds its main window by process
     // id, focuses it and waits until it shows a settled picture.
@@ -202,13 +210,18 @@ class ProgramDriver {
         for (const auto& [key, value] : m_ini) keys[key] = value;
         QByteArray text = "[SystemConfig]\n";
         for (const auto& [key, value] : keys) text += key.toUtf8() + '=' + value.toUtf8() + '\n';
-        ini.write(text);
+        ini.write(m_iniText.isNull() ? text : m_iniText);
         ini.close();
         QDir().mkpath(m_shotFolder);
 
         m_process.setWorkingDirectory(m_folder.path());
-        m_process.setStandardErrorFile(FilePath(QStringLiteral("stderr.txt")));
-        m_process.setStandardOutputFile(FilePath(QStringLiteral("stdout.txt")));
+        if (m_process.FileSizeLimit() > 0) {
+            QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] { KeepOutput(); });
+            QObject::connect(&m_process, &QProcess::readyReadStandardError, [this] { KeepOutput(); });
+        } else {
+            m_process.setStandardErrorFile(FilePath(QStringLiteral("stderr.txt")));
+            m_process.setStandardOutputFile(FilePath(QStringLiteral("stdout.txt")));
+        }
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("MAREVANE_TIME_SCALE"), QStringLiteral("0.25"));
         environment.insert(QStringLiteral("MAREVANE_AUDIO_OUTPUT"), QStringLiteral("dummy"));
@@ -365,6 +378,17 @@ class ProgramDriver {
             .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
+    // Its top-level windows alone: the main window and the notices,
+    // questions and menus it shows, not the native views inside them. On
+    // the test's display no window manager takes them from the root window.
+    QStringList TopWindows() const
+    {
+        return XDoTool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                        QStringLiteral("--maxdepth"), QStringLiteral("1"), QStringLiteral("--pid"),
+                        QString::number(m_process.processId())})
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
     // Keys, then the window changes (by `pixels` at least) and settles; the
     // picture is saved as `shot`.
     ::testing::AssertionResult Step(const QStringList& keys, const QString& shot, int timeoutMs = 20000,
@@ -397,6 +421,19 @@ class ProgramDriver {
         if (m_process.state() != QProcess::NotRunning) {
             m_process.kill();
             m_process.waitForFinished();
+        }
+    }
+
+    // Under a file size limit, adds what came through the pipes to
+    // stdout.txt and stderr.txt.
+    void KeepOutput()
+    {
+        const std::pair<QByteArray, const char*> outputs[] = {
+            {m_process.readAllStandardOutput(), "stdout.txt"},
+            {m_process.readAllStandardError(), "stderr.txt"}};
+        for (const auto& [bytes, name] : outputs) {
+            QFile file(FilePath(QLatin1String(name)));
+            if (!bytes.isEmpty() && file.open(QIODevice::Append)) file.write(bytes);
         }
     }
 
@@ -518,9 +555,10 @@ class ProgramDriver {
     QString m_program;
     QString m_shotFolder;
     QTemporaryDir m_folder;
-    QProcess m_process;
+    FileSizeLimitedProcess m_process;
     std::map<QString, QString> m_environment;
     std::map<QString, QString> m_ini;
+    QByteArray m_iniText;
     QStringList m_arguments;
     QString m_window;
     QImage m_shown;

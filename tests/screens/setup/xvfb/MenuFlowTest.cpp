@@ -247,6 +247,99 @@ TEST(MenuFlowOpenGLTest, StartedWithoutOpenGLTheMenuTurnsItOnForTheNextScreensAn
     game.Kill();
 }
 
+// A settings file of about 1,800 bytes: the game's nine keys amid notes of
+// the player's, which a save keeps.
+QByteArray PaddedIni(const QString& logFolder)
+{
+    QByteArray text = "; The settings of Marevane. The game rewrites the keys of [SystemConfig]\n"
+                      "; when a setting changes in its menus, and keeps every other line of this\n"
+                      "; file as it stands: these notes, and the group below.\n"
+                      ";\n"
+                      "; Sound, BGM and SE are volumes from 0 to 100; MuteBGM, MuteSE, OpenGL and\n"
+                      "; Animation are true or false; LogPath is the folder of the battle logs.\n"
+                      "[SystemConfig]\n"
+                      "Sound=0\nBGM=0\nSE=0\nMuteBGM=true\nMuteSE=true\nOpenGL=true\nAnimation=true\n"
+                      "LogPath=" +
+                      logFolder.toUtf8() + "\nLanguage=1\n\n[Notes]\n";
+    for (int line = 1; text.size() < 1800; ++line)
+        text += "Note" + QByteArray::number(line).rightJustified(2, '0') +
+                "=kept by every save of the settings\n";
+    return text;
+}
+
+// Under a 1 KB limit on file size (as `ulimit -f 1` sets), in a folder
+// whose settings file is larger: the game starts (its OpenGL driver's
+// shader cache, new in the program's own folder, cannot be written either)
+// and shows its title; a setting changed from the menu cannot be saved, and
+// the notice says why in the system's words, the file left byte for byte.
+TEST(MenuFlowFileSizeLimitTest, TheGameStartsAndAChangedSettingIsToldUnsavedWithTheReasonAndTheFileKept)
+{
+    ProgramDriver game{QStringLiteral(MAREVANE_PROGRAM),
+                       QStringLiteral(MAREVANE_SHOT_DIR "/file-size-limit")};
+    const QByteArray ini = PaddedIni(game.LogFolder());
+    ASSERT_GT(ini.size(), 1024);
+    game.SetIniText(ini);
+    game.SetFileSizeLimit(1024);
+    // The OpenGL driver's shader cache goes to the program's own XDG cache,
+    // new, so that the start writes to it rather than to the tests' shared one.
+    game.SetEnvironment(QStringLiteral("MESA_SHADER_CACHE_DIR"), QString());
+    game.SetEnvironment(QStringLiteral("MESA_SHADER_CACHE_DISABLE"), QString());
+    ASSERT_TRUE(game.Start()) << game.StandardError().toStdString();
+    game.Shot(QStringLiteral("01-title"));
+    EXPECT_GE(WarmShare(game.Shown()), 1) << "not the title";
+    // A notice the start gave about the settings it read is closed first.
+    for (const QString& window : game.TopWindows()) {
+        if (window == game.Window()) continue;
+        game.Focus(window);
+        game.Keys({QStringLiteral("Return")});
+        ASSERT_TRUE(WaitForProgram([&] { return !game.TopWindows().contains(window); }, 10000));
+    }
+    game.Focus();
+    ASSERT_TRUE(game.WaitForSettled());
+
+    // Graphics > Enable Animation: the notice comes as a window of its own,
+    // one the menu's was not.
+    const int windows = static_cast<int>(game.TopWindows().size());
+    ASSERT_TRUE(game.Step({QStringLiteral("alt+g")}, QStringLiteral("02-graphics-menu"), 20000, 200));
+    QStringList withMenu;
+    ASSERT_TRUE(WaitForProgram(
+        [&] {
+            withMenu = game.TopWindows();
+            return withMenu.size() > windows;
+        },
+        10000));
+    game.Keys({QStringLiteral("a")});
+    QString notice;
+    const bool shown = WaitForProgram(
+        [&] {
+            notice.clear();
+            for (const QString& window : game.TopWindows())
+                if (!withMenu.contains(window)) notice = window;
+            return !notice.isEmpty() && IsPainted(game.Grab(notice));
+        },
+        20000);
+    game.Grab(notice.isEmpty() ? game.Window() : notice).save(game.ShotPath(QStringLiteral("03-notice")));
+    ASSERT_TRUE(shown) << game.StandardError().toStdString();
+    // Its text as the program wrote it to its error output.
+    ASSERT_TRUE(WaitForProgram(
+        [&] { return game.StandardError().contains(QLatin1String("could not be saved")); }, 10000));
+    const QStringList told =
+        game.StandardError().split(QLatin1Char('\n')).filter(QStringLiteral("could not be saved"));
+    ASSERT_EQ(told.size(), 1) << game.StandardError().toStdString();
+    EXPECT_TRUE(told.front().contains(QLatin1String(": File too large"))) << told.front().toStdString();
+
+    EXPECT_EQ(game.Process().state(), QProcess::Running);
+    QFile file(game.FilePath(QStringLiteral("Marevane.ini")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), ini);
+    // No temporary file of the save is left beside it.
+    QStringList files = QDir(game.Folder()).entryList(QDir::Files | QDir::Hidden);
+    files.removeAll(QStringLiteral("stderr.txt"));
+    files.removeAll(QStringLiteral("stdout.txt"));
+    EXPECT_EQ(files, QStringList{QStringLiteral("Marevane.ini")}) << files.join(' ').toStdString();
+    EXPECT_TRUE(game.StandardErrorFaults().isEmpty()) << game.StandardError().toStdString();
+}
+
 // Drives a tiny program in the game's place that writes `errorLine` to its
 // error output and ends, without a window.
 void DriveProgramThatWrites(const char* errorLine)
