@@ -287,7 +287,11 @@ TEST(MenuFlowFileSizeLimitTest, TheGameStartsAndAChangedSettingIsToldUnsavedWith
     ASSERT_TRUE(game.Start()) << game.StandardError().toStdString();
     game.Shot(QStringLiteral("01-title"));
     EXPECT_GE(WarmShare(game.Shown()), 1) << "not the title";
-    // A notice the start gave about the settings it read is closed first.
+    // The settings are read under the limit (before, handing them to Qt
+    // wrote them to a file in memory, which the limit refused); any other
+    // notice of the start is closed first.
+    EXPECT_FALSE(game.StandardError().contains(QLatin1String("could not be read")))
+        << game.StandardError().toStdString();
     for (const QString& window : game.TopWindows()) {
         if (window == game.Window()) continue;
         game.Focus(window);
