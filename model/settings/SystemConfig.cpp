@@ -337,9 +337,10 @@ SettingsSaveResult CIniManager::Save()
     }
     // What the file held goes nowhere: it keeps a name of its own first.
     FileKeepResult kept;
-    const bool keepOld =
-        alone && old.Found.What != SettingsLoadResult::Missing && !old.Bytes.trimmed().isEmpty();
-    if (keepOld || oversized) {
+    // Blank lines alone are nothing to keep.
+    const bool keepOld = alone && old.Found.What != SettingsLoadResult::Missing &&
+                         (oversized || !old.Bytes.trimmed().isEmpty());
+    if (keepOld) {
         kept = KeepFileBeside(path);
         if (!kept) {
             result.Reason = tr("what the file held could not be kept beside it: %1").arg(kept.Reason);
