@@ -138,13 +138,15 @@ void CBattleResultScene::CenterButtonBar(qreal x)
 
 void CBattleResultScene::FocusFirstChoice()
 {
-    for (CPushButton* button : {m_nextStageButton, m_replayButton, m_exitButton}) {
-        if (!IsButtonShown(button) || !button->isEnabled() || button->graphicsProxyWidget() == nullptr)
-            continue;
-        setFocusItem(button->graphicsProxyWidget(), Qt::OtherFocusReason);
-        button->setFocus(Qt::OtherFocusReason);
-        return;
-    }
+    // A Return meant for the battle's last prompt often lands here as the
+    // screen appears: on the toggle it loses nothing, and the toggle is
+    // never hidden or shut ("Save Log" is shut once used, which hands the
+    // focus on to Replay). The other choices follow in the row's Tab order.
+    QGraphicsProxyWidget* proxy = m_toggleButton->graphicsProxyWidget();
+    if (proxy == nullptr) return;
+    if (CGameView* view = GetView()) view->setFocus(Qt::OtherFocusReason);
+    setFocusItem(proxy, Qt::OtherFocusReason);
+    m_toggleButton->setFocus(Qt::OtherFocusReason);
 }
 
 void CBattleResultScene::SetTurnManager(CTurnManager* pTurnManager)

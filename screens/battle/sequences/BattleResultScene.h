@@ -52,8 +52,8 @@ class CBattleResultScene : public CGameScene {
     // isShown: a next stage exists; isNextStage: it may be played now (won
     // and not watching). Outside arcade mode only "Replay" shows.
     void ShowStageButtons(bool isShown, bool isNextStage);
-    // The focus to the first choice the player can make: Next Stage, else
-    // Replay, else Exit.
+    // The keyboard to the view and its focus to the statistics toggle, the
+    // first button of the row and the one choice that loses nothing.
     void FocusFirstChoice();
 
     const QRect& GetArea() const { return m_area; }

@@ -1,12 +1,15 @@
 // The battle's end in the screen flow: replay, exit and next stage without
 // a network, the stage buttons of an arcade run, the win read from this
-// battle's victory mark, delayed steps that the user can leave behind, and
-// a choice made twice within one screen change.
+// battle's victory mark, delayed steps that the user can leave behind, a
+// choice made twice within one screen change, and a Return meant for the
+// battle that lands on the result.
 #include "gui/ScreenTiming.h"
 #include "gui/TextItems.h"
 #include "gui/Widgets.h"
 #include "model/ScreenCodes.h"
 #include "tests/screens/battleend/FlowFixture.h"
+
+#include <QtTest/qtestkeyboard.h>
 
 using namespace Marevane;
 using namespace Marevane::Testing;
@@ -21,7 +24,7 @@ TEST_F(BattleEndTest, ReplayGoesBackToTheFleetFormationAfterItsMessage)
     EndBattle();
     ASSERT_EQ(Current(), end);
     EXPECT_TRUE(Logged("PlayBgmOnce 11"));
-    EXPECT_TRUE(ResultScene()->GetReplayButton()->hasFocus());
+    EXPECT_TRUE(ResultScene()->GetToggleButton()->hasFocus());
 
     ResultScene()->GetReplayButton()->click();
     EXPECT_EQ(Message(),
@@ -97,7 +100,7 @@ TEST_F(BattleEndTest, NextStageTellsTheStageScreenThatTheStageWasWonOnce)
     StartArcadeStage(2);
     EndBattle();
     ASSERT_TRUE(ResultScene()->IsNextStageShown());
-    EXPECT_TRUE(ResultScene()->GetNextStageButton()->hasFocus());
+    EXPECT_TRUE(ResultScene()->GetToggleButton()->hasFocus());
     // Twice within one screen change: the stage screen hears it once, and
     // nothing below it is left.
     end->Update(ScreenCode::Forward);
@@ -106,6 +109,69 @@ TEST_F(BattleEndTest, NextStageTellsTheStageScreenThatTheStageWasWonOnce)
     EXPECT_EQ(arcade->updates, std::vector<MessageCode>{30});
     EXPECT_EQ(Manager()->GetSequenceCount(), 2);
     EXPECT_EQ(turnManager.resets, 1);
+}
+
+// A player pressing Return through the battle's prompts lands one on the
+// result as it appears: it stays, its log not yet saved, whatever buttons
+// it shows. Each choice is still reached with Tab and a Return there does
+// what it did.
+TEST_F(BattleEndTest, AStrayReturnKeepsTheResultAndTabReachesTheChoices)
+{
+    const struct {
+        const char* name;
+        std::uint32_t stage; // none in a versus battle
+        bool isWon;
+        CPushButton* (CBattleResultScene::*choice)() const;
+        int destination;
+    } cases[] = {
+        {"versus lost", 0, false, &CBattleResultScene::GetReplayButton, SequenceType::FleetFormation},
+        {"versus won", 0, true, &CBattleResultScene::GetExitButton, SequenceType::Title},
+        {"arcade lost, stages left", 2, false, &CBattleResultScene::GetReplayButton,
+         SequenceType::FleetFormation},
+        {"arcade won, stages left", 3, true, &CBattleResultScene::GetNextStageButton,
+         SequenceType::ArcadeStage},
+        {"arcade's last stage won", 5, true, &CBattleResultScene::GetExitButton, SequenceType::Credits},
+    };
+    const auto press = [this](Qt::Key key) {
+        QTest::keyClick(ResultScene()->GetView(), key);
+        Settle();
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        Units()->Clear();
+        Rules()->SetRule(GameModeVersus | GameModeSingle, MapPos(5, 5));
+        MakeSides(row.isWon);
+        if (row.stage != 0) StartArcadeStage(row.stage);
+        EndBattle();
+        ASSERT_EQ(Current(), end);
+        CBattleResultScene* scene = ResultScene();
+        EXPECT_EQ(QApplication::focusWidget(), scene->GetView());
+        EXPECT_TRUE(scene->GetToggleButton()->hasFocus());
+
+        press(Qt::Key_Return);
+        // A choice would have left by now, its message's delay over.
+        ASSERT_TRUE(WaitUntil([this] { return end.isNull() || !end->IsStepPending(); }));
+        ASSERT_TRUE(Idle());
+        ASSERT_EQ(Current(), end);
+        EXPECT_FALSE(end->IsLeaving());
+        EXPECT_EQ(turnManager.resets, 0);
+        // The key reached the screen: it showed every play's statistics.
+        EXPECT_TRUE(scene->IsAllPlayShown());
+        for (CPushButton* button : {scene->GetReplayButton(), scene->GetNextStageButton(),
+                                    scene->GetExitButton(), scene->GetSaveLogButton()})
+            EXPECT_TRUE(button->isEnabled()) << button->text().toStdString();
+        EXPECT_EQ(scene->GetSaveLogButton()->text(), QStringLiteral("Save Log"));
+
+        CPushButton* choice = (scene->*row.choice)();
+        for (int tabs = 0; tabs < 5 && !choice->hasFocus(); ++tabs) press(Qt::Key_Tab);
+        ASSERT_TRUE(choice->hasFocus()) << choice->text().toStdString();
+        press(Qt::Key_Return);
+        ASSERT_TRUE(WaitForType(row.destination));
+        EXPECT_EQ(turnManager.resets, 1);
+        turnManager.resets = 0;
+        Manager()->ReturnTo(0);
+        ASSERT_TRUE(WaitForType(SequenceType::Title));
+    }
 }
 
 TEST_F(BattleEndTest, TheWinIsThisBattlesVictoryMarkNotAnEarlierOne)

@@ -347,47 +347,89 @@ TEST_F(ResultSceneTest, TogglingTwiceComesBackToThisBattlesStatistics)
     EXPECT_EQ(firstValue(), QStringLiteral("2 times"));
 }
 
-TEST_F(ResultSceneTest, TheFirstChoiceHasTheFocusAndTabWalksTheShownButtons)
+// The first focus is the statistics toggle, so a Return meant for the
+// battle's last prompt leaves the result and its unsaved log on screen in
+// every row of buttons; Tab walks the row as it stands, into sight.
+TEST_F(ResultSceneTest, TheToggleHasTheFirstFocusAndTabWalksTheShownButtons)
 {
     MakeBattle(4);
     LogOneMove();
     CBattleResultView view(&scene);
     ShowForTheKeyboard(view);
-    scene.FocusFirstChoice();
-    Settle();
-    EXPECT_TRUE(scene.GetReplayButton()->hasFocus());
-
+    using Getter = CPushButton* (CBattleResultScene::*)() const;
+    const Getter toggle = &CBattleResultScene::GetToggleButton;
+    const Getter save = &CBattleResultScene::GetSaveLogButton;
+    const Getter replay = &CBattleResultScene::GetReplayButton;
+    const Getter next = &CBattleResultScene::GetNextStageButton;
+    const Getter exit = &CBattleResultScene::GetExitButton;
+    const struct {
+        const char* name;
+        bool isArcade;
+        bool isWatching;
+        bool isShown;
+        bool isNextStage;
+        std::vector<Getter> row;
+    } cases[] = {
+        {"versus", false, false, true, false, {toggle, save, replay, exit}},
+        {"watching", false, true, true, false, {toggle, save, replay, exit}},
+        {"arcade lost, stages left", true, false, true, false, {toggle, save, replay, exit}},
+        {"arcade won, stages left", true, false, true, true, {toggle, save, next, exit}},
+        {"arcade's last stage", true, false, false, true, {toggle, save, exit}},
+    };
     const auto tab = [&view](Qt::KeyboardModifiers modifiers) {
         QTest::keyClick(&view, Qt::Key_Tab, modifiers);
         Settle();
     };
-    // The buttons stand below the fold; the keyboard brings them into sight.
-    ASSERT_EQ(view.verticalScrollBar()->value(), 0);
-    ASSERT_GT(view.verticalScrollBar()->maximum(), 0);
-    tab(Qt::NoModifier);
-    EXPECT_TRUE(scene.GetExitButton()->hasFocus()); // Next Stage is not shown
-    EXPECT_TRUE(view.mapToScene(view.viewport()->rect())
-                    .boundingRect()
-                    .contains(scene.GetExitButton()->graphicsProxyWidget()->sceneBoundingRect()));
-    tab(Qt::ShiftModifier);
-    EXPECT_TRUE(scene.GetReplayButton()->hasFocus());
-    tab(Qt::ShiftModifier);
-    EXPECT_TRUE(scene.GetSaveLogButton()->hasFocus());
-    tab(Qt::ShiftModifier);
-    EXPECT_TRUE(scene.GetToggleButton()->hasFocus());
-    tab(Qt::NoModifier);
-    EXPECT_TRUE(scene.GetSaveLogButton()->hasFocus());
+    const auto seen = [&view] { return view.mapToScene(view.viewport()->rect()).boundingRect(); };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        choices.clear();
+        scene.SetArcadeMode(row.isArcade);
+        scene.SetWatchMode(row.isWatching);
+        scene.SetTurnManager(&turnManager);
+        scene.ShowStageButtons(row.isShown, row.isNextStage);
+        view.verticalScrollBar()->setValue(0);
+        scene.FocusFirstChoice();
+        Settle();
+        EXPECT_EQ(QApplication::focusWidget(), &view);
+        ASSERT_TRUE(scene.GetToggleButton()->hasFocus());
 
-    // In an arcade run won with stages left, Next Stage comes first.
-    scene.SetArcadeMode(true);
+        QTest::keyClick(&view, Qt::Key_Return);
+        Settle();
+        EXPECT_TRUE(Choices().empty());
+        EXPECT_TRUE(AreChoicesEnabled());
+        EXPECT_TRUE(scene.IsAllPlayShown());
+        EXPECT_TRUE(scene.GetSaveLogButton()->isEnabled());
+        EXPECT_EQ(scene.GetSaveLogButton()->text(), QStringLiteral("Save Log"));
+        EXPECT_TRUE(scene.GetToggleButton()->hasFocus());
+
+        // The buttons stand below the fold; the keyboard brings them into sight.
+        ASSERT_GT(view.verticalScrollBar()->maximum(), 0);
+        for (std::size_t i = 1; i < row.row.size(); ++i) {
+            tab(Qt::NoModifier);
+            CPushButton* button = (scene.*row.row[i])();
+            EXPECT_TRUE(button->hasFocus()) << button->text().toStdString();
+            EXPECT_TRUE(seen().contains(button->graphicsProxyWidget()->sceneBoundingRect()))
+                << button->text().toStdString();
+        }
+        for (std::size_t i = row.row.size() - 1; i > 0; --i) {
+            tab(Qt::ShiftModifier);
+            CPushButton* button = (scene.*row.row[i - 1])();
+            EXPECT_TRUE(button->hasFocus()) << button->text().toStdString();
+        }
+        EXPECT_TRUE(Choices().empty());
+    }
+    SaveScreenRender(view, QStringLiteral("battleend/result-first-focus"));
+
+    // Space takes the choice Tab reached.
     scene.ShowStageButtons(true, true);
     scene.FocusFirstChoice();
-    Settle();
-    EXPECT_TRUE(scene.GetNextStageButton()->hasFocus());
+    tab(Qt::NoModifier);
+    tab(Qt::NoModifier);
+    ASSERT_TRUE(scene.GetNextStageButton()->hasFocus());
     QTest::keyClick(&view, Qt::Key_Space);
     Settle();
     EXPECT_EQ(Choices(), std::vector<MessageCode>{30});
-
     SaveScreenRender(view, QStringLiteral("battleend/result-arcade-won"));
 }
 
@@ -398,7 +440,7 @@ TEST_F(ResultSceneTest, TheButtonWithTheFocusIsFramedAndItsLabelStaysPut)
     view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
     scene.FocusFirstChoice();
     Settle();
-    ASSERT_TRUE(scene.GetReplayButton()->hasFocus());
+    ASSERT_TRUE(scene.GetToggleButton()->hasFocus());
 
     const QColor frame(210, 225, 255);
     const auto area = [&view](CPushButton* button) {
@@ -412,22 +454,25 @@ TEST_F(ResultSceneTest, TheButtonWithTheFocusIsFramedAndItsLabelStaysPut)
             for (int x = 0; x < picture.width(); ++x) count += picture.pixelColor(x, y) == frame ? 1 : 0;
         return count;
     };
-    const QRect replay = area(scene.GetReplayButton());
+    const QRect toggle = area(scene.GetToggleButton());
     const QImage focused = RenderScreen(view);
-    SaveScreenRender(focused, QStringLiteral("battleend/result-focus-replay"));
+    SaveScreenRender(focused, QStringLiteral("battleend/result-focus-toggle"));
     QTest::keyClick(&view, Qt::Key_Tab);
     Settle();
-    ASSERT_TRUE(scene.GetExitButton()->hasFocus());
-    ASSERT_EQ(area(scene.GetReplayButton()), replay);
+    ASSERT_TRUE(scene.GetSaveLogButton()->hasFocus());
+    ASSERT_EQ(area(scene.GetToggleButton()), toggle);
     const QImage unfocused = RenderScreen(view);
-    SaveScreenRender(unfocused, QStringLiteral("battleend/result-focus-exit"));
+    SaveScreenRender(unfocused, QStringLiteral("battleend/result-focus-save-log"));
 
-    // A frame around the whole button, none without the focus.
-    EXPECT_GT(framePixels(focused.copy(replay)), replay.width());
-    EXPECT_EQ(framePixels(unfocused.copy(replay)), 0);
-    EXPECT_GT(framePixels(unfocused.copy(area(scene.GetExitButton()))), 0);
+    // A frame around the whole button, none without the focus: as the
+    // screen appears only the toggle has one.
+    EXPECT_GT(framePixels(focused.copy(toggle)), toggle.width());
+    for (CPushButton* other : {scene.GetSaveLogButton(), scene.GetReplayButton(), scene.GetExitButton()})
+        EXPECT_EQ(framePixels(focused.copy(area(other))), 0) << other->text().toStdString();
+    EXPECT_EQ(framePixels(unfocused.copy(toggle)), 0);
+    EXPECT_GT(framePixels(unfocused.copy(area(scene.GetSaveLogButton()))), 0);
     // Inside the frame and its rounded corners the button looks as it did.
-    const QRect inside = replay.adjusted(4, 4, -4, -4);
+    const QRect inside = toggle.adjusted(4, 4, -4, -4);
     EXPECT_EQ(focused.copy(inside), unfocused.copy(inside));
 }
 
