@@ -1021,14 +1021,6 @@ The game started on the default settings.</source>
         <translation>通常のファイルではありません</translation>
     </message>
     <message>
-        <source>the settings alone would take %1 bytes, more than the %2 the game reads</source>
-        <translation>設定だけでも %1 バイトとなり、ゲームが読み込める %2 バイトを超えます</translation>
-    </message>
-    <message>
-        <source>the new settings would not read back as they were set</source>
-        <translation>新しい設定は、設定したとおりに読み戻せません</translation>
-    </message>
-    <message>
         <source>%1 was not read: at %2 bytes it is larger than any settings file (the game reads at most %3 bytes), so the game started on the default settings. A change of a setting writes the settings alone and keeps this file whole beside it under another name.</source>
         <translation>%1 は読み込みませんでした: %2 バイトあり、設定ファイルとしては大きすぎます（ゲームが読み込むのは %3 バイトまでです）。ゲームは初期設定で始まりました。設定を変更すると、設定だけを書き込み、このファイルはそのまま別の名前で隣に残します。</translation>
     </message>
@@ -1047,6 +1039,34 @@ The game started on the default settings.</source>
     <message>
         <source>what the file held could not be kept beside it: %1</source>
         <translation>ファイルの内容を隣に残せませんでした: %1</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; in group &quot;%2&quot;</source>
+        <translation>グループ「%2」のキー「%1」</translation>
+    </message>
+    <message>
+        <source>, </source>
+        <translation>、</translation>
+    </message>
+    <message>
+        <source>%1 and %2 more</source>
+        <translation>%1 ほか %2 件</translation>
+    </message>
+    <message>
+        <source>%1 holds values the game could not read: %2. Each reads as if it were missing; the rest of the file was read.</source>
+        <translation>%1 にはゲームが読み込めない値があります: %2。それぞれ値がないものとして扱い、ファイルのほかの部分は読み込みました。</translation>
+    </message>
+    <message>
+        <source>The settings were saved to %1. The old value of %2 ran over more than one line, and those lines went with it. What the file held before is kept whole in %3.</source>
+        <translation>設定を %1 に保存しました。%2 の以前の値は複数の行にまたがっていたため、それらの行も置き換わりました。以前の内容はそのまま %3 に残してあります。</translation>
+    </message>
+    <message>
+        <source>The settings were saved to %1 alone: the game could not read the file as it was (%2). What it held is kept whole in %3.</source>
+        <translation>設定だけを %1 に保存しました: ゲームは元のファイルを読み込めませんでした（%2）。その内容はそのまま %3 に残してあります。</translation>
+    </message>
+    <message>
+        <source>%1 holds values the game could not read: %2. Each reads as if it were missing; their lines were kept as they were.</source>
+        <translation>%1 にはゲームが読み込めない値があります: %2。それぞれ値がないものとして扱い、それらの行はそのまま残しました。</translation>
     </message>
 </context>
 <context>
@@ -2511,12 +2531,28 @@ It goes back to previous process....</source>
 <context>
     <name>Marevane::IniText</name>
     <message>
-        <source>Qt&apos;s settings reader could not be given the text</source>
-        <translation>Qt の設定の読み込みにテキストを渡せませんでした</translation>
+        <source>the settings text could not be put in memory for reading</source>
+        <translation>設定の内容を読み込むためにメモリーに置けませんでした</translation>
     </message>
     <message>
-        <source>Qt&apos;s settings reader could not open the text</source>
-        <translation>Qt の設定の読み込みでテキストを開けませんでした</translation>
+        <source>the settings text could not be opened for reading</source>
+        <translation>設定の内容を読み込むために開けませんでした</translation>
+    </message>
+    <message>
+        <source>the settings text asks for more memory than there is</source>
+        <translation>設定の内容が、使えるメモリーを超える量を求めています</translation>
+    </message>
+    <message>
+        <source>the settings text could not be read</source>
+        <translation>設定の内容を読み込めませんでした</translation>
+    </message>
+    <message>
+        <source>the settings alone would take %1 bytes, more than the %2 the game reads</source>
+        <translation>設定だけでも %1 バイトとなり、ゲームが読み込める %2 バイトを超えます</translation>
+    </message>
+    <message>
+        <source>the new settings would not read back as they were set</source>
+        <translation>新しい設定は、設定したとおりに読み戻せません</translation>
     </message>
 </context>
 <context>

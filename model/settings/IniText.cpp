@@ -1,5 +1,7 @@
 #include "model/settings/IniText.h"
 
+#include "model/settings/IniTypedValue.h"
+
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QHashFunctions>
@@ -11,6 +13,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <exception>
+#include <new>
+#include <utility>
 
 namespace Marevane {
 
@@ -113,16 +118,16 @@ QString UnescapedKey(const QByteArray& key)
     return result;
 }
 
-// The same key however many slashes join or surround its parts.
-QString NormalizedKey(const QString& key)
+uint HexDigit(char c)
 {
-    return key.split(QLatin1Char('/'), Qt::SkipEmptyParts).join(QLatin1Char('/'));
+    return static_cast<uint>(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
 }
 
 // A value as Qt unescapes a string, commas kept: leading blanks skipped,
 // trailing ones cut unless the value was quoted, a closing quote skips the
-// blanks after it; C escapes, \x hex and octal; UTF-8 text.
-QString UnescapedString(const QByteArray& raw)
+// blanks after it; C escapes, \x hex and octal (their bits beyond 16 lost
+// as Qt loses them); UTF-8 text. Typed values keep their marks.
+QString QtUnescaped(const QByteArray& raw)
 {
     static const char escapes[][2] = {{'a', '\a'}, {'b', '\b'},  {'f', '\f'}, {'n', '\n'},
                                       {'r', '\r'}, {'t', '\t'},  {'v', '\v'}, {'"', '"'},
@@ -138,7 +143,7 @@ QString UnescapedString(const QByteArray& raw)
         while (i < size && (raw.at(i) == ' ' || raw.at(i) == '\t')) ++i;
     };
     const auto flush = [&] {
-        result += QString::fromUtf8(run);
+        result += QString::fromUtf8(run.constData(), run.size());
         run.clear();
     };
     skipBlanks();
@@ -167,10 +172,11 @@ QString UnescapedString(const QByteArray& raw)
             }
         }
         if (!known && e == 'x') {
-            int end = i;
-            while (end < size && std::isxdigit(static_cast<unsigned char>(raw.at(end)))) ++end;
-            if (end > i) result += QChar(static_cast<ushort>(raw.mid(i, end - i).toUInt(nullptr, 16)));
-            i = end;
+            const int start = i;
+            uint code = 0;
+            for (; i < size && std::isxdigit(static_cast<unsigned char>(raw.at(i))); ++i)
+                code = (code << 4) + HexDigit(raw.at(i));
+            if (i > start) result += QChar(static_cast<ushort>(code));
         } else if (!known && e >= '0' && e <= '7') {
             uint code = static_cast<uint>(e - '0');
             while (i < size && raw.at(i) >= '0' && raw.at(i) <= '7')
@@ -189,11 +195,34 @@ QString UnescapedString(const QByteArray& raw)
             --end;
         result.truncate(end);
     }
-    // Qt's marks of typed values in text: "@@" stands for "@".
-    if (result.startsWith(QLatin1String("@String(")) && result.endsWith(QLatin1Char(')')))
-        return result.mid(8, result.size() - 9);
-    if (result.startsWith(QLatin1String("@@"))) return result.mid(1);
     return result;
+}
+
+// A string as Qt's reader takes it from its unescaped text: "@@" stands
+// for "@", and a string with a NUL in it is marked.
+QString WrittenString(const QString& unescaped)
+{
+    if (unescaped.startsWith(QLatin1String("@String(")) && unescaped.endsWith(QLatin1Char(')')))
+        return unescaped.mid(8, unescaped.size() - 9);
+    if (unescaped.startsWith(QLatin1String("@@"))) return unescaped.mid(1);
+    return unescaped;
+}
+
+// Whether Qt's reader takes the value for a list: a comma outside quotes.
+bool HasUnquotedComma(const QByteArray& raw)
+{
+    bool inQuotes = false;
+    for (int i = 0; i < raw.size(); ++i) {
+        const char c = raw.at(i);
+        if (c == '\\') {
+            ++i;
+        } else if (c == '"') {
+            inQuotes = !inQuotes;
+        } else if (c == ',' && !inQuotes) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // One logical line as Qt's reader takes it.
@@ -204,6 +233,7 @@ struct Line {
     bool IsSection = false;
     bool Open = false; // runs on to the text's end: whatever follows would join it
     QString Section;   // a key's section: empty (General) or "Name/"
+    QByteArray Shown;  // the section's name as written, for the player
 };
 
 // Where Qt starts to look for lines: past a byte order mark (though the
@@ -226,6 +256,7 @@ template <typename Visit> void ForEachLine(const QByteArray& text, Visit visit)
                                          ? text.mid(line.Start + 1, line.Length - 1)
                                          : text.mid(line.Start + 1, close - line.Start - 1))
                                         .trimmed();
+            line.Shown = name;
             if (name.compare("general", Qt::CaseInsensitive) == 0) {
                 line.Section.clear();
             } else {
@@ -237,14 +268,6 @@ template <typename Visit> void ForEachLine(const QByteArray& text, Visit visit)
         }
         visit(static_cast<const Line&>(line));
     }
-}
-
-// The whole key a key line sets ("Group/Key").
-QString KeyOf(const QByteArray& text, const Line& line)
-{
-    int keyEnd = line.Equals;
-    while (keyEnd > line.Start && (text.at(keyEnd - 1) == ' ' || text.at(keyEnd - 1) == '\t')) --keyEnd;
-    return NormalizedKey(line.Section + UnescapedKey(text.mid(line.Start, keyEnd - line.Start)));
 }
 
 // Past the end of the physical line that holds `pos`: a comment after a
@@ -326,17 +349,21 @@ QByteArray ResourceBundle(const QByteArray& text, const QString& name)
     return bundle + tree + payload + names;
 }
 
-// Every key Qt reads from the text but the group's own ones in `values`,
-// with its value.
-QVariantMap OtherKeys(const QSettings& settings, const QString& group, const IniValues& values)
+// A key as Qt looks it up: the slashes at its ends dropped, runs of them
+// made one.
+QString NormalizedKey(const QString& key)
 {
-    const QString section = NormalizedKey(group) + QLatin1Char('/');
+    return key.split(QLatin1Char('/'), Qt::SkipEmptyParts).join(QLatin1Char('/'));
+}
+
+// Every key Qt reads from the text but `own`, with its value. A key
+// spelled with more slashes ("Group//Key") reads as the key without them:
+// it is one of `own` to any reader.
+QVariantMap OtherKeys(const QSettings& settings, const QStringList& own)
+{
     QVariantMap others;
     for (const QString& key : settings.allKeys()) {
-        const bool isOwn = std::any_of(values.begin(), values.end(), [&](const auto& value) {
-            return key == section + NormalizedKey(value.first);
-        });
-        if (!isOwn) others.insert(key, settings.value(key));
+        if (!own.contains(NormalizedKey(key))) others.insert(key, settings.value(key));
     }
     return others;
 }
@@ -363,17 +390,118 @@ bool SameKeys(const QVariantMap& a, const QVariantMap& b)
     return true;
 }
 
+// The value of one key line, from the blanks after its '=' to the last
+// byte that is not a blank.
+std::pair<int, int> ValueOf(const QByteArray& text, const Line& line)
+{
+    const int end = line.Start + line.Length;
+    int from = line.Equals + 1;
+    while (from < end && IsBlank(text.at(from))) ++from;
+    int to = end;
+    while (to > from && IsBlank(text.at(to - 1))) --to;
+    return {from, to};
+}
+
+// Whether Qt's reader cannot take a value: a typed value in it whose bytes
+// ask for more than they hold, or one Qt does not read whole, found before
+// Qt reads it; then Qt's reader of the value alone, which must neither
+// throw nor turn a typed value into nothing.
+bool IsUnreadableValue(const QByteArray& raw)
+{
+    const QString value = QtUnescaped(raw);
+    // Only a value (or an item of a list) that starts with '@' is typed.
+    if (!value.contains(QLatin1Char('@'))) return false;
+    if (HoldsUnreadableTypedValue(value, HasUnquotedComma(raw))) return true;
+    bool taken = true;
+    const QString error = ReadIniText("[v]\nv=" + raw, [&](QSettings& settings) {
+        taken = settings.value(QStringLiteral("v/v")).isValid() || value == QLatin1String("@Invalid()");
+    });
+    return !error.isEmpty() || !taken;
+}
+
+// The text with the values of `lines` replaced by `replace(index)`.
+template <typename Replace>
+QByteArray WithValuesReplaced(const QByteArray& text, const std::vector<IniKeyLine>& lines, Replace replace)
+{
+    QByteArray result;
+    int copied = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::optional<QByteArray> value = replace(i);
+        if (!value) continue;
+        result += text.mid(copied, lines[i].ValueFrom - copied);
+        result += *value;
+        copied = lines[i].ValueTo;
+    }
+    return result + text.mid(copied);
+}
+
 } // namespace
 
-std::optional<QString> IniStringValue(const QByteArray& text, const QString& key)
+CIniText::CIniText(QByteArray text) : m_text(std::move(text))
 {
-    const QString wanted = NormalizedKey(key);
-    std::optional<QString> found;
-    ForEachLine(text, [&](const Line& line) {
-        if (line.IsSection || line.Equals == -1 || KeyOf(text, line) != wanted) return;
-        found = UnescapedString(text.mid(line.Equals + 1, line.Start + line.Length - line.Equals - 1));
+    ForEachLine(m_text, [this](const Line& line) {
+        if (line.IsSection || line.Equals == -1) return;
+        IniKeyLine key;
+        key.Start = line.Start;
+        key.End = line.Start + line.Length;
+        std::tie(key.ValueFrom, key.ValueTo) = ValueOf(m_text, line);
+        int keyEnd = line.Equals;
+        while (keyEnd > line.Start && IsBlank(m_text.at(keyEnd - 1))) --keyEnd;
+        // As the player wrote them, not as Qt names them (byte by byte).
+        const QByteArray section = line.Shown.isEmpty() ? QByteArray("General") : line.Shown;
+        key.Name.Group = QString::fromUtf8(section.constData(), section.size());
+        key.Name.Key = QString::fromUtf8(m_text.constData() + line.Start, keyEnd - line.Start);
+        key.Unreadable = IsUnreadableValue(m_text.mid(key.ValueFrom, key.ValueTo - key.ValueFrom));
+        m_lines.push_back(key);
     });
-    return found;
+    m_readable = WithValuesReplaced(m_text, m_lines, [this](std::size_t i) {
+        return m_lines[i].Unreadable ? std::optional<QByteArray>("@Invalid()") : std::nullopt;
+    });
+}
+
+std::vector<IniKeyName> CIniText::Unreadable() const
+{
+    std::vector<IniKeyName> names;
+    for (const IniKeyLine& line : m_lines) {
+        if (line.Unreadable) names.push_back(line.Name);
+    }
+    return names;
+}
+
+QString CIniText::Read(const std::function<void(QSettings&)>& read) const
+{
+    return ReadIniText(m_readable, read);
+}
+
+std::optional<std::vector<int>> CIniText::LinesRead(const QStringList& keys, QString* error) const
+{
+    // Each value becomes the number of its line: Qt answers for each key
+    // with the line it takes, by its own rules of sections, spellings and
+    // which line wins.
+    const QByteArray probe = WithValuesReplaced(m_text, m_lines, [](std::size_t i) {
+        return std::optional<QByteArray>("L" + QByteArray::number(qulonglong(i)));
+    });
+    std::vector<int> lines(static_cast<std::size_t>(keys.size()), -1);
+    const QString why = ReadIniText(probe, [&](QSettings& settings) {
+        for (int k = 0; k < keys.size(); ++k) {
+            const QString value = settings.value(keys[k]).toString();
+            bool ok = false;
+            const int line = value.startsWith(QLatin1Char('L')) ? value.mid(1).toInt(&ok) : -1;
+            if (ok && line >= 0 && line < static_cast<int>(m_lines.size()))
+                lines[static_cast<std::size_t>(k)] = line;
+        }
+    });
+    if (!why.isEmpty()) {
+        if (error != nullptr) *error = why;
+        return std::nullopt;
+    }
+    return lines;
+}
+
+QString CIniText::StringValue(int line) const
+{
+    const IniKeyLine& key = m_lines.at(static_cast<std::size_t>(line));
+    return WrittenString(QtUnescaped(m_text.mid(key.ValueFrom, key.ValueTo - key.ValueFrom)));
 }
 
 QByteArray IniEscapedString(const QString& value)
@@ -441,72 +569,76 @@ QByteArray IniEscapedString(const QString& value)
     return result;
 }
 
-QByteArray IniWithValues(const QByteArray& text, const QString& group, const IniValues& values)
+QByteArray IniWithValues(const CIniText& text, const std::vector<int>& lines, const QString& group,
+                         const std::vector<IniSetting>& settings, std::vector<IniKeyName>* dropped)
 {
     struct Edit {
         int From;
         int To;
         QByteArray Bytes;
     };
+    const QByteArray& old = text.Text();
     std::vector<Edit> edits;
-    std::vector<bool> present(values.size(), false);
-    const QString section = NormalizedKey(group) + QLatin1Char('/');
-    enum { Before, Inside, After } first = Before;
-    int groupEnd = -1;    // past the last line of the group's first section that nothing can join
-    int firstHeader = -1; // where the text's first section starts
-    bool lastOpen = false;
-    ForEachLine(text, [&](const Line& line) {
-        const int end = line.Start + line.Length;
-        lastOpen = line.Open;
-        if (line.IsSection) {
-            if (firstHeader == -1) firstHeader = line.Start;
-            if (first == Inside) first = After;
-            if (first == Before && line.Section == section) first = Inside;
+    std::vector<const IniSetting*> missing;
+    for (std::size_t i = 0; i < settings.size(); ++i) {
+        const int index = i < lines.size() ? lines[i] : -1;
+        if (index < 0) {
+            missing.push_back(&settings[i]);
+            continue;
         }
-        if (first == Inside && !line.Open) groupEnd = LineEnd(text, end);
-        if (line.IsSection || line.Equals == -1) return;
-        // Only the group's sections: Qt looks for a group's key there alone
-        // (a spelling such as "Group\Key" in the general section is seen
-        // only by a reader of every key).
-        if (line.Section != section) return;
-        const QString key = KeyOf(text, line);
-        for (std::size_t i = 0; i < values.size(); ++i) {
-            if (key != section + NormalizedKey(values[i].first)) continue;
-            // The value alone is replaced; its blanks and comment stay.
-            int from = line.Equals + 1;
-            while (from < end && IsBlank(text.at(from))) ++from;
-            int to = end;
-            while (to > from && IsBlank(text.at(to - 1))) --to;
-            edits.push_back({from, to, values[i].second});
-            present[i] = true;
+        if (!settings[i].Changed) continue;
+        // The value alone is replaced; its blanks and comment stay.
+        const IniKeyLine& line = text.KeyLines().at(static_cast<std::size_t>(index));
+        const QByteArray value = old.mid(line.ValueFrom, line.ValueTo - line.ValueFrom);
+        QByteArray bytes = settings[i].Text;
+        if (value.contains('\n') || value.contains('\r')) {
+            if (dropped != nullptr) dropped->push_back(line.Name);
+            // A value that ran on to the text's end took its last line end.
+            if (EndsLine(value)) bytes += LineEndOf(old);
         }
-    });
-
-    const QByteArray newLine = LineEndOf(text);
-    QByteArray added;
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        if (!present[i]) added += values[i].first.toUtf8() + '=' + values[i].second + newLine;
+        edits.push_back({line.ValueFrom, line.ValueTo, bytes});
     }
+
+    // In the order of their names, as Qt's writer gave them to files before.
+    std::stable_sort(missing.begin(), missing.end(),
+                     [](const IniSetting* a, const IniSetting* b) { return a->Key < b->Key; });
+    const QByteArray newLine = LineEndOf(old);
+    QByteArray added;
+    for (const IniSetting* setting : missing) added += setting->Key.toUtf8() + '=' + setting->Text + newLine;
     if (!added.isEmpty()) {
+        const QString section = group + QLatin1Char('/');
+        enum { Before, Inside, After } first = Before;
+        int groupEnd = -1;    // past the last line of the group's first section that nothing can join
+        int firstHeader = -1; // where the text's first section starts
+        bool lastOpen = false;
+        ForEachLine(old, [&](const Line& line) {
+            lastOpen = line.Open;
+            if (line.IsSection) {
+                if (firstHeader == -1) firstHeader = line.Start;
+                if (first == Inside) first = After;
+                if (first == Before && line.Section == section) first = Inside;
+            }
+            if (first == Inside && !line.Open) groupEnd = LineEnd(old, line.Start + line.Length);
+        });
         const QByteArray header = '[' + group.toUtf8() + ']' + newLine;
         if (groupEnd >= 0) {
             // The group's last line may be the text's, without its end.
-            if (!EndsLine(text.left(groupEnd))) added.prepend(newLine);
+            if (!EndsLine(old.left(groupEnd))) added.prepend(newLine);
             edits.push_back({groupEnd, groupEnd, added});
         } else if (!lastOpen) {
             // A section of its own at the end, after a blank line as Qt
             // writes them.
             QByteArray block = header + added;
-            if (!EndsLine(text)) block.prepend(newLine);
-            if (text.size() > TextStart(text) && !text.trimmed().isEmpty() && !EndsWithBlankLine(text))
+            if (!EndsLine(old)) block.prepend(newLine);
+            if (old.size() > TextStart(old) && !old.trimmed().isEmpty() && !EndsWithBlankLine(old))
                 block.prepend(newLine);
-            edits.push_back({text.size(), text.size(), block});
+            edits.push_back({old.size(), old.size(), block});
         } else if (firstHeader >= 0) {
             // The end would join the open line: before the first section.
             edits.push_back({firstHeader, firstHeader, header + added + newLine});
         } else {
             // No section at all: the general lines after it go on as such.
-            const int start = TextStart(text);
+            const int start = TextStart(old);
             edits.push_back({start, start, header + added + newLine + "[General]" + newLine});
         }
     }
@@ -515,11 +647,11 @@ QByteArray IniWithValues(const QByteArray& text, const QString& group, const Ini
     QByteArray result;
     int copied = 0;
     for (const Edit& edit : edits) {
-        result += text.mid(copied, edit.From - copied);
+        result += old.mid(copied, edit.From - copied);
         result += edit.Bytes;
         copied = edit.To;
     }
-    result += text.mid(copied);
+    result += old.mid(copied);
     return result;
 }
 
@@ -535,13 +667,13 @@ QString ReadIniText(const QByteArray& text, const std::function<void(QSettings&)
     const auto* data = reinterpret_cast<const uchar*>(bundle.constData());
     if (!QResource::registerResource(data, root))
         return QCoreApplication::translate("Marevane::IniText",
-                                           "Qt's settings reader could not be given the text");
+                                           "the settings text could not be put in memory for reading");
     QString error;
-    {
+    try {
         QSettings settings(QLatin1Char(':') + root + QStringLiteral("/Marevane.ini"), QSettings::IniFormat);
         if (settings.status() == QSettings::AccessError) {
             error = QCoreApplication::translate("Marevane::IniText",
-                                                "Qt's settings reader could not open the text");
+                                                "the settings text could not be opened for reading");
         } else {
             // Hand-written text is UTF-8; what the game writes is escaped
             // ASCII (Qt's writer drops characters outside the BMP when it
@@ -549,36 +681,70 @@ QString ReadIniText(const QByteArray& text, const std::function<void(QSettings&)
             settings.setIniCodec("UTF-8");
             read(settings);
         }
+    } catch (const std::bad_alloc&) {
+        error = QCoreApplication::translate("Marevane::IniText",
+                                            "the settings text asks for more memory than there is");
+    } catch (const std::exception&) {
+        error = QCoreApplication::translate("Marevane::IniText", "the settings text could not be read");
     }
     QResource::unregisterResource(data, root);
     return error;
 }
 
-IniSaveText IniTextToSave(const QByteArray& old, const QString& group, const IniValues& values, int maxSize,
-                          const std::function<bool(QSettings&, const QByteArray&)>& readsBack)
+IniSaveText IniAloneText(const QString& group, const std::vector<IniSetting>& settings, int maxSize,
+                         const IniReadsBack& readsBack)
 {
-    IniSaveText save;
-    save.Text = IniWithValues(old, group, values);
-    if (save.Text.size() > maxSize) {
-        save.What = IniSaveText::TooLarge;
-        return save;
+    IniSaveText alone;
+    const CIniText none{QByteArray()};
+    alone.Text = IniWithValues(none, std::vector<int>(settings.size(), -1), group, settings);
+    if (alone.Text.size() > maxSize) {
+        alone.Error = QCoreApplication::translate(
+                          "Marevane::IniText",
+                          "the settings alone would take %1 bytes, more than the %2 the game reads")
+                          .arg(alone.Text.size())
+                          .arg(maxSize);
+    } else if (!readsBack(CIniText(alone.Text))) {
+        alone.Error = QCoreApplication::translate("Marevane::IniText",
+                                                  "the new settings would not read back as they were set");
+    } else {
+        alone.What = IniSaveText::AloneAsked;
     }
-    bool holdsValues = false;
-    save.Error =
-        ReadIniText(save.Text, [&](QSettings& settings) { holdsValues = readsBack(settings, save.Text); });
+    return alone;
+}
+
+IniSaveText IniTextToSave(const CIniText& old, const QString& group, const std::vector<IniSetting>& settings,
+                          int maxSize, const IniReadsBack& readsBack)
+{
+    const auto alone = [&](IniSaveText::Outcome why, const QString& error = QString()) {
+        IniSaveText save = IniAloneText(group, settings, maxSize, readsBack);
+        if (save.What != IniSaveText::Refused) {
+            save.What = why;
+            save.Error = error;
+        }
+        return save;
+    };
+    QStringList own;
+    for (const IniSetting& setting : settings) own << group + QLatin1Char('/') + setting.Key;
+    QString error;
+    const std::optional<std::vector<int>> lines = old.LinesRead(own, &error);
+    if (!lines) return alone(IniSaveText::AloneUnread, error);
+
+    IniSaveText save;
+    save.Text = IniWithValues(old, *lines, group, settings, &save.Dropped);
+    if (save.Text.size() > maxSize) return alone(IniSaveText::AloneTooLarge);
     // Each reading on a reader of its own: Qt parses a file's sections as
     // keys are asked for, and which of two spellings of a key wins depends
     // on that order.
-    QVariantMap others;
     QVariantMap othersBefore;
-    if (save.Error.isEmpty())
-        save.Error =
-            ReadIniText(save.Text, [&](QSettings& settings) { others = OtherKeys(settings, group, values); });
-    if (save.Error.isEmpty())
-        save.Error =
-            ReadIniText(old, [&](QSettings& settings) { othersBefore = OtherKeys(settings, group, values); });
-    if (save.Error.isEmpty() && (!holdsValues || !SameKeys(others, othersBefore)))
-        save.What = IniSaveText::Hides;
+    error = old.Read([&](QSettings& settings) { othersBefore = OtherKeys(settings, own); });
+    if (!error.isEmpty()) return alone(IniSaveText::AloneUnread, error);
+    const CIniText next(save.Text);
+    QVariantMap others;
+    error = next.Read([&](QSettings& settings) { others = OtherKeys(settings, own); });
+    if (!error.isEmpty() || !readsBack(next) || !SameKeys(others, othersBefore))
+        return alone(IniSaveText::AloneHides);
+    save.What = save.Dropped.empty() ? IniSaveText::KeepsAll : IniSaveText::DropsLines;
+    save.Unreadable = next.Unreadable();
     return save;
 }
 

@@ -2,30 +2,73 @@
 // cut file into place when the disk is full and still reports no error,
 // and it rewrites the whole file from what it parsed, comments lost; so
 // the text is written here, line by line, and Qt only reads it, from
-// memory. Qt's reader is the one judge of what a text holds: the lines
-// are delimited here exactly as it delimits them, and a text is written
-// only once it has read it back.
+// memory. Qt's reader is the one judge of what a text holds and of which
+// line holds a key: the lines are delimited here exactly as it delimits
+// them, the line it takes a key from is the one it answers for, and a text
+// is written only once it has read it back.
 #pragma once
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
-#include <utility>
 #include <vector>
 
 class QSettings;
 
 namespace Marevane {
 
-// The value of `key` ("Group/Key") in the ini text, read by Qt's rules
-// (the last line of the key wins; sections, comments, quotes, escapes and
-// continued lines as Qt reads them), except that commas are part of the
-// string: Qt's ini reader takes an unquoted comma for a list separator, so
-// a path written by hand with a comma in it ("logs,old") would come back as
-// a list. Nothing when the text holds no such key.
-std::optional<QString> IniStringValue(const QByteArray& text, const QString& key);
+// A key as the player is told of it.
+struct IniKeyName {
+    QString Group; // as written; "General" for the keys before any section
+    QString Key;   // as written
+    bool operator==(const IniKeyName& other) const { return Group == other.Group && Key == other.Key; }
+};
+
+// One line of a key and its value, as Qt's reader delimits it.
+struct IniKeyLine {
+    int Start = 0; // the logical line, which a quote or a backslash may carry over line ends
+    int End = 0;
+    int ValueFrom = 0; // its value, without the blanks around it
+    int ValueTo = 0;
+    IniKeyName Name;
+    bool Unreadable = false; // a value Qt's reader cannot take
+};
+
+// An ini text as Qt's reader takes it. The values Qt's reader cannot take
+// (a typed value whose bytes ask for more than they hold, a cut or unknown
+// one) are found before Qt is asked for anything: each reads as a missing
+// key does, and no reading of any text can end the program.
+class CIniText {
+  public:
+    explicit CIniText(QByteArray text);
+
+    const QByteArray& Text() const { return m_text; }
+    const std::vector<IniKeyLine>& KeyLines() const { return m_lines; }
+    // The keys whose values Qt's reader cannot take, in the text's order.
+    std::vector<IniKeyName> Unreadable() const;
+
+    // Runs `read` on Qt's reader over the text (ReadIniText), each value it
+    // cannot take read as missing. Empty, or why the text could not be read.
+    QString Read(const std::function<void(QSettings&)>& read) const;
+    // The key line Qt's reader takes each of `keys` ("Group/Key") from, the
+    // keys asked for in this order (the order Qt parses sections in follows
+    // it, and with it which of two spellings of a key wins): an index into
+    // KeyLines(), or -1 where no line holds the key. Nothing where the text
+    // could not be read (`error`: why).
+    std::optional<std::vector<int>> LinesRead(const QStringList& keys, QString* error = nullptr) const;
+    // The value of a key line as a string, commas kept: Qt's reader takes an
+    // unquoted comma for a list separator, so a path written by hand with a
+    // comma in it ("logs,old") would come back as a list.
+    QString StringValue(int line) const;
+
+  private:
+    QByteArray m_text;
+    std::vector<IniKeyLine> m_lines;
+    QByteArray m_readable; // the text Qt reads: a value it cannot take replaced by an invalid one
+};
 
 // A string value as Qt's writer puts it in an ini file (no codec: what is
 // not ASCII is escaped): quoted where it holds ';', ',' or '=' or starts
@@ -33,44 +76,68 @@ std::optional<QString> IniStringValue(const QByteArray& text, const QString& key
 // in it marked as a string.
 QByteArray IniEscapedString(const QString& value);
 
-// Keys of one group with their values, each as it stands in the file
-// (IniEscapedString for a string).
-using IniValues = std::vector<std::pair<QString, QByteArray>>;
+// One key of a group as a save writes it.
+struct IniSetting {
+    QString Key;
+    QByteArray Text; // the value as the file holds it (IniEscapedString for a string)
+    // The value differs from the one the text gives: an unchanged key keeps
+    // every byte of its line.
+    bool Changed = true;
+};
 
-// `text` with each key of `values` set in `group`. Every line of such a
-// key takes the new value where it stands, with its spelling, blanks and
-// any comment after it. A key the text lacks is added after the last line
-// of the group's first section; without one, a section of the group is
-// added at the end. Added lines take the text's own line end and never
-// join a line that runs on to the end (a quote left open, a backslash
-// before the end): they go before it. All else is kept byte for byte.
-QByteArray IniWithValues(const QByteArray& text, const QString& group, const IniValues& values);
+// `text` with `settings` set in `group`. A changed key takes its new value
+// on the line Qt's reader takes it from (`lines`, as LinesRead gives them
+// for the group's keys), where it stands, with its spelling, blanks and any
+// comment after it; the keys no line holds are added, in the order of
+// their names, after the last line of the group's first section, or,
+// without one, in a section of the group at the end. Added lines take the text's own line end and never join a line
+// that runs on to the end (a quote left open, a backslash before the end):
+// they go before it. All else is kept byte for byte. `dropped`: the keys
+// whose old value ran over more than one line, which go with it.
+QByteArray IniWithValues(const CIniText& text, const std::vector<int>& lines, const QString& group,
+                         const std::vector<IniSetting>& settings, std::vector<IniKeyName>* dropped = nullptr);
 
 // Runs `read` on Qt's settings reader over `text`, held in memory (no file,
 // no /proc, nothing written), its strings read as UTF-8: the reader never
 // opens the file itself (it may have changed since it was read, or become
-// a pipe) and never takes a parse it keeps from another text. Empty, or
-// why the text could not be handed to Qt.
+// a pipe) and never takes a parse it keeps from another text. An exception
+// from the reader is caught. Empty, or why the text could not be read.
+// CIniText::Read guards Qt's reader against values it cannot take.
 QString ReadIniText(const QByteArray& text, const std::function<void(QSettings&)>& read);
 
-// The text a save writes over a file that held `old`.
+// Whether the game's own load of a text gives the settings as they are set.
+using IniReadsBack = std::function<bool(const CIniText&)>;
+
+// The text a save writes.
 struct IniSaveText {
     enum Outcome {
-        KeepsAll, // `old` with the values set; every other key reads as it did, every other byte stays
-        TooLarge, // that text would be larger than the most a load reads
-        Hides,    // Qt would not read that text as `old` with the values set
+        KeepsAll,   // the old text with the settings set: every other key reads as it did, every other byte
+                    // stays
+        DropsLines, // so, but a changed value's old text ran over lines that go with it (Dropped)
+        // The settings alone; the old text is to be kept elsewhere:
+        AloneTooLarge, // with the rest the text would be larger than the most a load reads
+        AloneHides,    // Qt would not read the text with the rest as the old text with the settings set
+        AloneUnread,   // the old text could not be read (Error)
+        AloneAsked,    // the old text is not to be kept at all (IniAloneText)
+        Refused,       // no text: the settings alone would not do either (Error)
     };
-    Outcome What = KeepsAll;
-    QByteArray Text; // IniWithValues(old, ...)
-    QString Error;   // Qt could not be given a text
+    Outcome What = Refused;
+    QByteArray Text;
+    QString Error;
+    std::vector<IniKeyName> Dropped;
+    std::vector<IniKeyName> Unreadable; // values of the text Qt's reader cannot take, kept as they were
+    bool Alone() const { return What >= AloneTooLarge && What <= AloneAsked; }
 };
 
-// IniWithValues(old, group, values), judged by Qt's reader: `readsBack`
-// tells whether a fresh reading of a text (the caller's own load of the
-// values, given the reader and the text) gives the values as set, and
-// every other key must read as it read in `old`, by a rule that holds for
-// every value Qt stores (a NaN equals itself).
-IniSaveText IniTextToSave(const QByteArray& old, const QString& group, const IniValues& values, int maxSize,
-                          const std::function<bool(QSettings&, const QByteArray&)>& readsBack);
+// The old text with the settings set (IniWithValues), judged by Qt's
+// reader: the settings must read back, and every other key must read as it
+// read in `old`, by a rule that holds for every value Qt stores (a NaN
+// equals itself). Where that fails, or the text would be larger than
+// `maxSize`, or `old` cannot be read, the settings alone (IniAloneText).
+IniSaveText IniTextToSave(const CIniText& old, const QString& group, const std::vector<IniSetting>& settings,
+                          int maxSize, const IniReadsBack& readsBack);
+// The settings alone, in a section of the group, checked as above.
+IniSaveText IniAloneText(const QString& group, const std::vector<IniSetting>& settings, int maxSize,
+                         const IniReadsBack& readsBack);
 
 } // namespace Marevane

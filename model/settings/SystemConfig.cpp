@@ -1,6 +1,7 @@
 #include "model/settings/SystemConfig.h"
 
 #include "model/FileSave.h"
+#include "model/TextUtil.h"
 #include "model/settings/IniText.h"
 
 #include <QFile>
@@ -23,17 +24,6 @@ const char* const Group = "SystemConfig";
 int Percent(const QVariant& value)
 {
     return std::clamp(value.toInt(), 0, 100);
-}
-
-// A string value as written: Qt reads one with an unquoted comma (a path
-// written by hand) as a list.
-QString StringValue(const QSettings& settings, const char* key, const QByteArray& text)
-{
-    const QVariant value = settings.value(QLatin1String(key));
-    if (value.userType() != QMetaType::QStringList && value.userType() != QMetaType::QVariantList)
-        return value.toString();
-    return IniStringValue(text, settings.group() + QLatin1Char('/') + QLatin1String(key))
-        .value_or(value.toStringList().join(QLatin1Char(',')));
 }
 
 // The file as a load finds it, with its bytes when it is read.
@@ -102,53 +92,107 @@ SettingsFile ReadSettingsFile(const QString& path)
     return file;
 }
 
-// The settings as a load reads them from Qt's reader over `text`: a key
-// that is missing reads as 0, false or empty.
-void ReadKeys(QSettings& settings, const QByteArray& text, CSystemConfig& config)
+// The nine keys, in the order a load asks Qt's reader for them.
+const char* const Keys[] = {"Sound",  "BGM",       "SE",      "MuteBGM", "MuteSE",
+                            "OpenGL", "Animation", "LogPath", "Language"};
+constexpr int LogPathKey = 7;
+
+QStringList OwnKeys()
 {
-    settings.beginGroup(Group);
-    config.Sound = Percent(settings.value("Sound"));
-    config.BGM = Percent(settings.value("BGM"));
-    config.SE = Percent(settings.value("SE"));
-    config.MuteBGM = settings.value("MuteBGM").toBool();
-    config.MuteSE = settings.value("MuteSE").toBool();
-    config.OpenGL = settings.value("OpenGL").toBool();
-    config.Animation = settings.value("Animation").toBool();
-    config.LogPath = StringValue(settings, "LogPath", text).toStdWString();
-    config.Language = settings.value("Language").toInt();
-    settings.endGroup();
+    QStringList keys;
+    for (const char* key : Keys) keys << QLatin1String(Group) + QLatin1Char('/') + QLatin1String(key);
+    return keys;
 }
 
-// The nine keys as the file holds them, in the order Qt's writer gave
-// them to files before.
-IniValues OwnValues(const CSystemConfig& config)
+// The settings as a load reads them from Qt's reader over `text`: a key
+// that is missing, or whose value the reader cannot take, reads as 0,
+// false or empty. Empty, or why the text could not be read.
+QString ReadKeys(const CIniText& text, CSystemConfig& config)
+{
+    QVariant logPath;
+    QString error = text.Read([&](QSettings& settings) {
+        settings.beginGroup(Group);
+        config.Sound = Percent(settings.value(Keys[0]));
+        config.BGM = Percent(settings.value(Keys[1]));
+        config.SE = Percent(settings.value(Keys[2]));
+        config.MuteBGM = settings.value(Keys[3]).toBool();
+        config.MuteSE = settings.value(Keys[4]).toBool();
+        config.OpenGL = settings.value(Keys[5]).toBool();
+        config.Animation = settings.value(Keys[6]).toBool();
+        logPath = settings.value(Keys[LogPathKey]);
+        config.Language = settings.value(Keys[8]).toInt();
+        settings.endGroup();
+    });
+    if (!error.isEmpty()) return error;
+    // Qt reads a string with an unquoted comma (a path written by hand) as
+    // a list: the string is taken as written, from the line Qt took it from.
+    QString path = logPath.toString();
+    if (logPath.userType() == QMetaType::QStringList || logPath.userType() == QMetaType::QVariantList) {
+        const std::optional<std::vector<int>> lines = text.LinesRead(OwnKeys(), &error);
+        if (!lines) return error;
+        const int line = (*lines)[LogPathKey];
+        path = line >= 0 ? text.StringValue(line) : logPath.toStringList().join(QLatin1Char(','));
+    }
+    config.LogPath = path.toStdWString();
+    return QString();
+}
+
+// The nine keys as the file holds them, in the order a load asks for them;
+// changed where the settings differ from `was`, the file's reading.
+std::vector<IniSetting> OwnSettings(const CSystemConfig& config, const std::optional<CSystemConfig>& was)
 {
     const auto flag = [](bool on) { return QByteArray(on ? "true" : "false"); };
+    const auto changed = [&](auto field, auto value) { return !was || (*was).*field != value; };
+    const int sound = std::clamp(config.Sound, 0, 100);
+    const int bgm = std::clamp(config.BGM, 0, 100);
+    const int se = std::clamp(config.SE, 0, 100);
     return {
-        {QStringLiteral("Animation"), flag(config.Animation)},
-        {QStringLiteral("BGM"), QByteArray::number(config.BGM)},
-        {QStringLiteral("Language"), QByteArray::number(config.Language)},
-        {QStringLiteral("LogPath"), IniEscapedString(QString::fromStdWString(config.LogPath))},
-        {QStringLiteral("MuteBGM"), flag(config.MuteBGM)},
-        {QStringLiteral("MuteSE"), flag(config.MuteSE)},
-        {QStringLiteral("OpenGL"), flag(config.OpenGL)},
-        {QStringLiteral("SE"), QByteArray::number(config.SE)},
-        {QStringLiteral("Sound"), QByteArray::number(config.Sound)},
+        {QLatin1String(Keys[0]), QByteArray::number(config.Sound), changed(&CSystemConfig::Sound, sound)},
+        {QLatin1String(Keys[1]), QByteArray::number(config.BGM), changed(&CSystemConfig::BGM, bgm)},
+        {QLatin1String(Keys[2]), QByteArray::number(config.SE), changed(&CSystemConfig::SE, se)},
+        {QLatin1String(Keys[3]), flag(config.MuteBGM), changed(&CSystemConfig::MuteBGM, config.MuteBGM)},
+        {QLatin1String(Keys[4]), flag(config.MuteSE), changed(&CSystemConfig::MuteSE, config.MuteSE)},
+        {QLatin1String(Keys[5]), flag(config.OpenGL), changed(&CSystemConfig::OpenGL, config.OpenGL)},
+        {QLatin1String(Keys[6]), flag(config.Animation),
+         changed(&CSystemConfig::Animation, config.Animation)},
+        {QLatin1String(Keys[LogPathKey]), IniEscapedString(QString::fromStdWString(config.LogPath)),
+         changed(&CSystemConfig::LogPath, config.LogPath)},
+        {QLatin1String(Keys[8]), QByteArray::number(config.Language),
+         changed(&CSystemConfig::Language, config.Language)},
     };
 }
 
-// Whether a load of a text (Qt's reader over it, fresh) gives the settings
-// as they are: volumes as a load clamps them.
-bool ReadsAsSet(QSettings& settings, const QByteArray& text)
+// Whether a load of a text gives the settings as they are: volumes as a
+// load clamps them.
+bool ReadsAsSet(const CIniText& text)
 {
     CSystemConfig read;
-    ReadKeys(settings, text, read);
+    if (!ReadKeys(text, read).isEmpty()) return false;
     const CSystemConfig& config = CSystemConfig::GetInstance();
     return read.Sound == std::clamp(config.Sound, 0, 100) && read.BGM == std::clamp(config.BGM, 0, 100) &&
            read.SE == std::clamp(config.SE, 0, 100) && read.MuteBGM == config.MuteBGM &&
            read.MuteSE == config.MuteSE && read.OpenGL == config.OpenGL &&
            read.Animation == config.Animation && read.LogPath == config.LogPath &&
            read.Language == config.Language;
+}
+
+// Keys as the player is told of them: at most a few, each name shown
+// with its control characters escaped and cut to a readable length.
+QString ShownKeys(const std::vector<IniKeyName>& keys)
+{
+    constexpr std::size_t Shown = 5;
+    constexpr int LongestName = 60;
+    const auto shown = [](const QString& name) {
+        const QString escaped = QString::fromStdWString(EscapeControlCharacters(name.toStdWString()));
+        return escaped.size() > LongestName ? escaped.left(LongestName) + QChar(0x2026) : escaped;
+    };
+    QStringList names;
+    for (std::size_t i = 0; i < keys.size() && i < Shown; ++i)
+        names << CIniManager::tr("\"%1\" in group \"%2\"").arg(shown(keys[i].Key), shown(keys[i].Group));
+    QString list = names.join(CIniManager::tr(", "));
+    if (keys.size() > Shown)
+        list = CIniManager::tr("%1 and %2 more").arg(list, QString::number(keys.size() - Shown));
+    return list;
 }
 } // namespace
 
@@ -181,6 +225,7 @@ CIniManager& CIniManager::GetInstance()
 void CIniManager::SetFilePath(const QString& path)
 {
     m_filePath = path;
+    m_toldUnreadable.clear();
 }
 
 QString CIniManager::GetFilePath() const
@@ -194,6 +239,7 @@ SettingsLoadResult CIniManager::Load()
     const QString path = GetFilePath();
     const SettingsFile file = ReadSettingsFile(path);
     m_lastLoad = file.Found;
+    m_toldUnreadable.clear();
     // A file that is not read is as a missing one; a file read without its
     // keys gives zeros.
     if (file.Found.What != SettingsLoadResult::Read) {
@@ -201,9 +247,9 @@ SettingsLoadResult CIniManager::Load()
         return m_lastLoad;
     }
     // From the bytes read: the file is not opened again.
+    const CIniText text(file.Bytes);
     CSystemConfig read = config;
-    const QString error =
-        ReadIniText(file.Bytes, [&](QSettings& settings) { ReadKeys(settings, file.Bytes, read); });
+    const QString error = ReadKeys(text, read);
     if (!error.isEmpty()) {
         m_lastLoad.What = SettingsLoadResult::Unreadable;
         m_lastLoad.Reason = error;
@@ -211,6 +257,8 @@ SettingsLoadResult CIniManager::Load()
         return m_lastLoad;
     }
     config = read;
+    m_lastLoad.UnreadableKeys = text.Unreadable();
+    m_toldUnreadable = m_lastLoad.UnreadableKeys;
     return m_lastLoad;
 }
 
@@ -219,6 +267,11 @@ QString CIniManager::DescribeLoad(const SettingsLoadResult& result) const
     const QString file = GetFilePath();
     switch (result.What) {
     case SettingsLoadResult::Read:
+        if (result.UnreadableKeys.empty()) break;
+        return tr("%1 holds values the game could not read: %2. Each reads as if it were missing; the rest "
+                  "of "
+                  "the file was read.")
+            .arg(file, ShownKeys(result.UnreadableKeys));
     case SettingsLoadResult::Missing:
         break;
     case SettingsLoadResult::Folder:
@@ -252,24 +305,40 @@ QString CIniManager::TakeLoadNotice()
 QString CIniManager::DescribeSave(const SettingsSaveResult& result) const
 {
     const QString file = GetFilePath();
+    QString outcome;
     switch (result.What) {
     case SettingsSaveResult::Saved:
         break;
+    case SettingsSaveResult::SavedDroppingLines:
+        outcome = tr("The settings were saved to %1. The old value of %2 ran over more than one line, and "
+                     "those lines went with it. What the file held before is kept whole in %3.")
+                      .arg(file, ShownKeys(result.Dropped), result.KeptAs);
+        break;
     case SettingsSaveResult::SavedAloneHiding:
-        return tr("The settings were saved to %1 alone: with the other lines the file held, the game would "
-                  "not have read them back as they were set. What the file held before is kept whole in %2.")
-            .arg(file, result.KeptAs);
+        outcome =
+            tr("The settings were saved to %1 alone: with the other lines the file held, the game would "
+               "not have read them back as they were set. What the file held before is kept whole in %2.")
+                .arg(file, result.KeptAs);
+        break;
     case SettingsSaveResult::SavedAloneTooLarge:
-        return tr("The settings were saved to %1 alone: with everything else the file held it would "
-                  "have been larger than the game reads (%2 bytes). What the file held before is kept "
-                  "whole in %3.")
-            .arg(file)
-            .arg(MaxFileSize)
-            .arg(result.KeptAs);
+        outcome = tr("The settings were saved to %1 alone: with everything else the file held it would "
+                     "have been larger than the game reads (%2 bytes). What the file held before is kept "
+                     "whole in %3.")
+                      .arg(file)
+                      .arg(MaxFileSize)
+                      .arg(result.KeptAs);
+        break;
     case SettingsSaveResult::SavedAloneOversized:
-        return tr("The settings were saved to %1 alone: the file was far larger than any settings file, so "
-                  "the game did not read it. What it held is kept whole in %2.")
-            .arg(file, result.KeptAs);
+        outcome =
+            tr("The settings were saved to %1 alone: the file was far larger than any settings file, so "
+               "the game did not read it. What it held is kept whole in %2.")
+                .arg(file, result.KeptAs);
+        break;
+    case SettingsSaveResult::SavedAloneUnread:
+        outcome = tr("The settings were saved to %1 alone: the game could not read the file as it was (%2). "
+                     "What it held is kept whole in %3.")
+                      .arg(file, result.Reason, result.KeptAs);
+        break;
     case SettingsSaveResult::NotSaved:
         return tr("The settings could not be saved to %1: %2\nThe file was left as it was; the new "
                   "settings hold until the game ends.")
@@ -279,7 +348,14 @@ QString CIniManager::DescribeSave(const SettingsSaveResult& result) const
                   "new settings hold until the game ends.")
             .arg(file);
     }
-    return QString();
+    if (!result.UnreadableKeys.empty()) {
+        const QString unreadable =
+            tr("%1 holds values the game could not read: %2. Each reads as if it were missing; their lines "
+               "were kept as they were.")
+                .arg(file, ShownKeys(result.UnreadableKeys));
+        outcome = outcome.isEmpty() ? unreadable : outcome + QLatin1Char('\n') + unreadable;
+    }
+    return outcome;
 }
 
 SettingsSaveResult CIniManager::Save()
@@ -304,41 +380,32 @@ SettingsSaveResult CIniManager::Save()
         return result;
     }
 
-    // The nine keys take their new values where they stand; all else the
-    // file held stays as it was. The text is checked by Qt's reader before
-    // it goes anywhere near the file.
-    const IniValues values = OwnValues(CSystemConfig::GetInstance());
+    // The values that changed take their new values where Qt's reader
+    // takes them from; all else the file held stays as it was. The text is
+    // checked by Qt's reader before it goes anywhere near the file.
+    const CSystemConfig& config = CSystemConfig::GetInstance();
     const bool oversized = old.Found.What == SettingsLoadResult::Oversized;
-    const IniSaveText save = oversized ? IniSaveText{}
-                                       : IniTextToSave(old.Bytes, QLatin1String(Group), values,
-                                                       static_cast<int>(MaxFileSize), ReadsAsSet);
-    if (!save.Error.isEmpty()) {
+    IniSaveText save;
+    if (oversized) {
+        save = IniAloneText(QLatin1String(Group), OwnSettings(config, std::nullopt), int(MaxFileSize),
+                            ReadsAsSet);
+    } else {
+        const CIniText text(old.Bytes);
+        CSystemConfig was;
+        std::optional<CSystemConfig> wasRead;
+        if (ReadKeys(text, was).isEmpty()) wasRead = was;
+        save = IniTextToSave(text, QLatin1String(Group), OwnSettings(config, wasRead), int(MaxFileSize),
+                             ReadsAsSet);
+    }
+    if (save.What == IniSaveText::Refused) {
         result.Reason = save.Error;
         return result;
     }
-    QByteArray text = save.Text;
-    const bool alone = oversized || save.What != IniSaveText::KeepsAll;
-    if (alone) {
-        text = IniWithValues(QByteArray(), QLatin1String(Group), values);
-        if (text.size() > MaxFileSize) {
-            result.Reason = tr("the settings alone would take %1 bytes, more than the %2 the game reads")
-                                .arg(text.size())
-                                .arg(MaxFileSize);
-            return result;
-        }
-        bool readsBack = false;
-        result.Reason =
-            ReadIniText(text, [&](QSettings& settings) { readsBack = ReadsAsSet(settings, text); });
-        if (!result.Reason.isEmpty()) return result;
-        if (!readsBack) {
-            result.Reason = tr("the new settings would not read back as they were set");
-            return result;
-        }
-    }
     // What the file held goes nowhere: it keeps a name of its own first.
-    FileKeepResult kept;
     // Blank lines alone are nothing to keep.
-    const bool keepOld = alone && old.Found.What != SettingsLoadResult::Missing &&
+    FileKeepResult kept;
+    const bool keepOld = (save.Alone() || save.What == IniSaveText::DropsLines) &&
+                         old.Found.What != SettingsLoadResult::Missing &&
                          (oversized || !old.Bytes.trimmed().isEmpty());
     if (keepOld) {
         kept = KeepFileBeside(path);
@@ -347,7 +414,7 @@ SettingsSaveResult CIniManager::Save()
             return result;
         }
     }
-    const FileSaveResult saved = SaveWholeFile(path, text, FileSaveMode::Replace);
+    const FileSaveResult saved = SaveWholeFile(path, save.Text, FileSaveMode::Replace);
     if (!saved) {
         if (!kept.Path.isEmpty()) unlink(QFile::encodeName(kept.Path).constData());
         result.What = saved.IsReadOnly ? SettingsSaveResult::NotSavedReadOnly : SettingsSaveResult::NotSaved;
@@ -355,10 +422,35 @@ SettingsSaveResult CIniManager::Save()
         return result;
     }
     result.KeptAs = kept.Path;
-    result.What = oversized                            ? SettingsSaveResult::SavedAloneOversized
-                  : !alone || kept.Path.isEmpty()      ? SettingsSaveResult::Saved
-                  : save.What == IniSaveText::TooLarge ? SettingsSaveResult::SavedAloneTooLarge
-                                                       : SettingsSaveResult::SavedAloneHiding;
+    result.Dropped = save.Dropped;
+    result.Reason = save.Error;
+    if (kept.Path.isEmpty()) {
+        result.What = SettingsSaveResult::Saved;
+    } else {
+        switch (save.What) {
+        case IniSaveText::DropsLines:
+            result.What = SettingsSaveResult::SavedDroppingLines;
+            break;
+        case IniSaveText::AloneTooLarge:
+            result.What = SettingsSaveResult::SavedAloneTooLarge;
+            break;
+        case IniSaveText::AloneHides:
+            result.What = SettingsSaveResult::SavedAloneHiding;
+            break;
+        case IniSaveText::AloneUnread:
+            result.What = SettingsSaveResult::SavedAloneUnread;
+            break;
+        default:
+            result.What = SettingsSaveResult::SavedAloneOversized;
+        }
+    }
+    // The values the game could not read are told once.
+    for (const IniKeyName& key : save.Unreadable) {
+        if (std::find(m_toldUnreadable.begin(), m_toldUnreadable.end(), key) != m_toldUnreadable.end())
+            continue;
+        result.UnreadableKeys.push_back(key);
+        m_toldUnreadable.push_back(key);
+    }
     return result;
 }
 

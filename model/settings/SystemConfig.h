@@ -1,10 +1,13 @@
 // The system settings and the file they live in.
 #pragma once
 
+#include "model/settings/IniText.h"
+
 #include <QObject>
 #include <QString>
 
 #include <string>
+#include <vector>
 
 namespace Marevane {
 
@@ -34,7 +37,7 @@ class CSystemConfig {
 // What a load of the settings found.
 struct SettingsLoadResult {
     enum Outcome {
-        Read,
+        Read,    // Unreadable: values the game could not read, each read as a missing key
         Missing, // the defaults, as the game has always started without a file
         // Not read; the defaults:
         Folder,         // a folder of the name
@@ -45,24 +48,32 @@ struct SettingsLoadResult {
     Outcome What = Missing;
     QString Reason;
     qint64 Size = 0;
+    std::vector<IniKeyName> UnreadableKeys;
 };
 
 // What a save of the settings did.
 struct SettingsSaveResult {
     enum Outcome {
-        Saved, // the nine values set; everything else the file held is as it was
+        Saved, // the changed values set; everything else the file held is as it was
+        // Saved; the file as it was kept whole beside it (KeptAs):
+        SavedDroppingLines, // the old value of a changed setting ran over lines that went with it (Dropped)
         // Saved alone, the file as it was kept whole beside it (KeptAs):
         SavedAloneHiding,    // with the file's other lines the game would not read the settings back
         SavedAloneTooLarge,  // with them it would be larger than a load reads (CIniManager::MaxFileSize)
         SavedAloneOversized, // the file was far larger than any settings file, so it was not read
-        // Not saved: the file is as it was. Reason: the system's words.
+        SavedAloneUnread,    // the game could not read the file as it was (Reason: why)
+        // Not saved: the file is as it was. Reason: why (the system's words where the system refused).
         NotSaved,
-        // Not saved: the file is read-only, and it is left as it was.
+        // Not saved: the file is read-only, and it is left as it is.
         NotSavedReadOnly,
     };
     Outcome What = NotSaved;
     QString Reason;
     QString KeptAs;
+    std::vector<IniKeyName> Dropped;
+    // Values the game could not read that the player has not been told of
+    // yet: their lines are kept as they were.
+    std::vector<IniKeyName> UnreadableKeys;
     explicit operator bool() const { return What != NotSaved && What != NotSavedReadOnly; }
 };
 
@@ -87,12 +98,15 @@ class CIniManager : public QObject {
     // The description of the last load, once: the start shows it when the
     // window stands.
     QString TakeLoadNotice();
-    // Writes the nine keys where they stand and keeps everything else the
-    // file held: every other key as Qt reads it, every other byte. Where
-    // that text would hide the settings from the next load, or be larger
-    // than it reads, the file holds the settings alone and what it held is
-    // kept whole beside it (model/FileSave.h: KeepFileBeside), or nothing is
-    // saved. The file is written whole or not at all where its folder
+    // Writes the values that changed where Qt's reader takes them from,
+    // adds the keys the file lacks, and keeps everything else the file
+    // held: every other key as Qt reads it, every other byte (model/settings/
+    // IniText.h). Where a changed value's old text ran over lines, they go
+    // and the file as it was is kept whole beside it (model/FileSave.h:
+    // KeepFileBeside); where the text would hide the settings from the next
+    // load, be larger than it reads, or the file cannot be read, the file
+    // holds the settings alone and what it held is kept whole beside it; or
+    // nothing is saved. The file is written whole or not at all where its folder
     // allows (model/FileSave.h: through a link to the file it names,
     // keeping its permissions, never over a read-only file).
     SettingsSaveResult Save();
@@ -111,6 +125,7 @@ class CIniManager : public QObject {
 
     QString m_filePath;
     SettingsLoadResult m_lastLoad;
+    std::vector<IniKeyName> m_toldUnreadable; // of this file, at its load or a save
 };
 
 } // namespace Marevane

@@ -61,42 +61,53 @@ TEST(IniTextTest, AStringIsWrittenAsQtsWriterWritesIt)
     }
 }
 
-// The values are set where the keys stand, however the file spells them;
-// every other byte stays. Qt reads the new values from each result.
+// The values are set on the lines Qt's reader takes the keys from, however
+// the file spells them; every other byte stays. Qt reads the new values
+// from each result.
 TEST(IniTextTest, ValuesAreSetInTheTextAsItIs)
 {
-    const std::vector<std::pair<QString, QByteArray>> values = {{QStringLiteral("Sound"), "42"},
-                                                                {QStringLiteral("BGM"), "7"}};
+    const std::vector<IniSetting> settings = {{QStringLiteral("Sound"), "42"}, {QStringLiteral("BGM"), "7"}};
+    const QStringList keys = {QStringLiteral("SystemConfig/Sound"), QStringLiteral("SystemConfig/BGM")};
     const struct {
         const char* what;
         QByteArray before;
         QByteArray after;
+        bool drops; // the old value of Sound ran over lines, which go
     } cases[] = {
-        {"no text", "", "[SystemConfig]\nSound=42\nBGM=7\n"},
+        {"no text", "", "[SystemConfig]\nBGM=7\nSound=42\n", false},
         {"comments and blanks", "; top\n[SystemConfig]\nSound = 50 ; loud\n# note\n\n[Other]\nK=v ; c\n",
-         "; top\n[SystemConfig]\nSound = 42 ; loud\n# note\nBGM=7\n\n[Other]\nK=v ; c\n"},
-        {"another group, no line end", "[Other]\nK=v", "[Other]\nK=v\n\n[SystemConfig]\nSound=42\nBGM=7\n"},
+         "; top\n[SystemConfig]\nSound = 42 ; loud\n# note\nBGM=7\n\n[Other]\nK=v ; c\n", false},
+        {"another group, no line end", "[Other]\nK=v", "[Other]\nK=v\n\n[SystemConfig]\nBGM=7\nSound=42\n",
+         false},
         {"the group's last line without its end", "[SystemConfig]\nSound=1",
-         "[SystemConfig]\nSound=42\nBGM=7\n"},
+         "[SystemConfig]\nSound=42\nBGM=7\n", false},
         {"the group's key spelled in the general section, where Qt does not look for it",
          "[General]\nSystemConfig\\Sound=1\n",
-         "[General]\nSystemConfig\\Sound=1\n\n[SystemConfig]\nSound=42\nBGM=7\n"},
-        {"the group twice, the key in both",
+         "[General]\nSystemConfig\\Sound=1\n\n[SystemConfig]\nBGM=7\nSound=42\n", false},
+        {"the group twice, the key in both: Qt takes the last",
          "[SystemConfig]\nSound=1\n[X]\na=b\n[SystemConfig]\nSound=2\nBGM=3\n",
-         "[SystemConfig]\nSound=42\n[X]\na=b\n[SystemConfig]\nSound=42\nBGM=7\n"},
+         "[SystemConfig]\nSound=1\n[X]\na=b\n[SystemConfig]\nSound=42\nBGM=7\n", false},
         {"a quoted value over two lines", "[SystemConfig]\nSound=\"a\nb\"\nBGM=1\n",
-         "[SystemConfig]\nSound=42\nBGM=7\n"},
+         "[SystemConfig]\nSound=42\nBGM=7\n", true},
         {"an escaped key, an empty value", "[SystemConfig]\n%53ound=\n",
-         "[SystemConfig]\n%53ound=42\nBGM=7\n"},
+         "[SystemConfig]\n%53ound=42\nBGM=7\n", false},
         {"a comment after the section", "[SystemConfig] ; mine\n[Other]\nK=v\n",
-         "[SystemConfig] ; mine\nSound=42\nBGM=7\n[Other]\nK=v\n"},
+         "[SystemConfig] ; mine\nBGM=7\nSound=42\n[Other]\nK=v\n", false},
         {"a key of the same name elsewhere", "[Other]\nSound=1\n",
-         "[Other]\nSound=1\n\n[SystemConfig]\nSound=42\nBGM=7\n"},
+         "[Other]\nSound=1\n\n[SystemConfig]\nBGM=7\nSound=42\n", false},
+        {"a slash before the key: another key to Qt", "[SystemConfig]\n/Sound=1\n",
+         "[SystemConfig]\n/Sound=1\nBGM=7\nSound=42\n", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const QByteArray after = IniWithValues(c.before, QStringLiteral("SystemConfig"), values);
+        const CIniText text(c.before);
+        const auto lines = text.LinesRead(keys);
+        ASSERT_TRUE(lines);
+        std::vector<IniKeyName> dropped;
+        const QByteArray after =
+            IniWithValues(text, *lines, QStringLiteral("SystemConfig"), settings, &dropped);
         EXPECT_EQ(after, c.after);
+        EXPECT_EQ(dropped.size(), c.drops ? 1u : 0u);
         EXPECT_EQ(QtReads(after, QStringLiteral("SystemConfig/Sound")).toInt(), 42);
         EXPECT_EQ(QtReads(after, QStringLiteral("SystemConfig/BGM")).toInt(), 7);
     }

@@ -34,10 +34,19 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <random>
 #include <vector>
 
 using namespace Marevane;
+
+namespace Marevane {
+// Keys as text in a test's messages.
+void PrintTo(const IniKeyName& key, std::ostream* out)
+{
+    *out << '"' << key.Key.toStdString() << "\" in group \"" << key.Group.toStdString() << '"';
+}
+} // namespace Marevane
 
 namespace {
 
@@ -134,6 +143,11 @@ class SettingsTest : public ::testing::Test {
             if (!OwnKeys().contains(key)) keys.insert(key, qt.value(key));
         }
         return keys;
+    }
+    // The nine keys in the order a load asks for them.
+    static QStringList OwnKeysInLoadOrder()
+    {
+        return {"Sound", "BGM", "SE", "MuteBGM", "MuteSE", "OpenGL", "Animation", "LogPath", "Language"};
     }
     static QStringList OwnKeys()
     {
@@ -1171,4 +1185,319 @@ TEST_F(SettingsTest, ASaveOnANearlyFullDiskSavesAllOrNothing)
             }
         }
     }
+}
+
+namespace {
+
+// The nine keys as a file holds them, Sound's value given.
+QByteArray OwnLines(const QByteArray& sound)
+{
+    return "Animation=true\nBGM=80\nLanguage=0\nLogPath=\nMuteBGM=false\nMuteSE=false\nOpenGL=true\nSE="
+           "100\nSound=" +
+           sound + "\n";
+}
+
+// A list nested deeper than any setting: Qt's reader would recurse once a
+// level.
+QByteArray NestedList(int levels)
+{
+    QByteArray value("@Variant(");
+    for (int i = 0; i < levels; ++i) value += "\\0\\0\\0\\t\\0\\0\\0\\x1";
+    return value + "\\0\\0\\0\\x2\\0\\0\\0\\x5)";
+}
+
+} // namespace
+
+// A value Qt's reader cannot take (a typed value whose bytes ask for more
+// than they hold, a cut one, junk), in the settings' group, in another
+// group or as one of the nine values, stops nothing: the load reads the
+// rest and names the key and its group, a save that changes another setting
+// keeps the line byte for byte, and the next load reads what was set.
+// Before, Qt's reader asked for gigabytes and threw: the game ended at its
+// start, or at the first setting changed.
+TEST_F(SettingsTest, AValueTheGameCannotReadStopsNothingAndIsKept)
+{
+    const struct {
+        const char* what;
+        QByteArray value;
+    } values[] = {
+        {"a list of two billion items", "@Variant(\\0\\0\\0\\t\\x7f\\xff\\xff\\xff)"},
+        {"a list of a quarter billion strings", "@Variant(\\0\\0\\0\\v\\x10\\0\\0\\0)"},
+        {"a list of byte arrays", "@Variant(\\0\\0\\0\\x92\\xff\\xff\\xff\\xfe)"},
+        {"a map of 5,000 entries in no bytes", "@Variant(\\0\\0\\0\\b\\0\\0\\x13\\x88)"},
+        {"a list in a list", "@Variant(\\0\\0\\0\\t\\0\\0\\0\\x1\\0\\0\\0\\v\\x7f\\xff\\xff\\xff)"},
+        {"a string of a billion characters", "@Variant(\\0\\0\\0\\n\\x7f\\xff\\xff\\xfe)"},
+        {"a list nested 300 deep", NestedList(300)},
+        {"a cut number", "@Variant(\\0\\0\\0\\x2\\0\\0)"},
+        {"a cut type", "@Variant(\\0\\0)"},
+        {"junk", "@Variant(garbage)"},
+        {"nothing", "@Variant()"},
+        {"a type no program has", "@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x5QFoo\\0)"},
+        {"a date of junk", "@DateTime(junk)"},
+        {"quoted", "\"@Variant(\\0\\0\\0\\t\\x7f\\xff\\xff\\xff)\""},
+        {"its mark escaped", "\\x40Variant(\\0\\0\\0\\t\\x7f\\xff\\xff\\xff)"},
+        {"an item of a list", "a, @Variant(\\0\\0\\0\\t\\x7f\\xff\\xff\\xff), b"},
+        {"raw bytes", QByteArray("@Variant(\0\0\0\t\x7f\xff\xff\xff)", 18)},
+    };
+    enum Place { InTheGroup, InAnotherGroup, AsSound };
+    for (const auto& v : values) {
+        for (const Place place : {InTheGroup, InAnotherGroup, AsSound}) {
+            SCOPED_TRACE(std::string(v.what) + (place == InTheGroup       ? ", in the settings' group"
+                                                : place == InAnotherGroup ? ", in another group"
+                                                                          : ", as Sound"));
+            const QByteArray line = "x=" + v.value + "\n";
+            const QByteArray before = "; mine\n[SystemConfig]\n" +
+                                      (place == InTheGroup ? line : QByteArray()) +
+                                      OwnLines(place == AsSound ? v.value : "7") +
+                                      "\n[Zo\xc3\xab \xe6\x97\xa5\xe6\x9c\xac]\nplayer=Zo\xc3\xab\n" +
+                                      (place == InAnotherGroup ? line : QByteArray());
+            const IniKeyName key =
+                place == InAnotherGroup
+                    ? IniKeyName{QStringLiteral("Zo\u00eb \u65e5\u672c"), QStringLiteral("x")}
+                : place == InTheGroup ? IniKeyName{QStringLiteral("SystemConfig"), QStringLiteral("x")}
+                                      : IniKeyName{QStringLiteral("SystemConfig"), QStringLiteral("Sound")};
+            UseNewFile(before);
+            Scramble();
+            const SettingsLoadResult loaded = CIniManager::GetInstance().Load();
+            EXPECT_EQ(loaded.What, SettingsLoadResult::Read);
+            EXPECT_EQ(loaded.UnreadableKeys, std::vector<IniKeyName>{key});
+            EXPECT_EQ(
+                CIniManager::GetInstance().TakeLoadNotice(),
+                QStringLiteral("%1 holds values the game could not read: \"%2\" in group \"%3\". Each reads "
+                               "as if it were missing; the rest of the file was read.")
+                    .arg(path, key.Key, key.Group));
+            EXPECT_EQ(config.Sound, place == AsSound ? 0 : 7);
+            EXPECT_EQ(config.BGM, 80);
+            EXPECT_TRUE(config.OpenGL);
+
+            config.BGM = 35;
+            const SettingsSaveResult saved = CIniManager::GetInstance().Save();
+            EXPECT_EQ(saved.What, SettingsSaveResult::Saved) << saved.Reason.toStdString();
+            EXPECT_TRUE(CIniManager::GetInstance().DescribeSave(saved).isEmpty()) << "told at the start";
+            QByteArray after = before;
+            after.replace("BGM=80", "BGM=35");
+            EXPECT_EQ(ReadFile(path), after.toStdString());
+
+            config = CSystemConfig();
+            EXPECT_EQ(CIniManager::GetInstance().Load().UnreadableKeys, std::vector<IniKeyName>{key});
+            EXPECT_EQ(config.BGM, 35);
+            EXPECT_EQ(config.Sound, place == AsSound ? 0 : 7);
+        }
+    }
+}
+
+// A value the game could not read that the load did not meet (the file
+// changed since) is named by the save that meets it, once; a changed
+// setting whose value could not be read takes its new value.
+TEST_F(SettingsTest, ASaveNamesAValueItCouldNotReadThatTheLoadDidNotMeet)
+{
+    UseNewFile("[SystemConfig]\n" + OwnLines("7"));
+    CIniManager::GetInstance().Load();
+    const QByteArray corrupt = "[SystemConfig]\n" + OwnLines("@Variant(\\0\\0\\0\\t\\x7f\\xff\\xff\\xff)") +
+                               "[Recent]\nlist=@Variant(\\0\\0\\0\\v\\x10\\0\\0\\0)\n";
+    ASSERT_EQ(WriteNewFile(path, corrupt), 0);
+    config.Animation = false;
+    SettingsSaveResult saved = CIniManager::GetInstance().Save();
+    EXPECT_EQ(saved.What, SettingsSaveResult::Saved);
+    // Sound's line took the value it had for the game; the other is kept.
+    const std::vector<IniKeyName> list = {{QStringLiteral("Recent"), QStringLiteral("list")}};
+    EXPECT_EQ(saved.UnreadableKeys, list);
+    EXPECT_EQ(
+        CIniManager::GetInstance().DescribeSave(saved),
+        QStringLiteral("%1 holds values the game could not read: \"list\" in group \"Recent\". Each reads "
+                       "as if it were missing; their lines were kept as they were.")
+            .arg(path));
+    QByteArray after = corrupt;
+    after.replace("Animation=true", "Animation=false")
+        .replace("Sound=@Variant(\\0\\0\\0\\t\\x7f\\xff\\xff\\xff)", "Sound=7");
+    EXPECT_EQ(ReadFile(path), after.toStdString());
+    saved = CIniManager::GetInstance().Save();
+    EXPECT_EQ(saved.What, SettingsSaveResult::Saved);
+    EXPECT_TRUE(CIniManager::GetInstance().DescribeSave(saved).isEmpty()) << "told once";
+}
+
+// A save changes the text of a key only where its value changes: a line the
+// player wrote whose text already reads as the value saved keeps every
+// byte, comment and line it runs over. Before, a value carried on by a
+// backslash at the end of a folder's name, a quote left open or a '#' after
+// a value was rewritten, and the lines it had swallowed were gone.
+TEST_F(SettingsTest, ALineWhoseValueDoesNotChangeKeepsEveryByte)
+{
+    const QByteArray missing =
+        "BGM=0\nLanguage=0\nLogPath=\nMuteBGM=false\nMuteSE=false\nOpenGL=false\nSE=0\n";
+    const struct {
+        const char* what;
+        QByteArray before;
+        QByteArray after; // with Animation saved as false
+    } cases[] = {
+        {"a folder's backslash at the end carries the line on",
+         "[SystemConfig]\nAnimation=true\nBGM=80\nLogPath=D:\\Games\\Logs\\\nLanguage=1\nMuteBGM=false\n"
+         "MuteSE=false\nOpenGL=true\nSE=100\nSound=100\n",
+         "[SystemConfig]\nAnimation=false\nBGM=80\nLogPath=D:\\Games\\Logs\\\nLanguage=1\nMuteBGM=false\n"
+         "MuteSE=false\nOpenGL=true\nSE=100\nSound=100\nLanguage=0\n"},
+        {"a quote left open, then a comment and another group",
+         "; top\n[SystemConfig]\nAnimation=true\nSound=\"5\n; volume\n[Recent]\nplayer=Zo\xc3\xab\n",
+         "; top\n[SystemConfig]\nAnimation=false\n" + missing +
+             "Sound=\"5\n; volume\n[Recent]\nplayer=Zo\xc3\xab\n"},
+        {"a backslash at the end of a value, then a group",
+         "[SystemConfig]\nAnimation=true\nSound=5\\\n[Recent]\nplayer=x\n",
+         "[SystemConfig]\nAnimation=false\nSound=5\\\n[Recent]\nplayer=x\n" + missing},
+        {"a '#' after a value, part of it to Qt",
+         "[SystemConfig]\n" + OwnLines("100").replace("BGM=80", "BGM=60 # music volume"),
+         "[SystemConfig]\n" + OwnLines("100")
+                                  .replace("BGM=80", "BGM=60 # music volume")
+                                  .replace("Animation=true", "Animation=false")},
+        {"a volume past the top, read as the top", "[SystemConfig]\n" + OwnLines("250"),
+         "[SystemConfig]\n" + OwnLines("250").replace("Animation=true", "Animation=false")},
+        {"a key twice", "[SystemConfig]\n" + OwnLines("1") + "Sound=100\n",
+         "[SystemConfig]\n" + OwnLines("1").replace("Animation=true", "Animation=false") + "Sound=100\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        UseNewFile(c.before);
+        ASSERT_EQ(CIniManager::GetInstance().Load().What, SettingsLoadResult::Read);
+        const CSystemConfig read = config;
+        config.Animation = false;
+        const SettingsSaveResult saved = CIniManager::GetInstance().Save();
+        EXPECT_EQ(saved.What, SettingsSaveResult::Saved) << saved.Reason.toStdString();
+        EXPECT_TRUE(saved.KeptAs.isEmpty());
+        EXPECT_EQ(ReadFile(path), c.after.toStdString());
+        config = CSystemConfig();
+        CIniManager::GetInstance().Load();
+        EXPECT_FALSE(config.Animation);
+        EXPECT_EQ(config.Sound, read.Sound);
+        EXPECT_EQ(config.BGM, read.BGM);
+        EXPECT_EQ(config.LogPath, read.LogPath);
+        EXPECT_EQ(config.Language, read.Language);
+    }
+}
+
+// Where a changed value's old text ran over more than one line, the lines
+// that go with it are not lost without a word: the file as it was is kept
+// beside it, and the message names the key and the copy.
+TEST_F(SettingsTest, AChangedValueThatRanOverLinesKeepsTheFileBesideIt)
+{
+    const struct {
+        const char* what;
+        QByteArray before;
+        std::function<void()> change;
+        QByteArray after;
+        IniKeyName key;
+    } cases[] = {
+        {"a folder's backslash at the end carries the line on",
+         "[SystemConfig]\nLogPath=D:\\Games\\Logs\\\nLanguage=1\nSound=5\n",
+         [this] { config.LogPath = L"/logs"; },
+         "[SystemConfig]\nLogPath=/logs\nSound=5\nAnimation=false\nBGM=0\nLanguage=0\nMuteBGM=false\n"
+         "MuteSE=false\nOpenGL=false\nSE=0\n",
+         {QStringLiteral("SystemConfig"), QStringLiteral("LogPath")}},
+        {"a quote left open",
+         "; top\n[SystemConfig]\nSound=\"5\n; volume\n[Recent]\nplayer=x\n",
+         [this] { config.Sound = 40; },
+         "; top\n[SystemConfig]\nAnimation=false\nBGM=0\nLanguage=0\nLogPath=\nMuteBGM=false\nMuteSE=false\n"
+         "OpenGL=false\nSE=0\nSound=40\n",
+         {QStringLiteral("SystemConfig"), QStringLiteral("Sound")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        UseNewFile(c.before);
+        CIniManager::GetInstance().Load();
+        c.change();
+        const SettingsSaveResult saved = CIniManager::GetInstance().Save();
+        EXPECT_EQ(saved.What, SettingsSaveResult::SavedDroppingLines);
+        EXPECT_EQ(saved.Dropped, std::vector<IniKeyName>{c.key});
+        EXPECT_EQ(saved.KeptAs, path + QStringLiteral(".old"));
+        EXPECT_EQ(ReadFile(saved.KeptAs), c.before.toStdString());
+        EXPECT_EQ(ReadFile(path), c.after.toStdString());
+        EXPECT_EQ(
+            CIniManager::GetInstance().DescribeSave(saved),
+            QStringLiteral("The settings were saved to %1. The old value of \"%2\" in group \"%3\" ran over "
+                           "more than one line, and those lines went with it. What the file held before is "
+                           "kept whole in %4.")
+                .arg(path, c.key.Key, c.key.Group, saved.KeptAs));
+        const CSystemConfig wanted = config;
+        config = CSystemConfig();
+        CIniManager::GetInstance().Load();
+        EXPECT_EQ(config.Sound, wanted.Sound);
+        EXPECT_EQ(config.LogPath, wanted.LogPath);
+    }
+}
+
+// Which line holds a key is Qt's to say: a spelling Qt's reader never reads
+// as one of the nine is never edited as one, the load takes no value from
+// a line Qt does not read it from, and where two spellings meet Qt's
+// reading of the same bytes decides. Before, the game took "/Sound",
+// "Sound/", "\Sound", a section "[/SystemConfig]" and "SystemConfig\\Sound"
+// in the general section for Sound: it edited them, the read-back failed,
+// and the file lost its other lines with a message that was not true; and
+// a log folder spelled twice read as the one Qt does not read.
+TEST_F(SettingsTest, TheLineAKeyIsReadFromIsTheOneQtReads)
+{
+    const QByteArray own =
+        "Animation=true\nBGM=80\nLanguage=0\nMuteBGM=false\nMuteSE=false\nOpenGL=true\nSE=100\n";
+    const struct {
+        const char* what;
+        QByteArray before;
+        QByteArray after; // with Sound saved as 42
+    } cases[] = {
+        {"a slash before the key", "[SystemConfig]\n/Sound=5\nLogPath=\n" + own,
+         "[SystemConfig]\n/Sound=5\nLogPath=\n" + own + "Sound=42\n"},
+        {"a slash after the key", "[SystemConfig]\nSound/=5\nLogPath=\n" + own,
+         "[SystemConfig]\nSound/=5\nLogPath=\n" + own + "Sound=42\n"},
+        {"a backslash before the key", "[SystemConfig]\n\\Sound=5\nLogPath=\n" + own,
+         "[SystemConfig]\n\\Sound=5\nLogPath=\n" + own + "Sound=42\n"},
+        {"a slash before the section's name", "[/SystemConfig]\nSound=5\n[SystemConfig]\nLogPath=\n" + own,
+         "[/SystemConfig]\nSound=5\n[SystemConfig]\nLogPath=\n" + own + "Sound=42\n"},
+        {"two backslashes in the general section",
+         "SystemConfig\\\\Sound=5\n[SystemConfig]\nLogPath=\n" + own,
+         "SystemConfig\\\\Sound=5\n[SystemConfig]\nLogPath=\n" + own + "Sound=42\n"},
+        {"the key in the general section, which Qt does not parse for it",
+         "[General]\nSystemConfig\\Sound=5\n[SystemConfig]\nLogPath=\n" + own,
+         "[General]\nSystemConfig\\Sound=5\n[SystemConfig]\nLogPath=\n" + own + "Sound=42\n"},
+        {"the log folder in the group and in the general section",
+         "[SystemConfig]\nLogPath=/a,b\nSound=5\n" + own + "[General]\nSystemConfig\\LogPath=/c,d\n",
+         "[SystemConfig]\nLogPath=/a,b\nSound=42\n" + own + "[General]\nSystemConfig\\LogPath=/c,d\n"},
+        {"the log folder in the general section first",
+         "[General]\nSystemConfig\\LogPath=/c,d\n[SystemConfig]\nLogPath=/a,b\nSound=5\n" + own,
+         "[General]\nSystemConfig\\LogPath=/c,d\n[SystemConfig]\nLogPath=/a,b\nSound=42\n" + own},
+    };
+    // What Qt's own reader takes from a file, asked as a load asks.
+    const auto qtReads = [this](const QByteArray& text) {
+        const QString copy = dir.filePath(QStringLiteral("qt-reads-%1.ini").arg(++files));
+        EXPECT_EQ(WriteNewFile(copy, text), 0);
+        QSettings qt(copy, QSettings::IniFormat);
+        qt.setIniCodec("UTF-8");
+        qt.beginGroup(QStringLiteral("SystemConfig"));
+        std::pair<int, QString> read;
+        for (const QString& key : OwnKeysInLoadOrder()) {
+            const QVariant value = qt.value(key);
+            if (key == QLatin1String("Sound")) read.first = value.toInt();
+            if (key == QLatin1String("LogPath")) read.second = value.toStringList().join(QLatin1Char(','));
+        }
+        return read;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        UseNewFile(c.before);
+        CIniManager::GetInstance().Load();
+        const std::pair<int, QString> qt = qtReads(c.before);
+        EXPECT_EQ(config.Sound, qt.first);
+        EXPECT_EQ(QString::fromStdWString(config.LogPath), qt.second);
+
+        config.Sound = 42;
+        const SettingsSaveResult saved = CIniManager::GetInstance().Save();
+        EXPECT_EQ(saved.What, SettingsSaveResult::Saved);
+        EXPECT_TRUE(CIniManager::GetInstance().DescribeSave(saved).isEmpty());
+        EXPECT_EQ(ReadFile(path), c.after.toStdString());
+        EXPECT_EQ(qtReads(c.after).first, 42);
+        EXPECT_EQ(qtReads(c.after).second, qt.second);
+    }
+
+    // A change of the log folder goes to the line Qt reads it from.
+    UseNewFile("[SystemConfig]\nLogPath=/a,b\n[General]\nSystemConfig\\LogPath=/c,d\n");
+    CIniManager::GetInstance().Load();
+    EXPECT_EQ(config.LogPath, L"/a,b");
+    config.LogPath = L"/e";
+    EXPECT_EQ(CIniManager::GetInstance().Save().What, SettingsSaveResult::Saved);
+    EXPECT_EQ(ReadFile(path).rfind("[SystemConfig]\nLogPath=/e\n", 0), 0u);
+    EXPECT_NE(ReadFile(path).find("SystemConfig\\LogPath=/c,d\n"), std::string::npos);
 }

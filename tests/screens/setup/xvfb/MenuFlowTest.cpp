@@ -170,9 +170,14 @@ TEST_F(MenuFlowTest, FromTheTitleThroughABattleBackToTheTitleAndOutThroughTheSys
     ASSERT_TRUE(game.WaitForStill(1000));
     game.Shot(QStringLiteral("22-result"));
 
-    // "Save Log" stands before "Replay", which has the focus.
+    // The statistics toggle has the focus, so a stray Return loses nothing;
+    // "Save Log" is next.
     EXPECT_TRUE(LogFiles().isEmpty());
-    game.Keys({QStringLiteral("shift+Tab")});
+    game.Keys({QStringLiteral("Return")});
+    ASSERT_TRUE(game.WaitForSettled());
+    EXPECT_TRUE(LogFiles().isEmpty());
+    EXPECT_GT(PanelShare(game.Grab()), 65) << "the result is shown";
+    game.Keys({QStringLiteral("Tab")});
     ASSERT_TRUE(game.Step({QStringLiteral("space")}, QStringLiteral("23-log-saved"), 20000, 200));
     ASSERT_TRUE(WaitForProgram([this] { return !LogFiles().isEmpty(); }, 10000));
     // The saved button gives the focus on to "Replay"; "Exit" is next.
@@ -337,6 +342,66 @@ TEST(MenuFlowFileSizeLimitTest, TheGameStartsAndAChangedSettingIsToldUnsavedWith
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), ini);
     // No temporary file of the save is left beside it.
+    QStringList files = QDir(game.Folder()).entryList(QDir::Files | QDir::Hidden);
+    files.removeAll(QStringLiteral("stderr.txt"));
+    files.removeAll(QStringLiteral("stdout.txt"));
+    EXPECT_EQ(files, QStringList{QStringLiteral("Marevane.ini")}) << files.join(' ').toStdString();
+    EXPECT_TRUE(game.StandardErrorFaults().isEmpty()) << game.StandardError().toStdString();
+}
+
+// A settings file with a value the game cannot read (a list of two billion
+// items, as a damaged disk or a value pasted from elsewhere may leave), in
+// a group of a name in two scripts, after a comment: the game starts, names
+// the key at the start, and a setting changed from the menu changes its
+// line alone. Before, Qt's reader threw at the first setting changed and
+// the game ended.
+TEST(MenuFlowCorruptSettingsTest, TheGameStartsNamesTheKeyAndAChangedSettingKeepsEveryOtherByte)
+{
+    ProgramDriver game{QStringLiteral(MAREVANE_PROGRAM),
+                       QStringLiteral(MAREVANE_SHOT_DIR "/corrupt-settings")};
+    const QByteArray ini =
+        "; my settings, Zo\xc3\xab's\r\n[SystemConfig]\r\n"
+        "Sound=0\r\nBGM=0\r\nSE=0\r\nMuteBGM=true\r\nMuteSE=true\r\nOpenGL=true\r\n"
+        "Animation=true\r\nLogPath=" +
+        game.LogFolder().toUtf8() +
+        "\r\nLanguage=1\r\n\r\n[Zo\xc3\xab \xe6\x97\xa5\xe6\x9c\xac]\r\nplayer=Zo\xc3\xab\r\n"
+        "window=@Variant(\\0\\0\\0\\t\\x7f\\xff\\xff\\xff)\r\n";
+    game.SetIniText(ini);
+    ASSERT_TRUE(game.Start()) << game.StandardError().toStdString();
+    const QString named =
+        QStringLiteral("holds values the game could not read: \"window\" in group \"Zo\u00eb \u65e5\u672c\"");
+    ASSERT_TRUE(WaitForProgram([&] { return game.StandardError().contains(named); }, 20000))
+        << game.StandardError().toStdString();
+    game.Shot(QStringLiteral("01-start-notice"));
+    for (const QString& window : game.TopWindows()) {
+        if (window == game.Window()) continue;
+        game.Focus(window);
+        game.Keys({QStringLiteral("Return")});
+        ASSERT_TRUE(WaitForProgram([&] { return !game.TopWindows().contains(window); }, 10000));
+    }
+    game.Focus();
+    ASSERT_TRUE(game.WaitForSettled());
+    game.Shot(QStringLiteral("02-title"));
+
+    // Graphics > Enable Animation: the one line changes, nothing is told.
+    ASSERT_TRUE(game.Step({QStringLiteral("alt+g")}, QStringLiteral("03-graphics-menu"), 20000, 200));
+    game.Keys({QStringLiteral("a")});
+    QByteArray after = ini;
+    after.replace("Animation=true", "Animation=false");
+    QByteArray text;
+    const bool saved = WaitForProgram(
+        [&] {
+            QFile file(game.FilePath(QStringLiteral("Marevane.ini")));
+            text = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+            return text == after;
+        },
+        20000);
+    EXPECT_TRUE(saved) << text.toStdString();
+    ASSERT_TRUE(game.WaitForSettled());
+    game.Shot(QStringLiteral("04-saved"));
+    EXPECT_EQ(game.StandardError().count(named), 1) << game.StandardError().toStdString();
+    EXPECT_FALSE(game.StandardError().contains(QLatin1String("saved"))) << game.StandardError().toStdString();
+    EXPECT_EQ(game.Process().state(), QProcess::Running);
     QStringList files = QDir(game.Folder()).entryList(QDir::Files | QDir::Hidden);
     files.removeAll(QStringLiteral("stderr.txt"));
     files.removeAll(QStringLiteral("stdout.txt"));
