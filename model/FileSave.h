@@ -45,10 +45,12 @@ struct FileSaveResult {
 // Replace mode, a name that is no regular file (a folder: EISDIR).
 FileSaveResult SaveWholeFile(const QString& path, const QByteArray& bytes, FileSaveMode mode);
 
-// Gives the file at `path` (a symbolic link followed to the file it names)
-// a second name beside it, the first free of "<name>.old", "<name>.old-2",
-// ...: a save that replaces the file afterwards leaves what it held there,
-// whole, with its permissions. Fails (the system's reason) where the file
+// Gives the file at `path` a second name beside it, the first free of
+// "<name>.old", "<name>.old-2", ...: a save that replaces the file
+// afterwards leaves what it held there, whole, with its permissions. A
+// symbolic link is followed first: the name goes beside the file it names,
+// after that file's name (a link "Marevane.ini" to "dotfiles/game.ini"
+// gives "dotfiles/game.ini.old"). Fails (the system's reason) where the file
 // system takes no second name for a file, or the folder no new name.
 struct FileKeepResult {
     QString Path;   // the new name, as `path` is given (relative or not)

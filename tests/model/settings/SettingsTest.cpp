@@ -617,13 +617,26 @@ TEST_F(SettingsTest, ASaveWritesThroughALinkToTheFileItNames)
     }
     ASSERT_EQ(symlink("dotfiles/Marevane.ini", QFile::encodeName(path).constData()), 0);
     Scramble();
-    const SettingsSaveResult saved = CIniManager::GetInstance().Save();
+    SettingsSaveResult saved = CIniManager::GetInstance().Save();
     EXPECT_EQ(saved.What, SettingsSaveResult::Saved);
     EXPECT_TRUE(S_ISLNK(Status(path).st_mode));
     EXPECT_EQ(ReadFile(real), "[SystemConfig]\nSound=42\n" + ScrambledKeysButSound());
     config = CSystemConfig();
     CIniManager::GetInstance().Load();
     EXPECT_EQ(config.Sound, 42);
+
+    // What the file held, kept whole, goes beside the file the link names,
+    // under its name, and the message gives that path.
+    const QByteArray hiding("[SystemConfig]\nSound=5\n[SystemConfig\\Advanced]\nK=v\n");
+    ASSERT_EQ(WriteNewFile(real, hiding), 0);
+    Scramble();
+    saved = CIniManager::GetInstance().Save();
+    EXPECT_EQ(saved.What, SettingsSaveResult::SavedAloneHiding);
+    EXPECT_EQ(saved.KeptAs, real + QStringLiteral(".old"));
+    EXPECT_EQ(ReadFile(saved.KeptAs), hiding.toStdString());
+    EXPECT_TRUE(CIniManager::GetInstance().DescribeSave(saved).endsWith(real + QStringLiteral(".old.")));
+    EXPECT_TRUE(S_ISLNK(Status(path).st_mode));
+    EXPECT_EQ(ReadFile(real), ScrambledFile());
 }
 
 // The file's permissions are the player's: a private file stays private,
