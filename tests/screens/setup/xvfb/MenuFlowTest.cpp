@@ -50,6 +50,32 @@ bool IsPainted(const QImage& image)
     return colours.size() > 2;
 }
 
+// Closes the notices of the start (each a window of its own) with Return,
+// and gives the main window the focus.
+::testing::AssertionResult CloseStartNotices(ProgramDriver& game)
+{
+    for (const QString& window : game.TopWindows()) {
+        if (window == game.Window()) continue;
+        game.Focus(window);
+        game.Keys({QStringLiteral("Return")});
+        if (!WaitForProgram([&] { return !game.TopWindows().contains(window); }, 10000))
+            return ::testing::AssertionFailure() << "a notice of the start stayed";
+    }
+    game.Focus();
+    if (!game.WaitForSettled()) return ::testing::AssertionFailure() << "the window did not settle";
+    return ::testing::AssertionSuccess();
+}
+
+// The files of the program's folder but its output, a save's temporary
+// file among them.
+QStringList FilesBesideTheSettings(const ProgramDriver& game)
+{
+    QStringList files = QDir(game.Folder()).entryList(QDir::Files | QDir::Hidden);
+    files.removeAll(QStringLiteral("stderr.txt"));
+    files.removeAll(QStringLiteral("stdout.txt"));
+    return files;
+}
+
 class MenuFlowTest : public ::testing::Test {
   protected:
     void SetUp() override { ASSERT_TRUE(game.Start()); }
@@ -297,14 +323,7 @@ TEST(MenuFlowFileSizeLimitTest, TheGameStartsAndAChangedSettingIsToldUnsavedWith
     // notice of the start is closed first.
     EXPECT_FALSE(game.StandardError().contains(QLatin1String("could not be read")))
         << game.StandardError().toStdString();
-    for (const QString& window : game.TopWindows()) {
-        if (window == game.Window()) continue;
-        game.Focus(window);
-        game.Keys({QStringLiteral("Return")});
-        ASSERT_TRUE(WaitForProgram([&] { return !game.TopWindows().contains(window); }, 10000));
-    }
-    game.Focus();
-    ASSERT_TRUE(game.WaitForSettled());
+    ASSERT_TRUE(CloseStartNotices(game));
 
     // Graphics > Enable Animation: the notice comes as a window of its own,
     // one the menu's was not.
@@ -342,10 +361,7 @@ TEST(MenuFlowFileSizeLimitTest, TheGameStartsAndAChangedSettingIsToldUnsavedWith
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), ini);
     // No temporary file of the save is left beside it.
-    QStringList files = QDir(game.Folder()).entryList(QDir::Files | QDir::Hidden);
-    files.removeAll(QStringLiteral("stderr.txt"));
-    files.removeAll(QStringLiteral("stdout.txt"));
-    EXPECT_EQ(files, QStringList{QStringLiteral("Marevane.ini")}) << files.join(' ').toStdString();
+    EXPECT_EQ(FilesBesideTheSettings(game), QStringList{QStringLiteral("Marevane.ini")});
     EXPECT_TRUE(game.StandardErrorFaults().isEmpty()) << game.StandardError().toStdString();
 }
 
@@ -373,14 +389,7 @@ TEST(MenuFlowCorruptSettingsTest, TheGameStartsNamesTheKeyAndAChangedSettingKeep
     ASSERT_TRUE(WaitForProgram([&] { return game.StandardError().contains(named); }, 20000))
         << game.StandardError().toStdString();
     game.Shot(QStringLiteral("01-start-notice"));
-    for (const QString& window : game.TopWindows()) {
-        if (window == game.Window()) continue;
-        game.Focus(window);
-        game.Keys({QStringLiteral("Return")});
-        ASSERT_TRUE(WaitForProgram([&] { return !game.TopWindows().contains(window); }, 10000));
-    }
-    game.Focus();
-    ASSERT_TRUE(game.WaitForSettled());
+    ASSERT_TRUE(CloseStartNotices(game));
     game.Shot(QStringLiteral("02-title"));
 
     // Graphics > Enable Animation: the one line changes, nothing is told.
@@ -402,10 +411,7 @@ TEST(MenuFlowCorruptSettingsTest, TheGameStartsNamesTheKeyAndAChangedSettingKeep
     EXPECT_EQ(game.StandardError().count(named), 1) << game.StandardError().toStdString();
     EXPECT_FALSE(game.StandardError().contains(QLatin1String("saved"))) << game.StandardError().toStdString();
     EXPECT_EQ(game.Process().state(), QProcess::Running);
-    QStringList files = QDir(game.Folder()).entryList(QDir::Files | QDir::Hidden);
-    files.removeAll(QStringLiteral("stderr.txt"));
-    files.removeAll(QStringLiteral("stdout.txt"));
-    EXPECT_EQ(files, QStringList{QStringLiteral("Marevane.ini")}) << files.join(' ').toStdString();
+    EXPECT_EQ(FilesBesideTheSettings(game), QStringList{QStringLiteral("Marevane.ini")});
     EXPECT_TRUE(game.StandardErrorFaults().isEmpty()) << game.StandardError().toStdString();
 }
 
