@@ -468,13 +468,13 @@ class LanPlayTest : public ::testing::Test {
             .entryList({QStringLiteral("Marevane-*.log")}, QDir::Files, QDir::Name);
     }
 
-    // On the result screen: "Save Log" (before "Replay", which has the
-    // focus); the log is written. Answers its text.
+    // On the result screen: "Save Log" (after the statistics toggle, which
+    // has the focus); the log is written. Answers its text.
     QString SaveLog(ProgramDriver& program, const QString& shot)
     {
         const int before = static_cast<int>(LogFiles(program).size());
         Use(program);
-        program.Keys({QStringLiteral("shift+Tab"), QStringLiteral("space")});
+        program.Keys({QStringLiteral("Tab"), QStringLiteral("space")});
         if (!WaitForProgram([&] { return LogFiles(program).size() > before; }, 10000)) return QString();
         (void)program.WaitForSettled();
         program.Shot(NameOf(program) + QLatin1Char('-') + shot);
@@ -691,10 +691,11 @@ TEST_F(LanPlayTest, HostAndClientPlayTwoBattlesAndTheReplayIsRefusedWhenTheClien
             ASSERT_TRUE(Step(*program, {QStringLiteral("Return")}, prefix + QStringLiteral("21-battle")));
         }
         if (battle == 2) {
-            // The replay has begun without the audience; now it asks to watch.
+            // The replay has begun without the audience; now it asks to watch
+            // ("Watch Again" after the statistics toggle and "Save Log").
             ASSERT_TRUE(WaitForProgram([&] { return CountShown(host, turnStarts) > hostTurns; }, 20000));
             Use(audience);
-            audience.Keys({QStringLiteral("space")});
+            audience.Keys({QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("space")});
             EXPECT_TRUE(audience.WaitForShownText(QStringLiteral("Request for a \"Replay\" is accepted.")));
         }
         // The audience follows the battle: a turn starts on its map.
@@ -947,7 +948,7 @@ TEST_F(LanPlayTest, TheHostEndsTheBattleAndStaysWhenTheClientIsKilled)
     // Still there, and still answering the keys: the log can be saved.
     const int logs = static_cast<int>(LogFiles(host).size());
     Use(host);
-    host.Keys({QStringLiteral("shift+Tab"), QStringLiteral("space")});
+    host.Keys({QStringLiteral("Tab"), QStringLiteral("space")});
     ASSERT_TRUE(WaitForProgram([&] { return static_cast<int>(LogFiles(host).size()) > logs; }, 10000));
     EXPECT_EQ(host.Process().state(), QProcess::Running);
     // The log ends as after any other end: the end line and the statistics.
