@@ -2,9 +2,14 @@
 #   make run   installs what is missing, builds the game and starts it
 #   make test  installs what is missing, builds everything and runs every test
 # Both build on JOBS parallel jobs (all cores unless given: make run JOBS=2).
-# and for the LAN layer's packet decoder:
-#   make fuzz  builds the packet fuzzer (clang, libFuzzer, ASan, UBSan) in
-#              FUZZ_DIR and runs it for FUZZ_SECONDS on FUZZ_JOBS workers
+# and the fuzzers (clang, libFuzzer, ASan, UBSan):
+#   make fuzz  builds the fuzzer FUZZ_TARGET names in FUZZ_DIR and runs it
+#              for FUZZ_SECONDS on FUZZ_JOBS workers: packet (the default,
+#              the LAN layer's packet decoder) or settings (the settings
+#              file's text, read and saved as the game does); a list
+#              (FUZZ_TARGET="packet settings") runs each in turn; FUZZ_ARGS
+#              adds libFuzzer options (FUZZ_ARGS="-fork=4 -ignore_crashes=1"
+#              goes on past a crash, each kept in FUZZ_DIR)
 # and the pictures of the README:
 #   make pictures      renders the title, a battle, the result screen and a
 #                      Japanese battle with the game's own screens into
@@ -91,21 +96,39 @@ run: configure
 	@tools/run-game $(BUILD_DIR)
 
 FUZZ_DIR ?= build-fuzz
+FUZZ_TARGET ?= packet
 FUZZ_SECONDS ?= 600
 FUZZ_JOBS ?= 1
+FUZZ_ARGS ?=
 FUZZ_FLAGS = -fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=all -fno-omit-frame-pointer
+# Each target's committed seeds, the folder of FUZZ_DIR its new inputs land
+# in, and its options. The settings fuzzer looks for leaks where
+# LeakSanitizer works on the machine (tools/sanitizer-options tells), takes
+# inputs up to the largest file a load reads, and counts a text that takes
+# a minute as a finding: the game reads it before its window shows.
+FUZZ_SEEDS_packet = tests/fuzz/corpus
+FUZZ_CORPUS_packet = corpus
+FUZZ_OPTIONS_packet = -detect_leaks=0
+FUZZ_SEEDS_settings = tests/fuzz/settings-corpus
+FUZZ_CORPUS_settings = settings-corpus
+FUZZ_OPTIONS_settings = -detect_leaks=$$leaks -dict=$(CURDIR)/tests/fuzz/settings.dict -max_len=65536 -timeout=60
+fuzz_run = mkdir -p $(FUZZ_DIR)/$(FUZZ_CORPUS_$(1)) && cd $(FUZZ_DIR) && \
+	ASAN_OPTIONS=quarantine_size_mb=32:max_malloc_fill_size=0 ./tests/fuzz/marevane-fuzz-$(1) \
+	-max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 $(FUZZ_OPTIONS_$(1)) $(FUZZ_ARGS) \
+	$(if $(filter-out 1,$(FUZZ_JOBS)),-jobs=$(FUZZ_JOBS) -workers=$(FUZZ_JOBS)) \
+	$(FUZZ_CORPUS_$(1)) $(CURDIR)/$(FUZZ_SEEDS_$(1))
 
-# New inputs land in FUZZ_DIR/corpus; the committed seeds are only read.
+# New inputs land in FUZZ_DIR; the committed seeds are only read.
 fuzz:
+	@for target in $(FUZZ_TARGET); do case "$$target" in packet | settings) ;; \
+		*) echo "make fuzz: FUZZ_TARGET takes packet and settings, not $$target" >&2; exit 2 ;; esac; done
 	@tools/install-deps --fuzz
 	@cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
 		-DMAREVANE_FUZZ=ON -DCMAKE_CXX_FLAGS="$(FUZZ_FLAGS)" \
 		-DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
-	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target marevane-fuzz-packet
-	@mkdir -p $(FUZZ_DIR)/corpus
-	@cd $(FUZZ_DIR) && ASAN_OPTIONS=quarantine_size_mb=32:max_malloc_fill_size=0 \
-		./tests/fuzz/marevane-fuzz-packet -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 -detect_leaks=0 \
-		$(if $(filter-out 1,$(FUZZ_JOBS)),-jobs=$(FUZZ_JOBS) -workers=$(FUZZ_JOBS)) corpus $(CURDIR)/tests/fuzz/corpus
+	@cmake --build $(FUZZ_DIR) -j $(JOBS) $(foreach t,$(FUZZ_TARGET),--target marevane-fuzz-$(t))
+	@leaks=$$(CXX=clang++-14 tools/sanitizer-options | sed -n 's/^detect_leaks=\([01]\).*/\1/p') && \
+		$(foreach t,$(FUZZ_TARGET),($(call fuzz_run,$(t))) &&) true
 
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(TSAN_DIR)

@@ -1,6 +1,7 @@
-// The fuzzer's corpus replayed as an ordinary test: every input is fed to
-// the same entry the fuzzer uses, so a finding once fixed stays fixed.
+// The fuzzers' corpora replayed as an ordinary test: every input is fed to
+// the same entry its fuzzer uses, so a finding once fixed stays fixed.
 #include "tests/fuzz/PacketFuzzEntry.h"
+#include "tests/fuzz/SettingsFuzzEntry.h"
 
 #include <gtest/gtest.h>
 
@@ -10,14 +11,19 @@
 
 namespace {
 
-std::vector<std::filesystem::path> CorpusFiles()
+std::vector<std::filesystem::path> CorpusFiles(const char* folder = MAREVANE_FUZZ_CORPUS)
 {
     std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(MAREVANE_FUZZ_CORPUS)) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         if (entry.is_regular_file()) files.push_back(entry.path());
     }
     std::sort(files.begin(), files.end());
     return files;
+}
+
+bool NameStartsWith(const std::filesystem::path& file, const char* prefix)
+{
+    return file.filename().string().rfind(prefix, 0) == 0;
 }
 
 } // namespace
@@ -47,4 +53,39 @@ TEST(PacketFuzzCorpus, SeedsOpenToTheirRecords)
         ++packets;
     }
     EXPECT_GE(packets, 6u);
+}
+
+TEST(SettingsFuzzCorpus, EveryTextIsReadAndSavedAsASavePromises)
+{
+    const std::vector<std::filesystem::path> files = CorpusFiles(MAREVANE_FUZZ_SETTINGS_CORPUS);
+    ASSERT_GE(files.size(), 30u);
+    for (const std::filesystem::path& file : files) {
+        SCOPED_TRACE(file.filename().string());
+        const std::string bytes = Marevane::Testing::ReadFile(file.string());
+        EXPECT_EQ(Marevane::Fuzzing::FeedSettingsText(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                                      bytes.size()),
+                  "");
+    }
+}
+
+TEST(SettingsFuzzCorpus, SeedsHoldTheValuesTheyAreNamedFor)
+{
+    // What Qt's own writer wrote is all readable; each "unreadable-" seed
+    // holds a value Qt's reader cannot take, found before Qt reads it.
+    std::size_t written = 0;
+    std::size_t unreadable = 0;
+    for (const std::filesystem::path& file : CorpusFiles(MAREVANE_FUZZ_SETTINGS_CORPUS)) {
+        SCOPED_TRACE(file.filename().string());
+        const std::string bytes = Marevane::Testing::ReadFile(file.string());
+        const Marevane::CIniText text(QByteArray(bytes.data(), int(bytes.size())));
+        if (NameStartsWith(file, "qt-written-")) {
+            EXPECT_TRUE(text.Unreadable().empty());
+            ++written;
+        } else if (NameStartsWith(file, "unreadable-")) {
+            EXPECT_FALSE(text.Unreadable().empty());
+            ++unreadable;
+        }
+    }
+    EXPECT_GE(written, 5u);
+    EXPECT_GE(unreadable, 10u);
 }
