@@ -1,7 +1,9 @@
 #include "model/settings/IniTypedValue.h"
 
 #include <QDataStream>
+#include <QDateTime>
 #include <QMetaType>
+#include <QTimeZone>
 #include <QVariant>
 
 #include <exception>
@@ -139,6 +141,45 @@ class CVariantStreamWalk {
                 const End key = Block(true);
                 return key == End::Whole ? Variant() : key;
             });
+        // JSON and CBOR travel as their text in a byte array.
+        case QMetaType::QJsonDocument:
+        case QMetaType::QJsonObject:
+        case QMetaType::QJsonArray:
+        case QMetaType::QCborValue:
+        case QMetaType::QCborArray:
+        case QMetaType::QCborMap:
+            return Block(false);
+        case QMetaType::QJsonValue:
+            return JsonValue();
+        default:
+            break;
+        }
+        if ((type >= QMetaType::FirstGuiType && type <= QMetaType::LastGuiType) ||
+            type == QMetaType::QSizePolicy || type >= QMetaType::User)
+            return End::Refused;
+        // A type no program has: Qt's reader takes a string in its place,
+        // and goes on.
+        if (!QMetaType::isRegistered(type)) return Block(true);
+        return End::Stopped;
+    }
+
+    // Its kind, then what that kind holds.
+    End JsonValue()
+    {
+        if (Left() < 1) return End::Stopped;
+        switch (static_cast<uchar>(m_bytes.at(m_pos++))) {
+        case 0x0:  // null
+        case 0x80: // undefined
+            return End::Whole;
+        case 0x1:
+            return Sized(1);
+        case 0x2:
+            return Sized(8);
+        case 0x3:
+            return Block(true);
+        case 0x4:
+        case 0x5:
+            return Block(false);
         default:
             return End::Stopped;
         }
@@ -191,6 +232,33 @@ class CVariantStreamWalk {
 };
 
 const QLatin1String VariantMark("@Variant(");
+const QLatin1String DateTimeMark("@DateTime(");
+
+// Qt's writer gives "@DateTime(" a date and time alone, as a value of
+// version 5.6 streams: its type, whether it is null, the day, the time
+// and how the time is told (local, universal, an offset, a zone). Qt's
+// reader takes any value there, and a zone it does not know gives a date
+// and time that ends a program writing it again.
+bool IsDateTimeAsWritten(const QByteArray& stream, bool whole)
+{
+    constexpr int Spec = 4 + 1 + 8 + 4;
+    if (stream.size() <= Spec || stream.left(4) != QByteArray("\0\0\0\x10", 4) ||
+        static_cast<uchar>(stream.at(Spec)) > Qt::TimeZone)
+        return false;
+    if (!whole) return true;
+    try {
+        QByteArray bytes = stream;
+        QDataStream data(&bytes, QIODevice::ReadOnly);
+        data.setVersion(QDataStream::Qt_5_6);
+        QVariant value;
+        data >> value;
+        const QDateTime when = value.toDateTime();
+        return data.status() == QDataStream::Ok && value.userType() == QMetaType::QDateTime &&
+               (when.timeSpec() != Qt::TimeZone || when.timeZone().isValid());
+    } catch (const std::exception&) {
+        return false;
+    }
+}
 
 } // namespace
 
@@ -204,15 +272,17 @@ VariantStreamWalk WalkVariantStream(const QByteArray& stream)
 }
 
 namespace {
-bool AsksTooMuch(const QByteArray& stream)
+// Qt's reader would reserve for it, or is never handed it.
+bool NotForQt(const QByteArray& stream)
 {
-    return WalkVariantStream(stream).What == VariantStreamWalk::AsksTooMuch;
+    const VariantStreamWalk::End end = WalkVariantStream(stream).What;
+    return end == VariantStreamWalk::AsksTooMuch || end == VariantStreamWalk::Refused;
 }
 } // namespace
 
 bool VariantStreamReads(const QByteArray& stream)
 {
-    if (AsksTooMuch(stream)) return false;
+    if (NotForQt(stream)) return false;
     try {
         QByteArray bytes = stream;
         QDataStream data(&bytes, QIODevice::ReadOnly);
@@ -227,9 +297,22 @@ bool VariantStreamReads(const QByteArray& stream)
 
 bool HoldsUnreadableTypedValue(const QString& value, bool isList)
 {
-    // Qt's reader takes each item of a list for a value of its own.
+    // Qt's reader takes each item of a list for a value of its own; a mark
+    // elsewhere is text.
+    const auto startsAnItem = [&](int at) {
+        if (at == 0) return true;
+        if (!isList) return false;
+        while (at > 0 && (value.at(at - 1) == QLatin1Char(' ') || value.at(at - 1) == QLatin1Char('\t')))
+            --at;
+        return at > 0 && value.at(at - 1) == QLatin1Char(',');
+    };
     for (int at = value.indexOf(VariantMark); at != -1; at = value.indexOf(VariantMark, at + 1)) {
-        if (AsksTooMuch(value.mid(at + VariantMark.size()).toLatin1())) return true;
+        if (startsAnItem(at) && NotForQt(value.mid(at + VariantMark.size()).toLatin1())) return true;
+    }
+    for (int at = value.indexOf(DateTimeMark); at != -1; at = value.indexOf(DateTimeMark, at + 1)) {
+        const bool whole = !isList && value.endsWith(QLatin1Char(')'));
+        if (startsAnItem(at) && !IsDateTimeAsWritten(value.mid(at + DateTimeMark.size()).toLatin1(), whole))
+            return true;
     }
     return !isList && value.startsWith(VariantMark) && value.endsWith(QLatin1Char(')')) &&
            !VariantStreamReads(value.mid(VariantMark.size()).toLatin1());

@@ -18,7 +18,11 @@ struct VariantStreamWalk {
     enum End {
         Whole,       // walked to the end of the value, Length bytes
         AsksTooMuch, // a count or length larger than the bytes left, or nesting no setting has
-        Stopped,     // cut or corrupt, or a type not known here: Qt's reader is the judge of the rest
+        // A type Qt's reader is never handed: Qt Gui's (a picture needs a
+        // running application, which the first load comes before, and a
+        // polygon reserves by its count) and the programs' own.
+        Refused,
+        Stopped, // cut or corrupt, or a type Qt's reader stops at: it is the judge of the rest
     };
     End What = Stopped;
     int Length = 0;
@@ -32,8 +36,10 @@ bool VariantStreamReads(const QByteArray& stream);
 
 // A value of the text, as Qt's reader unescapes it (commas kept), holds a
 // typed value Qt's reader could not take: a stream that asks for too much
-// anywhere in it, or, as the whole value (`isList`: an unquoted comma made
-// it a list), a stream Qt does not read whole.
+// or holds a refused type anywhere in it, a date and time ("@DateTime(",
+// a stream of version 5.6) that is not one as Qt's writer gives it, or, as
+// the whole value (`isList`: an unquoted comma made it a list), a stream Qt
+// does not read whole.
 bool HoldsUnreadableTypedValue(const QString& value, bool isList);
 
 } // namespace Marevane

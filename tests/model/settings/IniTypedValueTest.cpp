@@ -1,14 +1,22 @@
 #include "model/settings/IniTypedValue.h"
 
 #include <QBitArray>
+#include <QCborArray>
+#include <QCborMap>
+#include <QCborValue>
 #include <QDataStream>
 #include <QDateTime>
 #include <QEasingCurve>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QLine>
 #include <QLocale>
 #include <QRect>
 #include <QRegExp>
 #include <QRegularExpression>
+#include <QTimeZone>
 #include <QUrl>
 #include <QUuid>
 #include <QVariant>
@@ -107,6 +115,17 @@ std::vector<QVariant> ValuesOfEveryKnownType()
         tcb,
         elastic,
         QEasingCurve(QEasingCurve::InOutQuad),
+        QVariant::fromValue(QJsonDocument::fromJson(R"({"a": [1, "b", null]})")),
+        QVariant::fromValue(QJsonDocument::fromJson(R"({"a": 1})").object()),
+        QVariant::fromValue(QJsonDocument::fromJson(R"([1, 2.5])").array()),
+        QVariant::fromValue(QJsonValue(QStringLiteral("text"))),
+        QVariant::fromValue(QJsonValue(2.5)),
+        QVariant::fromValue(QJsonValue(true)),
+        QVariant::fromValue(QJsonValue()),
+        QVariant::fromValue(QJsonValue(QJsonDocument::fromJson(R"([3])").array())),
+        QVariant::fromValue(QCborValue(QStringLiteral("cbor"))),
+        QVariant::fromValue(QCborArray{1, QStringLiteral("two")}),
+        QVariant::fromValue(QCborMap{{QStringLiteral("k"), 3}}),
     };
 }
 
@@ -168,24 +187,35 @@ TEST(IniTypedValueTest, ACountLargerThanTheBytesIsFoundWithoutReadingIt)
         {"a type by the name Qt 4 gave it",
          Number(127) + Number(12) + QByteArray("QStringList\0", 12) + Number(0x7FFFFFFF),
          VariantStreamWalk::AsksTooMuch},
+        {"a type no program has, then a list: Qt reads a string in its place and goes on",
+         list + Number(2) + Number(60) + Number(0) + list + Number(0x7FFFFFFF),
+         VariantStreamWalk::AsksTooMuch},
+        {"a type no program has, then a list that fits", list + Number(2) + Number(60) + Number(0) + intOne,
+         VariantStreamWalk::Whole},
+        {"a picture, which needs a running application", Number(QMetaType::QPixmap) + Number(0),
+         VariantStreamWalk::Refused},
+        {"a polygon, which reserves by its count", Number(QMetaType::QPolygon) + Number(0x7FFFFFFF),
+         VariantStreamWalk::Refused},
+        {"a colour in a list", list + Number(1) + Number(QMetaType::QColor) + QByteArray(11, '\0'),
+         VariantStreamWalk::Refused},
         {"a cut number", Number(QMetaType::Int) + QByteArray(2, '\0'), VariantStreamWalk::Stopped},
         {"a string of an odd length", Number(QMetaType::QString) + Number(3) + "abc",
          VariantStreamWalk::Stopped},
-        {"an unknown type", Number(0x12345678), VariantStreamWalk::Stopped},
+        {"a number past Qt's own types", Number(0x12345678), VariantStreamWalk::Refused},
         {"a type by a name no type has", Number(127) + Number(5) + QByteArray("QFoo\0", 5),
          VariantStreamWalk::Stopped},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(WalkVariantStream(c.stream).What, c.end);
+        const bool notForQt = c.end == VariantStreamWalk::AsksTooMuch || c.end == VariantStreamWalk::Refused;
         const bool unreadable = c.end != VariantStreamWalk::Whole;
         EXPECT_EQ(!VariantStreamReads(c.stream), unreadable);
         const QString value = QStringLiteral("@Variant(") + Latin1(c.stream) + ")";
         EXPECT_EQ(HoldsUnreadableTypedValue(value, false), unreadable);
-        // As an item of a list, only a count that asks too much is found
-        // here; Qt's reader is the judge of the rest.
-        EXPECT_EQ(HoldsUnreadableTypedValue(QStringLiteral("a, ") + value, true),
-                  c.end == VariantStreamWalk::AsksTooMuch);
+        // As an item of a list, only what Qt's reader is never handed is
+        // found here; it is the judge of the rest.
+        EXPECT_EQ(HoldsUnreadableTypedValue(QStringLiteral("a, ") + value, true), notForQt);
     }
 }
 
@@ -203,5 +233,54 @@ TEST(IniTypedValueTest, NoCutOrSwollenStreamEndsTheProgram)
             swollen.replace(at, 4, Number(0x7FFFFFFF));
             VariantStreamReads(swollen);
         }
+    }
+}
+
+// Qt's reader takes "@DateTime(" as any value of a version 5.6 stream; its
+// writer gives it a date and time alone. Anything else there is not taken:
+// a list would be reserved for by its count, and a zone no system has
+// gives a date and time that ends a program writing it again.
+TEST(IniTypedValueTest, ADateAndTimeIsTakenOnlyAsQtsWriterGivesIt)
+{
+    const auto written = [](const QDateTime& when) {
+        QByteArray bytes;
+        QDataStream stream(&bytes, QIODevice::WriteOnly);
+        stream.setVersion(QDataStream::Qt_5_6);
+        stream << QVariant(when);
+        return QStringLiteral("@DateTime(") + Latin1(bytes) + QLatin1Char(')');
+    };
+    const QDateTime local(QDate(2026, 12, 14), QTime(9, 36));
+    QString unknownZone = written(QDateTime(QDate(2026, 12, 14), QTime(9, 36), Qt::UTC));
+    QString outOfRange = unknownZone;
+    outOfRange[10 + 17] = QChar(7);
+    unknownZone[10 + 17] = QChar(Qt::TimeZone);
+    unknownZone.insert(unknownZone.size() - 1, Latin1(Number(8) + QByteArray("\0N\0o\0n\0e", 8)));
+    const struct {
+        const char* what;
+        QString value;
+        bool isList;
+        bool unreadable;
+    } cases[] = {
+        {"local time", written(local), false, false},
+        {"universal time", written(local.toUTC()), false, false},
+        {"an offset", written(QDateTime(local.date(), local.time(), Qt::OffsetFromUTC, 3600)), false, false},
+        {"a zone", written(QDateTime(local.date(), local.time(), QTimeZone(QByteArrayLiteral("UTC+02:00")))),
+         false, false},
+        {"a zone no system has", unknownZone, false, true},
+        {"a way of telling time past the four", outOfRange, false, true},
+        {"a list of two billion items",
+         QStringLiteral("@DateTime(") +
+             Latin1(Number(QMetaType::QVariantList) + QByteArray(1, '\0') + Number(0x7FFFFFFF)) + ")",
+         false, true},
+        {"a list there, as an item of a list",
+         QStringLiteral("a, @DateTime(") +
+             Latin1(Number(QMetaType::QVariantList) + QByteArray(1, '\0') + Number(0x7FFFFFFF)) + "), b",
+         true, true},
+        {"the mark inside text", QStringLiteral("see @DateTime(x) there"), false, false},
+        {"the mark escaped as text", QStringLiteral("@@DateTime(x)"), false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(HoldsUnreadableTypedValue(c.value, c.isList), c.unreadable);
     }
 }

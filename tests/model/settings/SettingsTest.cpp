@@ -1251,6 +1251,15 @@ TEST_F(SettingsTest, AValueTheGameCannotReadStopsNothingAndIsKept)
         {"its mark escaped", "\\x40Variant(\\0\\0\\0\\t\\x7f\\xff\\xff\\xff)"},
         {"an item of a list", "a, @Variant(\\0\\0\\0\\t\\x7f\\xff\\xff\\xff), b"},
         {"raw bytes", QByteArray("@Variant(\0\0\0\t\x7f\xff\xff\xff)", 18)},
+        {"a type no program has, then a list",
+         "@Variant(\\0\\0\\0\\t\\0\\0\\0\\x2\\0\\0\\0<\\0\\0\\0\\0\\0\\0\\0\\t\\x7f\\xff\\xff\\xff)"},
+        {"a picture, before the application", "@Variant(\\0\\0\\0\\x41\\0\\0\\0\\0)"},
+        {"a polygon of two billion points", "@Variant(\\0\\0\\0G\\x7f\\xff\\xff\\xff)"},
+        {"a date and time in a zone no system has",
+         "@DateTime(\\0\\0\\0\\x10\\0\\0\\0\\0\\0\\0%\\x8a\\xd2\\x5&T7\\x3\\0\\0\\0\\x4\\0x\\0y)"},
+        {"a date and time told no known way",
+         "@DateTime(\\0\\0\\0\\x10\\0\\0\\0\\0\\0\\0%\\x8a\\xd2\\x5&T7\\xff)"},
+        {"a list where a date and time stands", "@DateTime(\\0\\0\\0\\t\\0\\x7f\\xff\\xff\\xff)"},
     };
     enum Place { InTheGroup, InAnotherGroup, AsSound };
     for (const auto& v : values) {

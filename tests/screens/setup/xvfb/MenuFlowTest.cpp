@@ -365,12 +365,14 @@ TEST(MenuFlowFileSizeLimitTest, TheGameStartsAndAChangedSettingIsToldUnsavedWith
     EXPECT_TRUE(game.StandardErrorFaults().isEmpty()) << game.StandardError().toStdString();
 }
 
-// A settings file with a value the game cannot read (a list of two billion
-// items, as a damaged disk or a value pasted from elsewhere may leave), in
-// a group of a name in two scripts, after a comment: the game starts, names
-// the key at the start, and a setting changed from the menu changes its
-// line alone. Before, Qt's reader threw at the first setting changed and
-// the game ended.
+// A settings file with values the game cannot read (a list of two billion
+// items, as a damaged disk or a value pasted from elsewhere may leave; a
+// picture; a date and time in a zone no system has), in a group of a name
+// in two scripts, after a comment: the game starts, names the keys at the
+// start, and a setting changed from the menu changes its line alone.
+// Before, Qt's reader threw at the first setting changed, the picture ended
+// the game as it started (no application yet), and the date and time ended
+// it at the save.
 TEST(MenuFlowCorruptSettingsTest, TheGameStartsNamesTheKeyAndAChangedSettingKeepsEveryOtherByte)
 {
     ProgramDriver game{QStringLiteral(MAREVANE_PROGRAM),
@@ -381,11 +383,14 @@ TEST(MenuFlowCorruptSettingsTest, TheGameStartsNamesTheKeyAndAChangedSettingKeep
         "Animation=true\r\nLogPath=" +
         game.LogFolder().toUtf8() +
         "\r\nLanguage=1\r\n\r\n[Zo\xc3\xab \xe6\x97\xa5\xe6\x9c\xac]\r\nplayer=Zo\xc3\xab\r\n"
-        "window=@Variant(\\0\\0\\0\\t\\x7f\\xff\\xff\\xff)\r\n";
+        "window=@Variant(\\0\\0\\0\\t\\x7f\\xff\\xff\\xff)\r\n"
+        "icon=@Variant(\\0\\0\\0\\x41\\0\\0\\0\\0)\r\n"
+        "zone=@DateTime(\\0\\0\\0\\x10\\0\\0\\0\\0\\0\\0%\\x8a\\xd2\\x5&T7\\x3\\0\\0\\0\\x4\\0x\\0y)\r\n";
     game.SetIniText(ini);
     ASSERT_TRUE(game.Start()) << game.StandardError().toStdString();
-    const QString named =
-        QStringLiteral("holds values the game could not read: \"window\" in group \"Zo\u00eb \u65e5\u672c\"");
+    const QString named = QStringLiteral("holds values the game could not read: \"window\" in group \"%1\", "
+                                         "\"icon\" in group \"%1\", \"zone\" in group \"%1\".")
+                              .arg(QStringLiteral("Zo\u00eb \u65e5\u672c"));
     ASSERT_TRUE(WaitForProgram([&] { return game.StandardError().contains(named); }, 20000))
         << game.StandardError().toStdString();
     game.Shot(QStringLiteral("01-start-notice"));
