@@ -241,9 +241,11 @@ const QLatin1String DateTimeMark("@DateTime(");
 // and time that ends a program writing it again.
 bool IsDateTimeAsWritten(const QByteArray& stream, bool whole)
 {
-    constexpr int Spec = 4 + 1 + 8 + 4;
-    if (stream.size() <= Spec || stream.left(4) != QByteArray("\0\0\0\x10", 4) ||
-        static_cast<uchar>(stream.at(Spec)) > Qt::TimeZone)
+    // The type (4 bytes), the null flag (1), the day (8), the time (4),
+    // then the byte that says how the time is told.
+    constexpr int HowToldAt = 4 + 1 + 8 + 4;
+    if (stream.size() <= HowToldAt || stream.left(4) != QByteArray("\0\0\0\x10", 4) ||
+        static_cast<uchar>(stream.at(HowToldAt)) > Qt::TimeZone)
         return false;
     if (!whole) return true;
     try {
