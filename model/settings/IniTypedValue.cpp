@@ -231,6 +231,20 @@ class CVariantStreamWalk {
     int m_depth = 0;
 };
 
+// Qt's data stream of that version reads a value from the bytes without
+// an error.
+bool StreamReadsAs(const QByteArray& stream, QDataStream::Version version, QVariant& value)
+{
+    try {
+        QDataStream data(stream);
+        data.setVersion(version);
+        data >> value;
+        return data.status() == QDataStream::Ok;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 const QLatin1String VariantMark("@Variant(");
 const QLatin1String DateTimeMark("@DateTime(");
 
@@ -248,18 +262,11 @@ bool IsDateTimeAsWritten(const QByteArray& stream, bool whole)
         static_cast<uchar>(stream.at(HowToldAt)) > Qt::TimeZone)
         return false;
     if (!whole) return true;
-    try {
-        QByteArray bytes = stream;
-        QDataStream data(&bytes, QIODevice::ReadOnly);
-        data.setVersion(QDataStream::Qt_5_6);
-        QVariant value;
-        data >> value;
-        const QDateTime when = value.toDateTime();
-        return data.status() == QDataStream::Ok && value.userType() == QMetaType::QDateTime &&
-               (when.timeSpec() != Qt::TimeZone || when.timeZone().isValid());
-    } catch (const std::exception&) {
-        return false;
-    }
+    QVariant value;
+    if (!StreamReadsAs(stream, QDataStream::Qt_5_6, value)) return false;
+    const QDateTime when = value.toDateTime();
+    return value.userType() == QMetaType::QDateTime &&
+           (when.timeSpec() != Qt::TimeZone || when.timeZone().isValid());
 }
 
 } // namespace
@@ -285,16 +292,8 @@ bool NotForQt(const QByteArray& stream)
 bool VariantStreamReads(const QByteArray& stream)
 {
     if (NotForQt(stream)) return false;
-    try {
-        QByteArray bytes = stream;
-        QDataStream data(&bytes, QIODevice::ReadOnly);
-        data.setVersion(QDataStream::Qt_4_0);
-        QVariant value;
-        data >> value;
-        return data.status() == QDataStream::Ok;
-    } catch (const std::exception&) {
-        return false;
-    }
+    QVariant value;
+    return StreamReadsAs(stream, QDataStream::Qt_4_0, value);
 }
 
 bool HoldsUnreadableTypedValue(const QString& value, bool isList)
