@@ -19,8 +19,6 @@
 namespace Marevane {
 
 namespace {
-const char* const Group = "SystemConfig";
-
 int Percent(const QVariant& value)
 {
     return std::clamp(value.toInt(), 0, 100);
@@ -96,22 +94,22 @@ SettingsFile ReadSettingsFile(const QString& path)
 const char* const Keys[] = {"Sound",  "BGM",       "SE",      "MuteBGM", "MuteSE",
                             "OpenGL", "Animation", "LogPath", "Language"};
 constexpr int LogPathKey = 7;
+} // namespace
 
-QStringList OwnKeys()
+const char* const CIniManager::SettingsGroup = "SystemConfig";
+
+QStringList CIniManager::SettingsKeys()
 {
     QStringList keys;
-    for (const char* key : Keys) keys << QLatin1String(Group) + QLatin1Char('/') + QLatin1String(key);
+    for (const char* key : Keys) keys << QLatin1String(SettingsGroup) + QLatin1Char('/') + QLatin1String(key);
     return keys;
 }
 
-// The settings as a load reads them from Qt's reader over `text`: a key
-// that is missing, or whose value the reader cannot take, reads as 0,
-// false or empty. Empty, or why the text could not be read.
-QString ReadKeys(const CIniText& text, CSystemConfig& config)
+QString CIniManager::ReadSettings(const CIniText& text, CSystemConfig& config)
 {
     QVariant logPath;
     QString error = text.Read([&](QSettings& settings) {
-        settings.beginGroup(Group);
+        settings.beginGroup(SettingsGroup);
         config.Sound = Percent(settings.value(Keys[0]));
         config.BGM = Percent(settings.value(Keys[1]));
         config.SE = Percent(settings.value(Keys[2]));
@@ -128,7 +126,7 @@ QString ReadKeys(const CIniText& text, CSystemConfig& config)
     // a list: the string is taken as written, from the line Qt took it from.
     QString path = logPath.toString();
     if (logPath.userType() == QMetaType::QStringList || logPath.userType() == QMetaType::QVariantList) {
-        const std::optional<std::vector<int>> lines = text.LinesRead(OwnKeys(), &error);
+        const std::optional<std::vector<int>> lines = text.LinesRead(SettingsKeys(), &error);
         if (!lines) return error;
         const int line = (*lines)[LogPathKey];
         path = line >= 0 ? text.StringValue(line) : logPath.toStringList().join(QLatin1Char(','));
@@ -137,9 +135,8 @@ QString ReadKeys(const CIniText& text, CSystemConfig& config)
     return QString();
 }
 
-// The nine keys as the file holds them, in the order a load asks for them;
-// changed where the settings differ from `was`, the file's reading.
-std::vector<IniSetting> OwnSettings(const CSystemConfig& config, const std::optional<CSystemConfig>& was)
+std::vector<IniSetting> CIniManager::SettingsAsWritten(const CSystemConfig& config,
+                                                       const std::optional<CSystemConfig>& was)
 {
     const auto flag = [](bool on) { return QByteArray(on ? "true" : "false"); };
     const auto changed = [&](auto field, auto value) { return !was || (*was).*field != value; };
@@ -162,19 +159,20 @@ std::vector<IniSetting> OwnSettings(const CSystemConfig& config, const std::opti
     };
 }
 
-// Whether a load of a text gives the settings as they are: volumes as a
-// load clamps them.
-bool ReadsAsSet(const CIniText& text)
+IniReadsBack CIniManager::ReadsBackAs(const CSystemConfig& config)
 {
-    CSystemConfig read;
-    if (!ReadKeys(text, read).isEmpty()) return false;
-    const CSystemConfig& config = CSystemConfig::GetInstance();
-    return read.Sound == std::clamp(config.Sound, 0, 100) && read.BGM == std::clamp(config.BGM, 0, 100) &&
-           read.SE == std::clamp(config.SE, 0, 100) && read.MuteBGM == config.MuteBGM &&
-           read.MuteSE == config.MuteSE && read.OpenGL == config.OpenGL &&
-           read.Animation == config.Animation && read.LogPath == config.LogPath &&
-           read.Language == config.Language;
+    return [config](const CIniText& text) {
+        CSystemConfig read;
+        if (!ReadSettings(text, read).isEmpty()) return false;
+        return read.Sound == std::clamp(config.Sound, 0, 100) && read.BGM == std::clamp(config.BGM, 0, 100) &&
+               read.SE == std::clamp(config.SE, 0, 100) && read.MuteBGM == config.MuteBGM &&
+               read.MuteSE == config.MuteSE && read.OpenGL == config.OpenGL &&
+               read.Animation == config.Animation && read.LogPath == config.LogPath &&
+               read.Language == config.Language;
+    };
 }
+
+namespace {
 
 // Keys as the player is told of them: at most a few, each name shown
 // with its control characters escaped and cut to a readable length.
@@ -249,7 +247,7 @@ SettingsLoadResult CIniManager::Load()
     // From the bytes read: the file is not opened again.
     const CIniText text(file.Bytes);
     CSystemConfig read = config;
-    const QString error = ReadKeys(text, read);
+    const QString error = ReadSettings(text, read);
     if (!error.isEmpty()) {
         m_lastLoad.What = SettingsLoadResult::Unreadable;
         m_lastLoad.Reason = error;
@@ -269,8 +267,7 @@ QString CIniManager::DescribeLoad(const SettingsLoadResult& result) const
     case SettingsLoadResult::Read:
         if (result.UnreadableKeys.empty()) break;
         return tr("%1 holds values the game could not read: %2. Each reads as if it were missing; the rest "
-                  "of "
-                  "the file was read.")
+                  "of the file was read.")
             .arg(file, ShownKeys(result.UnreadableKeys));
     case SettingsLoadResult::Missing:
         break;
@@ -387,15 +384,15 @@ SettingsSaveResult CIniManager::Save()
     const bool oversized = old.Found.What == SettingsLoadResult::Oversized;
     IniSaveText save;
     if (oversized) {
-        save = IniAloneText(QLatin1String(Group), OwnSettings(config, std::nullopt), int(MaxFileSize),
-                            ReadsAsSet);
+        save = IniAloneText(QLatin1String(SettingsGroup), SettingsAsWritten(config, std::nullopt),
+                            int(MaxFileSize), ReadsBackAs(config));
     } else {
         const CIniText text(old.Bytes);
         CSystemConfig was;
         std::optional<CSystemConfig> wasRead;
-        if (ReadKeys(text, was).isEmpty()) wasRead = was;
-        save = IniTextToSave(text, QLatin1String(Group), OwnSettings(config, wasRead), int(MaxFileSize),
-                             ReadsAsSet);
+        if (ReadSettings(text, was).isEmpty()) wasRead = was;
+        save = IniTextToSave(text, QLatin1String(SettingsGroup), SettingsAsWritten(config, wasRead),
+                             int(MaxFileSize), ReadsBackAs(config));
     }
     if (save.What == IniSaveText::Refused) {
         result.Reason = save.Error;

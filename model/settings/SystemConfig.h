@@ -5,7 +5,9 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -113,6 +115,24 @@ class CIniManager : public QObject {
     // What the player is told of a save, naming the file: what became of
     // it; empty when everything was saved.
     QString DescribeSave(const SettingsSaveResult& result) const;
+
+    // The file's text as Load and Save read and write it, apart from the
+    // file itself (the settings fuzzer runs them too).
+    static const char* const SettingsGroup;
+    // "SystemConfig/Sound" and the rest, in the order a load asks for them.
+    static QStringList SettingsKeys();
+    // The settings as a load reads them from `text`: a key that is missing,
+    // or whose value Qt's reader cannot take, reads as 0, false or empty; a
+    // log path with an unquoted comma is taken as written. Empty, or why the
+    // text could not be read.
+    static QString ReadSettings(const CIniText& text, CSystemConfig& config);
+    // The nine keys as a save writes them, in the order a load asks for
+    // them; changed where `config` differs from `was`, the file's reading
+    // (none: all of them).
+    static std::vector<IniSetting> SettingsAsWritten(const CSystemConfig& config,
+                                                     const std::optional<CSystemConfig>& was);
+    // Whether a load of a text gives `config`, volumes as a load clamps them.
+    static IniReadsBack ReadsBackAs(const CSystemConfig& config);
 
     // Another file, for tests; an empty path restores the default.
     void SetFilePath(const QString& path);
