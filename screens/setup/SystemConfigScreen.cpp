@@ -294,7 +294,7 @@ QString CSystemConfigScene::CheckLogPath(const QString& path) const
     return QString();
 }
 
-bool CSystemConfigScene::ApplySettings()
+bool CSystemConfigScene::SaveSettings(QString& notice)
 {
     const QString path = m_logPathEdit->text();
     const QString problem = CheckLogPath(path);
@@ -315,10 +315,17 @@ bool CSystemConfigScene::ApplySettings()
     settings.LogPath = path.toStdWString();
     settings.Language = m_languageBox->currentIndex();
     // What became of the file is told; the settings hold in any case.
-    const QString outcome = CIniManager::GetInstance().DescribeSave(CIniManager::GetInstance().Save());
-    if (!outcome.isEmpty()) {
-        qWarning("%s", qUtf8Printable(outcome));
-        m_bar->Show(QPoint(0, 0), outcome, ScreenTiming::FailureNotice);
+    notice = CIniManager::GetInstance().DescribeSave(CIniManager::GetInstance().Save());
+    return true;
+}
+
+bool CSystemConfigScene::ApplySettings()
+{
+    QString notice;
+    if (!SaveSettings(notice)) return false;
+    if (!notice.isEmpty()) {
+        qWarning("%s", qUtf8Printable(notice));
+        m_bar->Show(QPoint(0, 0), notice, ScreenTiming::FailureNotice);
         m_bar->setPos(static_cast<int>(sceneRect().width() - m_bar->rect().width()) / 2, 8);
     }
     emit Selected(ScreenCode::Applied);
@@ -328,8 +335,11 @@ bool CSystemConfigScene::ApplySettings()
 void CSystemConfigScene::SendOK()
 {
     if (!m_okButton->isEnabled()) return;
-    if (!ApplySettings()) return;
+    QString notice;
+    if (!SaveSettings(notice)) return;
     m_okButton->setEnabled(false);
+    emit Selected(ScreenCode::Applied);
+    if (!notice.isEmpty()) emit SaveNoticeSent(notice);
     emit Selected(ScreenCode::Next);
 }
 
@@ -383,6 +393,14 @@ void CSystemConfigSequence::Init()
                 Qt::UniqueConnection);
         connect(m_scene, &CSystemConfigScene::HelpSent, this,
                 [this](const QString& help) { MessagePane::Set(m_messageScene, help); });
+        // The window's notice stays over the screen the player lands on
+        // until dismissed; it writes the warning too.
+        connect(m_scene, &CSystemConfigScene::SaveNoticeSent, this, [this](const QString& notice) {
+            if (auto* mainWindow = qobject_cast<CMainWindow*>(window()))
+                mainWindow->ShowNotice(notice);
+            else
+                qWarning("%s", qUtf8Printable(notice));
+        });
     }
     SetInstalled();
 }

@@ -67,6 +67,9 @@ class CSystemConfigScene : public CGameScene {
   signals:
     void Selected(Marevane::MessageCode code);
     void HelpSent(QString helpMessage);
+    // What OK's save has to tell, sent before the screen is left: the
+    // screen's bar would go with it.
+    void SaveNoticeSent(QString notice);
 
   public slots:
     // "Default": the default settings into the widgets only.
@@ -94,6 +97,10 @@ class CSystemConfigScene : public CGameScene {
     void Layout(int width);
     // Why the log folder cannot take logs; empty when it can.
     QString CheckLogPath(const QString& path) const;
+    // The widgets into the settings and the file; false, with the reason
+    // in the bar, when the log folder is refused. `notice`: what the save
+    // has to tell, or empty.
+    bool SaveSettings(QString& notice);
 
     QComboBox* m_soundBox;
     CSpinBox* m_bgmBox;

@@ -1,9 +1,13 @@
 #include "gui/Popups.h"
 #include "gui/Widgets.h"
 #include "screens/setup/SystemConfigScreen.h"
+#include "tests/screens/kit/ViewInput.h"
 #include "tests/screens/setup/ScreensTestSupport.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
 #include <QTemporaryDir>
 
 using namespace Marevane;
@@ -18,6 +22,43 @@ class SystemConfigTest : public Testing::ScreensTest {
         EXPECT_TRUE(WaitForType(SequenceType::SystemConfig));
         return SceneOf<CSystemConfigScene>(SceneSlot::SystemConfig);
     }
+    void TearDown() override
+    {
+        if (isCollectingWarnings) qInstallMessageHandler(previousHandler);
+        ScreensTest::TearDown();
+    }
+
+    // A button pressed and released with the mouse on the screen's view.
+    static void Press(CSystemConfigScene* scene, QWidget* button)
+    {
+        QGraphicsView* view = scene->GetView();
+        ASSERT_NE(view, nullptr);
+        std::optional<QPointF> at = Testing::SceneCentre(button);
+        ASSERT_TRUE(at.has_value());
+        view->ensureVisible(QRectF(*at, QSizeF(1, 1)));
+        at = Testing::SceneCentre(button);
+        Testing::ClickInView(view, *at);
+    }
+
+    // The warnings written from now to the end of the test.
+    static QStringList& Warnings()
+    {
+        static QStringList warnings;
+        return warnings;
+    }
+    void CollectWarnings()
+    {
+        Warnings().clear();
+        if (isCollectingWarnings) return;
+        isCollectingWarnings = true;
+        previousHandler =
+            qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+                if (type == QtWarningMsg) Warnings() << text;
+            });
+    }
+
+    bool isCollectingWarnings = false;
+    QtMessageHandler previousHandler = nullptr;
 };
 
 TEST_F(SystemConfigTest, OkSavesWhatTheWidgetsShowAndARestartReadsItBack)
@@ -128,6 +169,82 @@ TEST_F(SystemConfigTest, ApplyStaysAndRunsTheWindowsUpdates)
     EXPECT_TRUE(Logged("MasterMute 1") || Logged("MasterVolume 0"));
     ASSERT_TRUE(Testing::AppTest::Idle());
     EXPECT_EQ(Current()->GetType(), SequenceType::SystemConfig);
+}
+
+// OK with a settings file whose save has something to tell: a value the
+// screen changes ran over lines (a backslash ends LogPath's line), or the
+// file is a folder. OK leaves the screen at once, so its bar would go
+// unseen: the window tells it where the player lands, once on the error
+// output too.
+TEST_F(SystemConfigTest, WhatOkSavedIsToldWhereThePlayerLands)
+{
+    const QString path = CIniManager::GetInstance().GetFilePath();
+    const struct {
+        QByteArray before; // empty: the file is a folder
+        QString told;
+    } table[] = {
+        {QByteArray("[SystemConfig]\nLogPath=D:\\Games\\Logs\\\nLanguage=1\nSound=5\n"),
+         QStringLiteral("The settings were saved to %1. The old value of \"LogPath\" in group "
+                        "\"SystemConfig\" ran over more than one line, and those lines went with it. What "
+                        "the file held before is kept whole in %1.old.")
+             .arg(path)},
+        {QByteArray(),
+         QStringLiteral("The settings could not be saved to %1: Is a directory\nThe file was left as it was; "
+                        "the new settings hold until the game ends.")
+             .arg(path)},
+    };
+    CMainWindow* window = control->GetMainWindow();
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.told.toStdString());
+        if (row.before.isEmpty()) {
+            ASSERT_TRUE(QDir().mkpath(path));
+        } else {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(row.before);
+        }
+        CSystemConfigScene* scene = Open();
+        ASSERT_NE(scene, nullptr);
+        scene->GetSoundBox()->setCurrentIndex(0);
+        CollectWarnings();
+        Press(scene, scene->GetOkButton());
+        ASSERT_TRUE(WaitForType(SequenceType::Title));
+
+        auto* notice = window->findChild<QMessageBox*>(QStringLiteral("notice"));
+        ASSERT_NE(notice, nullptr);
+        EXPECT_TRUE(notice->isVisible());
+        EXPECT_EQ(notice->text(), row.told);
+        EXPECT_EQ(Warnings().count(row.told), 1);
+        EXPECT_EQ(CSystemConfig::GetInstance().Sound, 0);
+        notice->close();
+        ASSERT_TRUE(Testing::WaitUntil(
+            [window] { return window->findChild<QMessageBox*>(QStringLiteral("notice")) == nullptr; }));
+        QDir(path).removeRecursively();
+        QFile::remove(path);
+        QFile::remove(path + QStringLiteral(".old"));
+    }
+}
+
+// Apply keeps the screen: what became of the save is told in its bar, once
+// on the error output, and in no window of its own.
+TEST_F(SystemConfigTest, ApplyTellsWhatBecameOfTheSaveInTheScreensBar)
+{
+    const QString path = CIniManager::GetInstance().GetFilePath();
+    ASSERT_TRUE(QDir().mkpath(path));
+    const QString told = QStringLiteral("The settings could not be saved to %1: Is a directory\nThe file was "
+                                        "left as it was; the new settings hold until the game ends.")
+                             .arg(path);
+    CSystemConfigScene* scene = Open();
+    ASSERT_NE(scene, nullptr);
+    CollectWarnings();
+    Press(scene, scene->GetApplyButton());
+    const CNotificationBar* bar = scene->GetNotificationBar();
+    ASSERT_TRUE(Testing::WaitUntil([bar, &told] { return bar->isVisible() && bar->GetText() == told; }))
+        << bar->GetText().toStdString();
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(Current()->GetType(), SequenceType::SystemConfig);
+    EXPECT_EQ(Warnings().count(told), 1);
+    EXPECT_EQ(control->GetMainWindow()->findChild<QMessageBox*>(QStringLiteral("notice")), nullptr);
 }
 
 } // namespace
