@@ -46,12 +46,14 @@ struct FileSaveResult {
 FileSaveResult SaveWholeFile(const QString& path, const QByteArray& bytes, FileSaveMode mode);
 
 // Gives the file at `path` a second name beside it, the first free of
-// "<name>.old", "<name>.old-2", ...: a save that replaces the file
-// afterwards leaves what it held there, whole, with its permissions. A
-// symbolic link is followed first: the name goes beside the file it names,
-// after that file's name (a link "Marevane.ini" to "dotfiles/game.ini"
-// gives "dotfiles/game.ini.old"). Fails (the system's reason) where the file
-// system takes no second name for a file, or the folder no new name.
+// "<name>.old", "<name>.old-2", ... "<name>.old-100": a save that replaces
+// the file afterwards leaves what it held there, whole, with its
+// permissions. A symbolic link is followed first: the name goes beside the
+// file it names, after that file's name, spelled from the link's folder (a
+// link "Marevane.ini" to "dotfiles/game.ini" gives
+// "./dotfiles/game.ini.old", the name the player is told). Fails (the
+// system's reason) where the file system takes no second name for a file,
+// the folder no new name, or all hundred names are taken (EEXIST).
 struct FileKeepResult {
     QString Path;   // the new name, as `path` is given (relative or not)
     int Error = 0;  // errno of the step that failed

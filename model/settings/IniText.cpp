@@ -1,14 +1,10 @@
 #include "model/settings/IniText.h"
 
-#include "model/settings/IniTypedValue.h"
-
 #include <QCoreApplication>
-#include <QDataStream>
 #include <QHashFunctions>
 #include <QResource>
 #include <QSettings>
 #include <QStringList>
-#include <QVariantMap>
 
 #include <algorithm>
 #include <atomic>
@@ -208,23 +204,6 @@ QString WrittenString(const QString& unescaped)
     return unescaped;
 }
 
-// Whether Qt's reader takes the value for a list: a comma outside quotes.
-bool HasUnquotedComma(const QByteArray& raw)
-{
-    bool inQuotes = false;
-    for (int i = 0; i < raw.size(); ++i) {
-        const char c = raw.at(i);
-        if (c == '\\') {
-            ++i;
-        } else if (c == '"') {
-            inQuotes = !inQuotes;
-        } else if (c == ',' && !inQuotes) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // One logical line as Qt's reader takes it.
 struct Line {
     int Start = 0;
@@ -356,40 +335,6 @@ QString NormalizedKey(const QString& key)
     return key.split(QLatin1Char('/'), Qt::SkipEmptyParts).join(QLatin1Char('/'));
 }
 
-// Every key Qt reads from the text but `own`, with its value. A key
-// spelled with more slashes ("Group//Key") reads as the key without them:
-// it is one of `own` to any reader.
-QVariantMap OtherKeys(const QSettings& settings, const QStringList& own)
-{
-    QVariantMap others;
-    for (const QString& key : settings.allKeys()) {
-        if (!own.contains(NormalizedKey(key))) others.insert(key, settings.value(key));
-    }
-    return others;
-}
-
-// Values as Qt stores them, so a NaN (which equals nothing) is the same as
-// itself: same type, same bytes.
-QByteArray StoredForm(const QVariant& value)
-{
-    QByteArray bytes;
-    QDataStream stream(&bytes, QIODevice::WriteOnly);
-    stream.setVersion(QDataStream::Qt_5_15);
-    stream << value;
-    return bytes;
-}
-
-bool SameKeys(const QVariantMap& a, const QVariantMap& b)
-{
-    if (a.size() != b.size()) return false;
-    for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j) {
-        if (i.key() != j.key() || i.value().userType() != j.value().userType() ||
-            StoredForm(i.value()) != StoredForm(j.value()))
-            return false;
-    }
-    return true;
-}
-
 // The value of one key line, from the blanks after its '=' to the last
 // byte that is not a blank.
 std::pair<int, int> ValueOf(const QByteArray& text, const Line& line)
@@ -402,21 +347,133 @@ std::pair<int, int> ValueOf(const QByteArray& text, const Line& line)
     return {from, to};
 }
 
-// Whether Qt's reader cannot take a value: a typed value in it whose bytes
-// ask for more than they hold, or one Qt does not read whole, found before
-// Qt reads it; then Qt's reader of the value alone, which must neither
-// throw nor turn a typed value into nothing.
-bool IsUnreadableValue(const QByteArray& raw)
+quint32 BigEndianAt(const QByteArray& bytes, int at)
 {
-    const QString value = QtUnescaped(raw);
-    // Only a value (or an item of a list) that starts with '@' is typed.
-    if (!value.contains(QLatin1Char('@'))) return false;
-    if (HoldsUnreadableTypedValue(value, HasUnquotedComma(raw))) return true;
-    bool taken = true;
-    const QString error = ReadIniText("[v]\nv=" + raw, [&](QSettings& settings) {
-        taken = settings.value(QStringLiteral("v/v")).isValid() || value == QLatin1String("@Invalid()");
-    });
-    return !error.isEmpty() || !taken;
+    quint32 value = 0;
+    for (int i = at; i < at + 4; ++i) value = (value << 8) | static_cast<uchar>(bytes.at(i));
+    return value;
+}
+
+// A typed value's stream (Qt 4's type numbers) of a number, a truth value,
+// a character or text: what Qt's writer gives a setting of the game's, if
+// anything but plain text. Reading it takes nothing beyond its own bytes
+// (Qt's reader leaves any after the value unread); any other type may
+// reserve by a count, look a type up by its name or need a running
+// application.
+bool IsPlainVariantStream(const QByteArray& stream)
+{
+    constexpr quint32 Null = 0xFFFFFFFF;
+    if (stream.size() < 4) return false;
+    const quint32 type = BigEndianAt(stream, 0);
+    const int left = stream.size() - 4;
+    switch (type) {
+    case 1: // bool
+        return left >= 1;
+    case 2: // int
+    case 3: // unsigned int
+        return left >= 4;
+    case 4: // long long
+    case 5: // unsigned long long
+    case 6: // double
+        return left >= 8;
+    case 7: // a character
+        return left >= 2;
+    case 10: // text, UTF-16: its length in bytes is even
+    case 12: // bytes
+    {
+        if (left < 4) return false;
+        const quint32 size = BigEndianAt(stream, 4);
+        return size == Null || (qint64(size) <= left - 4 && (size % 2 == 0 || type == 12));
+    }
+    default:
+        return false;
+    }
+}
+
+const QLatin1String VariantMark("@Variant(");
+const QLatin1String DateTimeMark("@DateTime(");
+
+// A value, or an item of a list, as Qt's reader unescapes it, that reading
+// takes nothing beyond its own text for. A date and time is never read: its
+// zone, or the local time's, is a file the system opens.
+bool ReadsByItsText(const QString& item, bool inList)
+{
+    if (item.startsWith(DateTimeMark)) return false;
+    if (item.startsWith(VariantMark))
+        return item.endsWith(QLatin1Char(')')) &&
+               IsPlainVariantStream(
+                   item.mid(VariantMark.size(), item.size() - VariantMark.size() - 1).toLatin1());
+    // The other marks are read from the text itself; a mark anywhere else is
+    // text, but where a list's items were not told apart as Qt tells them,
+    // it might start one.
+    return !inList || item.startsWith(QLatin1Char('@')) ||
+           (!item.contains(VariantMark) && !item.contains(DateTimeMark));
+}
+
+// The value split at its unquoted commas: more than one item, and Qt's
+// reader takes it for a list.
+QList<QByteArray> ListItems(const QByteArray& raw)
+{
+    QList<QByteArray> items;
+    bool inQuotes = false;
+    int from = 0;
+    for (int i = 0; i < raw.size(); ++i) {
+        const char c = raw.at(i);
+        if (c == '\\') {
+            ++i;
+        } else if (c == '"') {
+            inQuotes = !inQuotes;
+        } else if (c == ',' && !inQuotes) {
+            items << raw.mid(from, i - from);
+            from = i + 1;
+        }
+    }
+    return items << raw.mid(from);
+}
+
+// A value of a used key as Qt's reader takes it, or nothing where reading
+// it could take more than its own text.
+std::optional<QVariant> ValueByItsText(const QByteArray& raw)
+{
+    const QList<QByteArray> items = ListItems(raw);
+    const bool isList = items.size() > 1;
+    for (const QByteArray& item : items) {
+        if (!ReadsByItsText(QtUnescaped(item), isList)) return std::nullopt;
+    }
+    // The value alone: its text reads the same wherever it stands.
+    QVariant value;
+    const QString error = ReadIniText(
+        "[v]\nv=" + raw, [&](QSettings& settings) { value = settings.value(QStringLiteral("v/v")); });
+    if (!error.isEmpty()) return std::nullopt;
+    return value;
+}
+
+// Whether a value's text ran over lines that held anything: a backslash
+// that carried an empty line on, or the end a quote left open took, held
+// nothing.
+bool RunsOverLines(const QByteArray& value)
+{
+    int i = 0;
+    while (i < value.size() && value.at(i) != '\n' && value.at(i) != '\r') ++i;
+    for (; i < value.size(); ++i) {
+        const char c = value.at(i);
+        if (IsSpace(c)) continue;
+        if (c == '\\' && (i + 1 == value.size() || value.at(i + 1) == '\n' || value.at(i + 1) == '\r'))
+            continue;
+        return true;
+    }
+    return false;
+}
+
+// The line number a value of a line-numbered text stands for, or -1.
+int NumberedLine(const QVariant& value, std::size_t lines)
+{
+    if (value.userType() != QMetaType::QString) return -1;
+    const QString text = value.toString();
+    bool ok = false;
+    const int line = text.startsWith(QLatin1Char('L')) ? text.mid(1).toInt(&ok) : -1;
+    return ok && line >= 0 && std::size_t(line) < lines && text == QStringLiteral("L%1").arg(line) ? line
+                                                                                                   : -1;
 }
 
 // The text with the values of `lines` replaced by `replace(index)`.
@@ -437,7 +494,7 @@ QByteArray WithValuesReplaced(const QByteArray& text, const std::vector<IniKeyLi
 
 } // namespace
 
-CIniText::CIniText(QByteArray text) : m_text(std::move(text))
+CIniText::CIniText(QByteArray text, QStringList used) : m_text(std::move(text)), m_used(std::move(used))
 {
     ForEachLine(m_text, [this](const Line& line) {
         if (line.IsSection || line.Equals == -1) return;
@@ -451,12 +508,19 @@ CIniText::CIniText(QByteArray text) : m_text(std::move(text))
         const QByteArray section = line.Shown.isEmpty() ? QByteArray("General") : line.Shown;
         key.Name.Group = QString::fromUtf8(section.constData(), section.size());
         key.Name.Key = QString::fromUtf8(m_text.constData() + line.Start, keyEnd - line.Start);
-        key.Unreadable = IsUnreadableValue(m_text.mid(key.ValueFrom, key.ValueTo - key.ValueFrom));
         m_lines.push_back(key);
     });
-    m_readable = WithValuesReplaced(m_text, m_lines, [this](std::size_t i) {
-        return m_lines[i].Unreadable ? std::optional<QByteArray>("@Invalid()") : std::nullopt;
-    });
+    const std::size_t count = static_cast<std::size_t>(m_used.size());
+    m_usedLines = LinesRead(m_used, &m_error).value_or(std::vector<int>(count, -1));
+    m_usedValues.resize(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        if (m_usedLines[k] < 0) continue;
+        IniKeyLine& line = m_lines[static_cast<std::size_t>(m_usedLines[k])];
+        const std::optional<QVariant> value =
+            ValueByItsText(m_text.mid(line.ValueFrom, line.ValueTo - line.ValueFrom));
+        line.Unreadable = !value;
+        m_usedValues[k] = value.value_or(QVariant());
+    }
 }
 
 std::vector<IniKeyName> CIniText::Unreadable() const
@@ -468,34 +532,53 @@ std::vector<IniKeyName> CIniText::Unreadable() const
     return names;
 }
 
-QString CIniText::Read(const std::function<void(QSettings&)>& read) const
+QByteArray CIniText::LineNumbered() const
 {
-    return ReadIniText(m_readable, read);
+    return WithValuesReplaced(m_text, m_lines, [](std::size_t i) {
+        return std::optional<QByteArray>("L" + QByteArray::number(qulonglong(i)));
+    });
 }
 
 std::optional<std::vector<int>> CIniText::LinesRead(const QStringList& keys, QString* error) const
 {
-    // Each value becomes the number of its line: Qt answers for each key
-    // with the line it takes, by its own rules of sections, spellings and
-    // which line wins.
-    const QByteArray probe = WithValuesReplaced(m_text, m_lines, [](std::size_t i) {
-        return std::optional<QByteArray>("L" + QByteArray::number(qulonglong(i)));
-    });
+    // Qt answers for each key with the number of the line it takes, by its
+    // own rules of sections, spellings and which line wins.
     std::vector<int> lines(static_cast<std::size_t>(keys.size()), -1);
-    const QString why = ReadIniText(probe, [&](QSettings& settings) {
-        for (int k = 0; k < keys.size(); ++k) {
-            const QString value = settings.value(keys[k]).toString();
-            bool ok = false;
-            const int line = value.startsWith(QLatin1Char('L')) ? value.mid(1).toInt(&ok) : -1;
-            if (ok && line >= 0 && line < static_cast<int>(m_lines.size()))
-                lines[static_cast<std::size_t>(k)] = line;
-        }
+    const QString why = ReadIniText(LineNumbered(), [&](QSettings& settings) {
+        for (int k = 0; k < keys.size(); ++k)
+            lines[static_cast<std::size_t>(k)] = NumberedLine(settings.value(keys[k]), m_lines.size());
     });
     if (!why.isEmpty()) {
         if (error != nullptr) *error = why;
         return std::nullopt;
     }
     return lines;
+}
+
+std::optional<CIniText::OtherKeys> CIniText::OtherValues(QString* error) const
+{
+    // A key spelled with more slashes ("Group//Key") reads as the key
+    // without them: it is a used one to any reader.
+    QStringList used;
+    for (const QString& key : m_used) used << NormalizedKey(key);
+    OtherKeys others;
+    const QString why = ReadIniText(LineNumbered(), [&](QSettings& settings) {
+        for (const QString& key : settings.allKeys()) {
+            if (used.contains(NormalizedKey(key))) continue;
+            // Qt's reader lists a key of no name, but never gives it a value.
+            const int line = key.isEmpty() ? -1 : NumberedLine(settings.value(key), m_lines.size());
+            others[key] =
+                line < 0 ? std::nullopt
+                         : std::optional<QByteArray>(m_text.mid(m_lines[std::size_t(line)].ValueFrom,
+                                                                m_lines[std::size_t(line)].ValueTo -
+                                                                    m_lines[std::size_t(line)].ValueFrom));
+        }
+    });
+    if (!why.isEmpty()) {
+        if (error != nullptr) *error = why;
+        return std::nullopt;
+    }
+    return others;
 }
 
 QString CIniText::StringValue(int line) const
@@ -591,11 +674,9 @@ QByteArray IniWithValues(const CIniText& text, const std::vector<int>& lines, co
         const IniKeyLine& line = text.KeyLines().at(static_cast<std::size_t>(index));
         const QByteArray value = old.mid(line.ValueFrom, line.ValueTo - line.ValueFrom);
         QByteArray bytes = settings[i].Text;
-        if (value.contains('\n') || value.contains('\r')) {
-            if (dropped != nullptr) dropped->push_back(line.Name);
-            // A value that ran on to the text's end took its last line end.
-            if (EndsLine(value)) bytes += LineEndOf(old);
-        }
+        if (dropped != nullptr && RunsOverLines(value)) dropped->push_back(line.Name);
+        // A value that ran on to the text's end took its last line end.
+        if ((value.contains('\n') || value.contains('\r')) && EndsLine(value)) bytes += LineEndOf(old);
         edits.push_back({line.ValueFrom, line.ValueTo, bytes});
     }
 
@@ -695,7 +776,9 @@ IniSaveText IniAloneText(const QString& group, const std::vector<IniSetting>& se
                          const IniReadsBack& readsBack)
 {
     IniSaveText alone;
-    const CIniText none{QByteArray()};
+    QStringList own;
+    for (const IniSetting& setting : settings) own << group + QLatin1Char('/') + setting.Key;
+    const CIniText none(QByteArray(), own);
     alone.Text = IniWithValues(none, std::vector<int>(settings.size(), -1), group, settings);
     if (alone.Text.size() > maxSize) {
         alone.Error = QCoreApplication::translate(
@@ -703,7 +786,7 @@ IniSaveText IniAloneText(const QString& group, const std::vector<IniSetting>& se
                           "the settings alone would take %1 bytes, more than the %2 the game reads")
                           .arg(alone.Text.size())
                           .arg(maxSize);
-    } else if (!readsBack(CIniText(alone.Text))) {
+    } else if (!readsBack(CIniText(alone.Text, own))) {
         alone.Error = QCoreApplication::translate("Marevane::IniText",
                                                   "the new settings would not read back as they were set");
     } else {
@@ -735,13 +818,10 @@ IniSaveText IniTextToSave(const CIniText& old, const QString& group, const std::
     // Each reading on a reader of its own: Qt parses a file's sections as
     // keys are asked for, and which of two spellings of a key wins depends
     // on that order.
-    QVariantMap othersBefore;
-    error = old.Read([&](QSettings& settings) { othersBefore = OtherKeys(settings, own); });
-    if (!error.isEmpty()) return alone(IniSaveText::AloneUnread, error);
-    const CIniText next(save.Text);
-    QVariantMap others;
-    error = next.Read([&](QSettings& settings) { others = OtherKeys(settings, own); });
-    if (!error.isEmpty() || !readsBack(next) || !SameKeys(others, othersBefore))
+    const std::optional<CIniText::OtherKeys> othersBefore = old.OtherValues(&error);
+    if (!othersBefore) return alone(IniSaveText::AloneUnread, error);
+    const CIniText next(save.Text, own);
+    if (!next.Error().isEmpty() || !readsBack(next) || next.OtherValues() != othersBefore)
         return alone(IniSaveText::AloneHides);
     save.What = save.Dropped.empty() ? IniSaveText::KeepsAll : IniSaveText::DropsLines;
     save.Unreadable = next.Unreadable();

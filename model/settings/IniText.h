@@ -11,8 +11,10 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -34,40 +36,61 @@ struct IniKeyLine {
     int ValueFrom = 0; // its value, without the blanks around it
     int ValueTo = 0;
     IniKeyName Name;
-    bool Unreadable = false; // a value Qt's reader cannot take
+    bool Unreadable = false; // a used key's value the game could not read
 };
 
-// An ini text as Qt's reader takes it. The values Qt's reader cannot take
-// (a typed value whose bytes ask for more than they hold, a cut or unknown
-// one) are found before Qt is asked for anything: each reads as a missing
-// key does, and no reading of any text can end the program.
+// An ini text as Qt's reader takes it, read for the keys the game uses.
+// Qt's reader turns a typed value ("@Variant(...)", "@DateTime(...)") into
+// a value as it parses a section: a count it reserves for, a type it looks
+// up by name, a time zone it opens a file for. So Qt is handed no value of
+// a key the game does not use: it is asked which lines hold which keys
+// with every value replaced by the number of its line, and each value the
+// game uses alone, only where reading it can take nothing beyond its own
+// bytes. Every other value is known by its text alone.
 class CIniText {
   public:
-    explicit CIniText(QByteArray text);
+    // `used`: the keys the game reads ("Group/Key"), in the order it asks
+    // for them (the order Qt parses sections in follows it, and with it
+    // which of two spellings of a key wins).
+    CIniText(QByteArray text, QStringList used);
 
     const QByteArray& Text() const { return m_text; }
     const std::vector<IniKeyLine>& KeyLines() const { return m_lines; }
-    // The keys whose values Qt's reader cannot take, in the text's order.
+    const QStringList& Used() const { return m_used; }
+    // Why Qt's reader could not read the text; empty when it could.
+    const QString& Error() const { return m_error; }
+    // For each used key, the key line Qt's reader takes it from (an index
+    // into KeyLines()), or -1; and its value, invalid where no line holds
+    // it or the game could not read it.
+    const std::vector<int>& UsedLines() const { return m_usedLines; }
+    const std::vector<QVariant>& UsedValues() const { return m_usedValues; }
+    // The used keys whose values the game could not read, in the text's order.
     std::vector<IniKeyName> Unreadable() const;
 
-    // Runs `read` on Qt's reader over the text (ReadIniText), each value it
-    // cannot take read as missing. Empty, or why the text could not be read.
-    QString Read(const std::function<void(QSettings&)>& read) const;
-    // The key line Qt's reader takes each of `keys` ("Group/Key") from, the
-    // keys asked for in this order (the order Qt parses sections in follows
-    // it, and with it which of two spellings of a key wins): an index into
-    // KeyLines(), or -1 where no line holds the key. Nothing where the text
-    // could not be read (`error`: why).
+    // The key line Qt's reader takes each of `keys` from, asked in this
+    // order, or -1. Nothing where the text could not be read (`error`: why).
     std::optional<std::vector<int>> LinesRead(const QStringList& keys, QString* error = nullptr) const;
+    // Every key Qt's reader finds but the used ones, with the text of its
+    // value (none: Qt's reader gives the key no value). The same text reads
+    // as the same value, so this is what a save must keep. Nothing where
+    // the text could not be read (`error`: why).
+    using OtherKeys = std::map<QString, std::optional<QByteArray>>;
+    std::optional<OtherKeys> OtherValues(QString* error = nullptr) const;
     // The value of a key line as a string, commas kept: Qt's reader takes an
     // unquoted comma for a list separator, so a path written by hand with a
     // comma in it ("logs,old") would come back as a list.
     QString StringValue(int line) const;
 
   private:
+    // The text with every value replaced by the number of its line.
+    QByteArray LineNumbered() const;
+
     QByteArray m_text;
+    QStringList m_used;
     std::vector<IniKeyLine> m_lines;
-    QByteArray m_readable; // the text Qt reads: a value it cannot take replaced by an invalid one
+    QString m_error;
+    std::vector<int> m_usedLines;
+    std::vector<QVariant> m_usedValues;
 };
 
 // A string value as Qt's writer puts it in an ini file (no codec: what is
@@ -90,10 +113,9 @@ struct IniSetting {
 // for the group's keys), where it stands, with its spelling, blanks and any
 // comment after it; the keys no line holds are added, in the order of
 // their names, after the last line of the group's first section, or,
-// without one, in a section of the group at the end. Added lines take the text's own line end and never join a line
-// that runs on to the end (a quote left open, a backslash before the end):
-// they go before it. All else is kept byte for byte. `dropped`: the keys
-// whose old value ran over more than one line, which go with it.
+// without one, in a section of the group at the end. Added lines take the text's own line end and never join
+// a line that runs on to the end (a quote left open, a backslash before the end): they go before it. All else
+// is kept byte for byte. `dropped`: the keys whose old value ran over more than one line, which go with it.
 QByteArray IniWithValues(const CIniText& text, const std::vector<int>& lines, const QString& group,
                          const std::vector<IniSetting>& settings, std::vector<IniKeyName>* dropped = nullptr);
 
@@ -102,7 +124,8 @@ QByteArray IniWithValues(const CIniText& text, const std::vector<int>& lines, co
 // opens the file itself (it may have changed since it was read, or become
 // a pipe) and never takes a parse it keeps from another text. An exception
 // from the reader is caught. Empty, or why the text could not be read.
-// CIniText::Read guards Qt's reader against values it cannot take.
+// Only CIniText's texts are to be handed to it: they hold no value that
+// reading could make Qt open, reserve or look up anything for.
 QString ReadIniText(const QByteArray& text, const std::function<void(QSettings&)>& read);
 
 // Whether the game's own load of a text gives the settings as they are set.
@@ -125,15 +148,15 @@ struct IniSaveText {
     QByteArray Text;
     QString Error;
     std::vector<IniKeyName> Dropped;
-    std::vector<IniKeyName> Unreadable; // values of the text Qt's reader cannot take, kept as they were
+    std::vector<IniKeyName> Unreadable; // used values the game could not read, kept as they were
     bool Alone() const { return What >= AloneTooLarge && What <= AloneAsked; }
 };
 
 // The old text with the settings set (IniWithValues), judged by Qt's
-// reader: the settings must read back, and every other key must read as it
-// read in `old`, by a rule that holds for every value Qt stores (a NaN
-// equals itself). Where that fails, or the text would be larger than
-// `maxSize`, or `old` cannot be read, the settings alone (IniAloneText).
+// reader: the settings must read back, and every other key must hold the
+// same text it held in `old` (CIniText::OtherValues). Where that fails, or
+// the text would be larger than `maxSize`, or `old` cannot be read, the
+// settings alone (IniAloneText). `old` is read for the settings' keys.
 IniSaveText IniTextToSave(const CIniText& old, const QString& group, const std::vector<IniSetting>& settings,
                           int maxSize, const IniReadsBack& readsBack);
 // The settings alone, in a section of the group, checked as above.

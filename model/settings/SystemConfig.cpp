@@ -5,7 +5,6 @@
 #include "model/settings/IniText.h"
 
 #include <QFile>
-#include <QSettings>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -107,30 +106,26 @@ QStringList CIniManager::SettingsKeys()
 
 QString CIniManager::ReadSettings(const CIniText& text, CSystemConfig& config)
 {
-    QVariant logPath;
-    QString error = text.Read([&](QSettings& settings) {
-        settings.beginGroup(SettingsGroup);
-        config.Sound = Percent(settings.value(Keys[0]));
-        config.BGM = Percent(settings.value(Keys[1]));
-        config.SE = Percent(settings.value(Keys[2]));
-        config.MuteBGM = settings.value(Keys[3]).toBool();
-        config.MuteSE = settings.value(Keys[4]).toBool();
-        config.OpenGL = settings.value(Keys[5]).toBool();
-        config.Animation = settings.value(Keys[6]).toBool();
-        logPath = settings.value(Keys[LogPathKey]);
-        config.Language = settings.value(Keys[8]).toInt();
-        settings.endGroup();
-    });
-    if (!error.isEmpty()) return error;
+    if (text.Used() != SettingsKeys())
+        return QStringLiteral("the text was not read for the settings' keys"); // never shown: a caller's slip
+    if (!text.Error().isEmpty()) return text.Error();
+    const std::vector<QVariant>& values = text.UsedValues();
+    config.Sound = Percent(values[0]);
+    config.BGM = Percent(values[1]);
+    config.SE = Percent(values[2]);
+    config.MuteBGM = values[3].toBool();
+    config.MuteSE = values[4].toBool();
+    config.OpenGL = values[5].toBool();
+    config.Animation = values[6].toBool();
+    config.Language = values[8].toInt();
     // Qt reads a string with an unquoted comma (a path written by hand) as
     // a list: the string is taken as written, from the line Qt took it from.
+    const QVariant& logPath = values[LogPathKey];
     QString path = logPath.toString();
-    if (logPath.userType() == QMetaType::QStringList || logPath.userType() == QMetaType::QVariantList) {
-        const std::optional<std::vector<int>> lines = text.LinesRead(SettingsKeys(), &error);
-        if (!lines) return error;
-        const int line = (*lines)[LogPathKey];
-        path = line >= 0 ? text.StringValue(line) : logPath.toStringList().join(QLatin1Char(','));
-    }
+    const int line = text.UsedLines()[LogPathKey];
+    if ((logPath.userType() == QMetaType::QStringList || logPath.userType() == QMetaType::QVariantList) &&
+        line >= 0)
+        path = text.StringValue(line);
     config.LogPath = path.toStdWString();
     return QString();
 }
@@ -245,7 +240,7 @@ SettingsLoadResult CIniManager::Load()
         return m_lastLoad;
     }
     // From the bytes read: the file is not opened again.
-    const CIniText text(file.Bytes);
+    const CIniText text(file.Bytes, SettingsKeys());
     CSystemConfig read = config;
     const QString error = ReadSettings(text, read);
     if (!error.isEmpty()) {
@@ -387,7 +382,7 @@ SettingsSaveResult CIniManager::Save()
         save = IniAloneText(QLatin1String(SettingsGroup), SettingsAsWritten(config, std::nullopt),
                             int(MaxFileSize), ReadsBackAs(config));
     } else {
-        const CIniText text(old.Bytes);
+        const CIniText text(old.Bytes, SettingsKeys());
         CSystemConfig was;
         std::optional<CSystemConfig> wasRead;
         if (ReadSettings(text, was).isEmpty()) wasRead = was;

@@ -121,10 +121,10 @@ class CIniManager : public QObject {
     static const char* const SettingsGroup;
     // "SystemConfig/Sound" and the rest, in the order a load asks for them.
     static QStringList SettingsKeys();
-    // The settings as a load reads them from `text`: a key that is missing,
-    // or whose value Qt's reader cannot take, reads as 0, false or empty; a
-    // log path with an unquoted comma is taken as written. Empty, or why the
-    // text could not be read.
+    // The settings as a load reads them from `text` (read for SettingsKeys()):
+    // a key that is missing, or whose value the game could not read, reads as
+    // 0, false or empty; a log path with an unquoted comma is taken as
+    // written. Empty, or why the text could not be read.
     static QString ReadSettings(const CIniText& text, CSystemConfig& config);
     // The nine keys as a save writes them, in the order a load asks for
     // them; changed where `config` differs from `was`, the file's reading

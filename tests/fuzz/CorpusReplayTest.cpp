@@ -71,21 +71,29 @@ TEST(SettingsFuzzCorpus, EveryTextIsReadAndSavedAsASavePromises)
 TEST(SettingsFuzzCorpus, SeedsHoldTheValuesTheyAreNamedFor)
 {
     // What Qt's own writer wrote is all readable; each "unreadable-" seed
-    // holds a value Qt's reader cannot take, found before Qt reads it.
+    // holds a value of a setting the game cannot read; each "foreign-" seed
+    // holds such values only for keys the game does not use, which it never
+    // decodes, so never names.
     std::size_t written = 0;
     std::size_t unreadable = 0;
+    std::size_t foreign = 0;
     for (const std::filesystem::path& file : CorpusFiles(MAREVANE_FUZZ_SETTINGS_CORPUS)) {
         SCOPED_TRACE(file.filename().string());
         const std::string bytes = Marevane::Testing::ReadFile(file.string());
-        const Marevane::CIniText text(QByteArray(bytes.data(), int(bytes.size())));
+        const Marevane::CIniText text(QByteArray(bytes.data(), int(bytes.size())),
+                                      Marevane::CIniManager::SettingsKeys());
         if (NameStartsWith(file, "qt-written-")) {
             EXPECT_TRUE(text.Unreadable().empty());
             ++written;
         } else if (NameStartsWith(file, "unreadable-")) {
             EXPECT_FALSE(text.Unreadable().empty());
             ++unreadable;
+        } else if (NameStartsWith(file, "foreign-")) {
+            EXPECT_TRUE(text.Unreadable().empty());
+            ++foreign;
         }
     }
     EXPECT_GE(written, 5u);
-    EXPECT_GE(unreadable, 10u);
+    EXPECT_GE(unreadable, 3u);
+    EXPECT_GE(foreign, 20u);
 }

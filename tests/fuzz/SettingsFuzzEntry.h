@@ -9,8 +9,6 @@
 #include "model/settings/IniText.h"
 #include "model/settings/SystemConfig.h"
 
-#include <QSettings>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -76,19 +74,14 @@ inline std::string FeedSettingsText(const std::uint8_t* data, std::size_t size)
                          int(CIniManager::MaxFileSize), CIniManager::ReadsBackAs(set));
         return alone.What == IniSaveText::Refused ? "the settings alone were refused" : std::string();
     }
-    const CIniText text(QByteArray(reinterpret_cast<const char*>(data), int(size)));
+    const CIniText text(QByteArray(reinterpret_cast<const char*>(data), int(size)),
+                        CIniManager::SettingsKeys());
     text.Unreadable();
-
-    // The load: every key Qt's reader finds, then the nine.
-    text.Read([](QSettings& settings) {
-        for (const QString& key : settings.allKeys()) settings.value(key).toString();
-    });
-    const std::optional<std::vector<int>> lines = text.LinesRead(CIniManager::SettingsKeys());
-    if (lines) {
-        for (const int line : *lines) {
-            if (line >= 0) text.StringValue(line);
-        }
+    for (const int line : text.UsedLines()) {
+        if (line >= 0) text.StringValue(line);
     }
+    // What a save keeps: every other key Qt's reader finds, by its text.
+    text.OtherValues();
     CSystemConfig was;
     const bool read = CIniManager::ReadSettings(text, was).isEmpty();
 
@@ -106,7 +99,7 @@ inline std::string FeedSettingsText(const std::uint8_t* data, std::size_t size)
         return "a save of changed settings was refused: " + save.Error.toStdString();
     if (save.Text.size() > CIniManager::MaxFileSize)
         return "a save wrote " + std::to_string(save.Text.size()) + " bytes";
-    const CIniText saved(save.Text);
+    const CIniText saved(save.Text, CIniManager::SettingsKeys());
     if (!CIniManager::ReadsBackAs(set)(saved)) return "the saved text does not read back the settings";
     return CheckUnchangedSave(saved, "the saved text");
 }

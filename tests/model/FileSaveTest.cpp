@@ -379,3 +379,33 @@ TEST_F(FileSave, ReplaceKeepsTheFilesOwner)
     EXPECT_EQ(Status(Path("Marevane.ini")).st_gid, 65534u);
     EXPECT_EQ(Read(Path("Marevane.ini")), QByteArray("new"));
 }
+
+// The copy beside a file takes the first free name of ".old", ".old-2" up
+// to ".old-100", then no more; through a relative link it is spelled from
+// the link's folder, as the player is told it.
+TEST_F(FileSave, AKeptCopyTakesTheFirstFreeOfAHundredNames)
+{
+    const QString file = Path("game.ini");
+    Write(file, "kept");
+    Write(file + QStringLiteral(".old"), "older");
+    for (int number = 2; number < 100; ++number) Write(file + QStringLiteral(".old-%1").arg(number), "older");
+    FileKeepResult kept = KeepFileBeside(file);
+    ASSERT_TRUE(kept) << kept.Reason.toStdString();
+    EXPECT_EQ(kept.Path, file + QStringLiteral(".old-100"));
+    EXPECT_EQ(Read(kept.Path), "kept");
+    kept = KeepFileBeside(file);
+    EXPECT_FALSE(kept);
+    EXPECT_EQ(kept.Error, EEXIST);
+    EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral(".old-101")));
+
+    ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("dotfiles")));
+    Write(Path("dotfiles/game.ini"), "linked");
+    ASSERT_EQ(symlink("dotfiles/game.ini", QFile::encodeName(Path("Marevane.ini")).constData()), 0);
+    const QString here = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(m_dir.path()));
+    kept = KeepFileBeside(QStringLiteral("Marevane.ini"));
+    ASSERT_TRUE(QDir::setCurrent(here));
+    ASSERT_TRUE(kept) << kept.Reason.toStdString();
+    EXPECT_EQ(kept.Path, QStringLiteral("./dotfiles/game.ini.old"));
+    EXPECT_EQ(Read(Path("dotfiles/game.ini.old")), "linked");
+}

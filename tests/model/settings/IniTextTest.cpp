@@ -100,7 +100,7 @@ TEST(IniTextTest, ValuesAreSetInTheTextAsItIs)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const CIniText text(c.before);
+        const CIniText text(c.before, keys);
         const auto lines = text.LinesRead(keys);
         ASSERT_TRUE(lines);
         std::vector<IniKeyName> dropped;

@@ -4,6 +4,7 @@
 #include "tests/model/FilePermissions.h"
 #include "tests/model/ScopedVariable.h"
 #include "tests/model/SmallDisk.h"
+#include "tests/model/settings/TypedIniValues.h"
 
 #include <QDataStream>
 #include <QDateTime>
@@ -39,6 +40,7 @@
 #include <vector>
 
 using namespace Marevane;
+using namespace Marevane::Testing;
 
 namespace Marevane {
 // Keys as text in a test's messages.
@@ -1221,19 +1223,38 @@ QByteArray NestedList(int levels)
 
 } // namespace
 
-// A value Qt's reader cannot take (a typed value whose bytes ask for more
-// than they hold, a cut one, junk), in the settings' group, in another
-// group or as one of the nine values, stops nothing: the load reads the
-// rest and names the key and its group, a save that changes another setting
-// keeps the line byte for byte, and the next load reads what was set.
-// Before, Qt's reader asked for gigabytes and threw: the game ended at its
-// start, or at the first setting changed.
-TEST_F(SettingsTest, AValueTheGameCannotReadStopsNothingAndIsKept)
+// A value of any key the game does not use is never decoded: whatever it
+// holds (a date and time in a zone the system does not know, or whose id
+// names a named pipe or the standard input; a type named by a template
+// nested thousands deep; counts of billions; junk) it is not named, a save
+// keeps it byte for byte, and no reading of it can hang, crash or swell
+// the game. As one of the nine values, the same value is named where the
+// game reads it, and reads as missing; where an earlier line of the same
+// key holds it, Qt reads the later one and nothing is named. Before, a
+// date and time in an unknown zone ended the game at the first save, a
+// zone id naming a pipe hung it at its start and a nested type name cost
+// seconds and hundreds of megabytes at every load and save.
+TEST_F(SettingsTest, AValueTheGameDoesNotUseIsNeverDecodedAndOneItCannotReadIsNamed)
 {
+    const QString pipe = dir.filePath(QStringLiteral("zone-pipe"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    // From the system's zone folder up to the root, then down to the pipe.
+    const QByteArray pipeZone = ZoneIdOfFile(QFile::encodeName(pipe));
+    const QByteArray unknownZone = DateTimeInZone("xy");
     const struct {
         const char* what;
         QByteArray value;
     } values[] = {
+        {"a list of date-times in an unknown zone", "a, " + unknownZone},
+        {"a list of date-times in a known and an unknown zone",
+         DateTimeInZone("Europe/Paris") + ", " + unknownZone},
+        {"a date and time in an unknown zone", unknownZone},
+        {"a zone id naming a named pipe", DateTimeInZone(pipeZone)},
+        {"a zone id naming a named pipe, in a list", "a, " + DateTimeInZone(pipeZone)},
+        {"a zone id naming the standard input", DateTimeInZone("../../../dev/stdin")},
+        {"a type name nested thousands deep", TypeByName(127, NestedTypeName(5000))},
+        {"type number 1024, a list of two billion by name",
+         TypeByName(1024, "QVariantList", "\x7f\xff\xff\xff")},
         {"a list of two billion items", "@Variant(\\0\\0\\0\\t\\x7f\\xff\\xff\\xff)"},
         {"a list of a quarter billion strings", "@Variant(\\0\\0\\0\\v\\x10\\0\\0\\0)"},
         {"a list of byte arrays", "@Variant(\\0\\0\\0\\x92\\xff\\xff\\xff\\xfe)"},
@@ -1251,83 +1272,134 @@ TEST_F(SettingsTest, AValueTheGameCannotReadStopsNothingAndIsKept)
         {"its mark escaped", "\\x40Variant(\\0\\0\\0\\t\\x7f\\xff\\xff\\xff)"},
         {"an item of a list", "a, @Variant(\\0\\0\\0\\t\\x7f\\xff\\xff\\xff), b"},
         {"raw bytes", QByteArray("@Variant(\0\0\0\t\x7f\xff\xff\xff)", 18)},
-        {"a type no program has, then a list",
-         "@Variant(\\0\\0\\0\\t\\0\\0\\0\\x2\\0\\0\\0<\\0\\0\\0\\0\\0\\0\\0\\t\\x7f\\xff\\xff\\xff)"},
         {"a picture, before the application", "@Variant(\\0\\0\\0\\x41\\0\\0\\0\\0)"},
         {"a polygon of two billion points", "@Variant(\\0\\0\\0G\\x7f\\xff\\xff\\xff)"},
-        {"a date and time in a zone no system has",
-         "@DateTime(\\0\\0\\0\\x10\\0\\0\\0\\0\\0\\0%\\x8a\\xd2\\x5&T7\\x3\\0\\0\\0\\x4\\0x\\0y)"},
+        {"a type no program has, then a list",
+         "@Variant(\\0\\0\\0\\t\\0\\0\\0\\x2\\0\\0\\0<\\0\\0\\0\\0\\0\\0\\0\\t\\x7f\\xff\\xff\\xff)"},
         {"a date and time told no known way",
          "@DateTime(\\0\\0\\0\\x10\\0\\0\\0\\0\\0\\0%\\x8a\\xd2\\x5&T7\\xff)"},
         {"a list where a date and time stands", "@DateTime(\\0\\0\\0\\t\\0\\x7f\\xff\\xff\\xff)"},
     };
-    enum Place { InTheGroup, InAnotherGroup, AsSound };
+    enum Place { InAnotherGroup, InTheGroup, AsAnEarlierSound, AsLogPath };
+    const IniKeyName logPath{QStringLiteral("SystemConfig"), QStringLiteral("LogPath")};
     for (const auto& v : values) {
-        for (const Place place : {InTheGroup, InAnotherGroup, AsSound}) {
-            SCOPED_TRACE(std::string(v.what) + (place == InTheGroup       ? ", in the settings' group"
-                                                : place == InAnotherGroup ? ", in another group"
-                                                                          : ", as Sound"));
-            const QByteArray line = "x=" + v.value + "\n";
-            const QByteArray before = "; mine\n[SystemConfig]\n" +
-                                      (place == InTheGroup ? line : QByteArray()) +
-                                      OwnLines(place == AsSound ? v.value : "7") +
-                                      "\n[Zo\xc3\xab \xe6\x97\xa5\xe6\x9c\xac]\nplayer=Zo\xc3\xab\n" +
-                                      (place == InAnotherGroup ? line : QByteArray());
-            const IniKeyName key =
-                place == InAnotherGroup
-                    ? IniKeyName{QStringLiteral("Zo\u00eb \u65e5\u672c"), QStringLiteral("x")}
-                : place == InTheGroup ? IniKeyName{QStringLiteral("SystemConfig"), QStringLiteral("x")}
-                                      : IniKeyName{QStringLiteral("SystemConfig"), QStringLiteral("Sound")};
+        for (const Place place : {InAnotherGroup, InTheGroup, AsAnEarlierSound, AsLogPath}) {
+            SCOPED_TRACE(std::string(v.what) + (place == InAnotherGroup     ? ", in another group"
+                                                : place == InTheGroup       ? ", in the settings' group"
+                                                : place == AsAnEarlierSound ? ", as a Sound Qt does not read"
+                                                                            : ", as LogPath"));
+            const QByteArray line = (place == AsAnEarlierSound ? "Sound=" : "x=") + v.value + "\n";
+            const QByteArray before =
+                "; mine\n[SystemConfig]\n" + (place == InTheGroup || place == AsAnEarlierSound ? line : "") +
+                OwnLines("7").replace("LogPath=\n",
+                                      place == AsLogPath ? "LogPath=" + v.value + "\n" : "LogPath=/logs\n") +
+                "\n[Zo\xc3\xab \xe6\x97\xa5\xe6\x9c\xac]\nplayer=Zo\xc3\xab\n" +
+                (place == InAnotherGroup ? line : QByteArray());
+            const std::vector<IniKeyName> named =
+                place == AsLogPath ? std::vector<IniKeyName>{logPath} : std::vector<IniKeyName>{};
             UseNewFile(before);
             Scramble();
-            const SettingsLoadResult loaded = CIniManager::GetInstance().Load();
-            EXPECT_EQ(loaded.What, SettingsLoadResult::Read);
-            EXPECT_EQ(loaded.UnreadableKeys, std::vector<IniKeyName>{key});
-            EXPECT_EQ(
-                CIniManager::GetInstance().TakeLoadNotice(),
-                QStringLiteral("%1 holds values the game could not read: \"%2\" in group \"%3\". Each reads "
-                               "as if it were missing; the rest of the file was read.")
-                    .arg(path, key.Key, key.Group));
-            EXPECT_EQ(config.Sound, place == AsSound ? 0 : 7);
-            EXPECT_EQ(config.BGM, 80);
-            EXPECT_TRUE(config.OpenGL);
+            const bool ended = EndsUnblocked(
+                [&] {
+                    const SettingsLoadResult loaded = CIniManager::GetInstance().Load();
+                    EXPECT_EQ(loaded.What, SettingsLoadResult::Read);
+                    EXPECT_EQ(loaded.UnreadableKeys, named);
+                    const QString notice = CIniManager::GetInstance().TakeLoadNotice();
+                    if (named.empty()) {
+                        EXPECT_TRUE(notice.isEmpty()) << notice.toStdString();
+                    } else {
+                        EXPECT_EQ(notice, QStringLiteral(
+                                              "%1 holds values the game could not read: \"LogPath\" in group "
+                                              "\"SystemConfig\". Each reads as if it were missing; the rest "
+                                              "of the file was read.")
+                                              .arg(path));
+                    }
+                    EXPECT_EQ(config.Sound, 7);
+                    EXPECT_EQ(config.BGM, 80);
+                    EXPECT_EQ(config.LogPath, place == AsLogPath ? L"" : L"/logs");
 
-            config.BGM = 35;
-            const SettingsSaveResult saved = CIniManager::GetInstance().Save();
-            EXPECT_EQ(saved.What, SettingsSaveResult::Saved) << saved.Reason.toStdString();
-            EXPECT_TRUE(CIniManager::GetInstance().DescribeSave(saved).isEmpty()) << "told at the start";
-            QByteArray after = before;
-            after.replace("BGM=80", "BGM=35");
-            EXPECT_EQ(ReadFile(path), after.toStdString());
+                    config.BGM = 35;
+                    const SettingsSaveResult saved = CIniManager::GetInstance().Save();
+                    EXPECT_EQ(saved.What, SettingsSaveResult::Saved) << saved.Reason.toStdString();
+                    EXPECT_TRUE(CIniManager::GetInstance().DescribeSave(saved).isEmpty())
+                        << "told at the start";
+                    QByteArray after = before;
+                    after.replace("BGM=80", "BGM=35");
+                    EXPECT_EQ(ReadFile(path), after.toStdString());
 
-            config = CSystemConfig();
-            EXPECT_EQ(CIniManager::GetInstance().Load().UnreadableKeys, std::vector<IniKeyName>{key});
-            EXPECT_EQ(config.BGM, 35);
-            EXPECT_EQ(config.Sound, place == AsSound ? 0 : 7);
+                    config = CSystemConfig();
+                    EXPECT_EQ(CIniManager::GetInstance().Load().UnreadableKeys, named);
+                    EXPECT_EQ(config.BGM, 35);
+                    EXPECT_EQ(config.Sound, 7);
+                },
+                pipe);
+            EXPECT_TRUE(ended) << "the load or the save waited on the pipe";
         }
+    }
+}
+
+// A typed value of one of the nine is read where reading it takes nothing
+// beyond its own text: a number, a truth value or text as Qt's writer
+// gives them, and the marks read from the text itself. Any other type is
+// named, and reads as missing.
+TEST_F(SettingsTest, ATypedSettingIsReadOnlyWhereItTakesNothingButItsText)
+{
+    const struct {
+        QByteArray line;
+        bool named;
+        int sound; // as read
+    } cases[] = {
+        {"Sound=@Variant(\\0\\0\\0\\x2\\0\\0\\0\\x7)", false, 7},
+        {"Sound=@Variant(\\0\\0\\0\\x6@\\x1c\\0\\0\\0\\0\\0\\0)", false, 7},
+        {"Sound=@Variant(\\0\\0\\0\\n\\0\\0\\0\\x2\\0\\x37)", false, 7},
+        {"Sound=@ByteArray(7)", false, 7},
+        {"Sound=@String(7)", false, 7},
+        {"Sound=@Invalid()", false, 0},
+        {"Sound=@Rect(1 2 3 4)", false, 0},
+        {"Sound=@Variant(\\0\\0\\0\\x2\\0\\0\\0\\x7\\0)", false, 7},
+        {"Sound=@Variant(\\0\\0\\0\\x2\\0\\0\\0)", true, 0},
+        {"Sound=@Variant(\\0\\0\\0\\n\\0\\0\\0\\x4\\0\\x37)", true, 0},
+        {"Sound=@Variant(\\0\\0\\0\\n\\0\\0\\0\\x3\\0\\x37\\0)", true, 0},
+        {"Sound=@Variant(\\0\\0\\0\\x10\\0\\0\\0\\0\\0\\0\\0\\0\\0)", true, 0},
+        {"Sound=@Variant(\\0\\0\\0\\t\\0\\0\\0\\0)", true, 0},
+        {"Sound=@DateTime(\\0\\0\\0\\x10\\0\\0\\0\\0\\0\\0%\\x8a\\xd2\\x5&T7\\x1)", true, 0},
+        {"Sound=7, @Variant(\\0\\0\\0\\x2\\0\\0\\0\\x7)", false, 0},
+        {"Sound=7, @DateTime(junk)", true, 0},
+        {"Sound=\"7, x@DateTime(junk)\"", false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        UseNewFile("[SystemConfig]\n" + c.line + "\n");
+        const SettingsLoadResult loaded = CIniManager::GetInstance().Load();
+        EXPECT_EQ(loaded.UnreadableKeys.size(), c.named ? 1u : 0u);
+        EXPECT_EQ(config.Sound, c.sound);
     }
 }
 
 // A value the game could not read that the load did not meet (the file
 // changed since) is named by the save that meets it, once; a changed
-// setting whose value could not be read takes its new value.
+// setting whose value could not be read takes its new value; a value of a
+// key the game does not use is never named.
 TEST_F(SettingsTest, ASaveNamesAValueItCouldNotReadThatTheLoadDidNotMeet)
 {
     UseNewFile("[SystemConfig]\n" + OwnLines("7"));
     CIniManager::GetInstance().Load();
-    const QByteArray corrupt = "[SystemConfig]\n" + OwnLines("@Variant(\\0\\0\\0\\t\\x7f\\xff\\xff\\xff)") +
+    const QByteArray corrupt = "[SystemConfig]\n" +
+                               OwnLines("@Variant(\\0\\0\\0\\t\\x7f\\xff\\xff\\xff)")
+                                   .replace("MuteSE=false", "MuteSE=@DateTime(junk)") +
                                "[Recent]\nlist=@Variant(\\0\\0\\0\\v\\x10\\0\\0\\0)\n";
     ASSERT_EQ(WriteNewFile(path, corrupt), 0);
     config.Animation = false;
     SettingsSaveResult saved = CIniManager::GetInstance().Save();
     EXPECT_EQ(saved.What, SettingsSaveResult::Saved);
-    // Sound's line took the value it had for the game; the other is kept.
-    const std::vector<IniKeyName> list = {{QStringLiteral("Recent"), QStringLiteral("list")}};
-    EXPECT_EQ(saved.UnreadableKeys, list);
+    // Sound's line took the value it had for the game; MuteSE's, read as
+    // missing, is what the game has, and is kept.
+    const std::vector<IniKeyName> muteSE = {{QStringLiteral("SystemConfig"), QStringLiteral("MuteSE")}};
+    EXPECT_EQ(saved.UnreadableKeys, muteSE);
     EXPECT_EQ(
         CIniManager::GetInstance().DescribeSave(saved),
-        QStringLiteral("%1 holds values the game could not read: \"list\" in group \"Recent\". Each reads "
-                       "as if it were missing; their lines were kept as they were.")
+        QStringLiteral("%1 holds values the game could not read: \"MuteSE\" in group \"SystemConfig\". Each "
+                       "reads as if it were missing; their lines were kept as they were.")
             .arg(path));
     QByteArray after = corrupt;
     after.replace("Animation=true", "Animation=false")
@@ -1441,6 +1513,26 @@ TEST_F(SettingsTest, AChangedValueThatRanOverLinesKeepsTheFileBesideIt)
         CIniManager::GetInstance().Load();
         EXPECT_EQ(config.Sound, wanted.Sound);
         EXPECT_EQ(config.LogPath, wanted.LogPath);
+    }
+
+    // A backslash at the end of the file's last line carried nothing on:
+    // only its line end goes with the old value, so nothing is kept beside
+    // and nothing is said.
+    for (const QByteArray& end : {QByteArray("\n"), QByteArray("\r\n")}) {
+        SCOPED_TRACE(end == "\n" ? "LF" : "CR LF");
+        UseNewFile("[SystemConfig]" + end + "Sound=5\\" + end);
+        CIniManager::GetInstance().Load();
+        config.Sound = 40;
+        const SettingsSaveResult saved = CIniManager::GetInstance().Save();
+        EXPECT_EQ(saved.What, SettingsSaveResult::Saved);
+        EXPECT_TRUE(saved.Dropped.empty());
+        EXPECT_TRUE(saved.KeptAs.isEmpty());
+        EXPECT_TRUE(CIniManager::GetInstance().DescribeSave(saved).isEmpty());
+        EXPECT_EQ(ReadFile(path), QByteArray("[SystemConfig]\nAnimation=false\nBGM=0\nLanguage=0\nLogPath=\n"
+                                             "MuteBGM=false\nMuteSE=false\nOpenGL=false\nSE=0\nSound=40\n")
+                                      .replace("\n", end)
+                                      .toStdString());
+        EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".old")));
     }
 }
 

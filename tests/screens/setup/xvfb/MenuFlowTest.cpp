@@ -3,6 +3,7 @@
 // for the window to change and settle, and leaves a screenshot under the
 // build folder: the menus, a fleet placed by keys, a battle given up on the
 // first turn, the result with its saved log, and the way back to the title.
+#include "tests/model/settings/TypedIniValues.h"
 #include "tests/screens/kit/ProgramDriver.h"
 
 #include <QColor>
@@ -14,6 +15,8 @@
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <iostream>
@@ -377,20 +380,30 @@ TEST(MenuFlowCorruptSettingsTest, TheGameStartsNamesTheKeyAndAChangedSettingKeep
 {
     ProgramDriver game{QStringLiteral(MAREVANE_PROGRAM),
                        QStringLiteral(MAREVANE_SHOT_DIR "/corrupt-settings")};
+    // A zone id naming a named pipe: a reader that opened it would wait for
+    // a writer for ever.
+    const QString pipe = game.FilePath(QStringLiteral("zone-pipe"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QByteArray pipeZone =
+        Marevane::Testing::DateTimeInZone(Marevane::Testing::ZoneIdOfFile(QFile::encodeName(pipe)));
     const QByteArray ini =
         "; my settings, Zo\xc3\xab's\r\n[SystemConfig]\r\n"
-        "Sound=0\r\nBGM=0\r\nSE=0\r\nMuteBGM=true\r\nMuteSE=true\r\nOpenGL=true\r\n"
-        "Animation=true\r\nLogPath=" +
-        game.LogFolder().toUtf8() +
+        "Sound=0\r\nBGM=0\r\nSE=0\r\nMuteBGM=true\r\nMuteSE=" +
+        pipeZone + "\r\nOpenGL=true\r\nAnimation=true\r\nLogPath=" + game.LogFolder().toUtf8() +
         "\r\nLanguage=1\r\n\r\n[Zo\xc3\xab \xe6\x97\xa5\xe6\x9c\xac]\r\nplayer=Zo\xc3\xab\r\n"
         "window=@Variant(\\0\\0\\0\\t\\x7f\\xff\\xff\\xff)\r\n"
         "icon=@Variant(\\0\\0\\0\\x41\\0\\0\\0\\0)\r\n"
-        "zone=@DateTime(\\0\\0\\0\\x10\\0\\0\\0\\0\\0\\0%\\x8a\\xd2\\x5&T7\\x3\\0\\0\\0\\x4\\0x\\0y)\r\n";
+        "zone=@DateTime(\\0\\0\\0\\x10\\0\\0\\0\\0\\0\\0%\\x8a\\xd2\\x5&T7\\x3\\0\\0\\0\\x4\\0x\\0y)\r\n"
+        "when=a, @DateTime(\\0\\0\\0\\x10\\0\\0\\0\\0\\0\\0%\\x8a\\xd2\\x5&T7\\x3\\0\\0\\0\\x4\\0x\\0y)\r\n"
+        "pipe=" +
+        pipeZone + "\r\ntype=" + Marevane::Testing::TypeByName(127, Marevane::Testing::NestedTypeName(5000)) +
+        "\r\n";
     game.SetIniText(ini);
     ASSERT_TRUE(game.Start()) << game.StandardError().toStdString();
-    const QString named = QStringLiteral("holds values the game could not read: \"window\" in group \"%1\", "
-                                         "\"icon\" in group \"%1\", \"zone\" in group \"%1\".")
-                              .arg(QStringLiteral("Zo\u00eb \u65e5\u672c"));
+    // Only the setting the game could not read is named: the values of keys
+    // it does not use are never read.
+    const QString named = QStringLiteral("holds values the game could not read: \"MuteSE\" in group "
+                                         "\"SystemConfig\". Each reads as if it were missing");
     ASSERT_TRUE(WaitForProgram([&] { return game.StandardError().contains(named); }, 20000))
         << game.StandardError().toStdString();
     game.Shot(QStringLiteral("01-start-notice"));
