@@ -2554,6 +2554,10 @@ It goes back to previous process....</source>
         <source>the new settings would not read back as they were set</source>
         <translation>新しい設定は、設定したとおりに読み戻せません</translation>
     </message>
+    <message>
+        <source>the settings text could not be told apart key by key</source>
+        <translation>設定の内容を、キーごとに切り分けられませんでした</translation>
+    </message>
 </context>
 <context>
     <name>MarevaneClass</name>

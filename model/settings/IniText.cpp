@@ -396,18 +396,16 @@ const QLatin1String DateTimeMark("@DateTime(");
 // A value, or an item of a list, as Qt's reader unescapes it, that reading
 // takes nothing beyond its own text for. A date and time is never read: its
 // zone, or the local time's, is a file the system opens.
-bool ReadsByItsText(const QString& item, bool inList)
+bool ReadsByItsText(const QString& item)
 {
+    // A mark after the start is text to Qt, but where an escape or a list's
+    // items were not told apart as Qt tells them, it might start a value.
+    if (item.indexOf(VariantMark, 1) != -1 || item.indexOf(DateTimeMark, 1) != -1) return false;
     if (item.startsWith(DateTimeMark)) return false;
-    if (item.startsWith(VariantMark))
-        return item.endsWith(QLatin1Char(')')) &&
-               IsPlainVariantStream(
-                   item.mid(VariantMark.size(), item.size() - VariantMark.size() - 1).toLatin1());
-    // The other marks are read from the text itself; a mark anywhere else is
-    // text, but where a list's items were not told apart as Qt tells them,
-    // it might start one.
-    return !inList || item.startsWith(QLatin1Char('@')) ||
-           (!item.contains(VariantMark) && !item.contains(DateTimeMark));
+    if (!item.startsWith(VariantMark)) return true; // the other marks are read from the text itself
+    return item.endsWith(QLatin1Char(')')) &&
+           IsPlainVariantStream(
+               item.mid(VariantMark.size(), item.size() - VariantMark.size() - 1).toLatin1());
 }
 
 // The value split at its unquoted commas: more than one item, and Qt's
@@ -435,10 +433,8 @@ QList<QByteArray> ListItems(const QByteArray& raw)
 // it could take more than its own text.
 std::optional<QVariant> ValueByItsText(const QByteArray& raw)
 {
-    const QList<QByteArray> items = ListItems(raw);
-    const bool isList = items.size() > 1;
-    for (const QByteArray& item : items) {
-        if (!ReadsByItsText(QtUnescaped(item), isList)) return std::nullopt;
+    for (const QByteArray& item : ListItems(raw)) {
+        if (!ReadsByItsText(QtUnescaped(item))) return std::nullopt;
     }
     // The value alone: its text reads the same wherever it stands.
     QVariant value;
@@ -465,15 +461,25 @@ bool RunsOverLines(const QByteArray& value)
     return false;
 }
 
-// The line number a value of a line-numbered text stands for, or -1.
-int NumberedLine(const QVariant& value, std::size_t lines)
+// The line a value of a line-numbered text stands for; -1 where Qt's reader
+// gave the key no value; nothing where it gave a value that is no line's
+// number: it delimits the text otherwise than it was numbered.
+std::optional<int> NumberedLine(const QVariant& value, std::size_t lines)
 {
-    if (value.userType() != QMetaType::QString) return -1;
+    if (!value.isValid()) return -1;
     const QString text = value.toString();
     bool ok = false;
     const int line = text.startsWith(QLatin1Char('L')) ? text.mid(1).toInt(&ok) : -1;
-    return ok && line >= 0 && std::size_t(line) < lines && text == QStringLiteral("L%1").arg(line) ? line
-                                                                                                   : -1;
+    if (value.userType() != QMetaType::QString || !ok || line < 0 || std::size_t(line) >= lines ||
+        text != QStringLiteral("L%1").arg(line))
+        return std::nullopt;
+    return line;
+}
+
+QString NotToldApart()
+{
+    return QCoreApplication::translate("Marevane::IniText",
+                                       "the settings text could not be told apart key by key");
 }
 
 // The text with the values of `lines` replaced by `replace(index)`.
@@ -516,8 +522,7 @@ CIniText::CIniText(QByteArray text, QStringList used) : m_text(std::move(text)),
     for (std::size_t k = 0; k < count; ++k) {
         if (m_usedLines[k] < 0) continue;
         IniKeyLine& line = m_lines[static_cast<std::size_t>(m_usedLines[k])];
-        const std::optional<QVariant> value =
-            ValueByItsText(m_text.mid(line.ValueFrom, line.ValueTo - line.ValueFrom));
+        const std::optional<QVariant> value = ValueByItsText(ValueText(line));
         line.Unreadable = !value;
         m_usedValues[k] = value.value_or(QVariant());
     }
@@ -532,6 +537,11 @@ std::vector<IniKeyName> CIniText::Unreadable() const
     return names;
 }
 
+QByteArray CIniText::ValueText(const IniKeyLine& line) const
+{
+    return m_text.mid(line.ValueFrom, line.ValueTo - line.ValueFrom);
+}
+
 QByteArray CIniText::LineNumbered() const
 {
     return WithValuesReplaced(m_text, m_lines, [](std::size_t i) {
@@ -544,10 +554,18 @@ std::optional<std::vector<int>> CIniText::LinesRead(const QStringList& keys, QSt
     // Qt answers for each key with the number of the line it takes, by its
     // own rules of sections, spellings and which line wins.
     std::vector<int> lines(static_cast<std::size_t>(keys.size()), -1);
+    bool apart = true;
     const QString why = ReadIniText(LineNumbered(), [&](QSettings& settings) {
-        for (int k = 0; k < keys.size(); ++k)
-            lines[static_cast<std::size_t>(k)] = NumberedLine(settings.value(keys[k]), m_lines.size());
+        for (int k = 0; k < keys.size() && apart; ++k) {
+            const std::optional<int> line = NumberedLine(settings.value(keys[k]), m_lines.size());
+            apart = line.has_value();
+            lines[static_cast<std::size_t>(k)] = line.value_or(-1);
+        }
     });
+    if (why.isEmpty() && !apart) {
+        if (error != nullptr) *error = NotToldApart();
+        return std::nullopt;
+    }
     if (!why.isEmpty()) {
         if (error != nullptr) *error = why;
         return std::nullopt;
@@ -562,20 +580,23 @@ std::optional<CIniText::OtherKeys> CIniText::OtherValues(QString* error) const
     QStringList used;
     for (const QString& key : m_used) used << NormalizedKey(key);
     OtherKeys others;
+    bool apart = true;
     const QString why = ReadIniText(LineNumbered(), [&](QSettings& settings) {
         for (const QString& key : settings.allKeys()) {
             if (used.contains(NormalizedKey(key))) continue;
             // Qt's reader lists a key of no name, but never gives it a value.
-            const int line = key.isEmpty() ? -1 : NumberedLine(settings.value(key), m_lines.size());
+            const std::optional<int> line =
+                key.isEmpty() ? -1 : NumberedLine(settings.value(key), m_lines.size());
+            if (!line) {
+                apart = false;
+                return;
+            }
             others[key] =
-                line < 0 ? std::nullopt
-                         : std::optional<QByteArray>(m_text.mid(m_lines[std::size_t(line)].ValueFrom,
-                                                                m_lines[std::size_t(line)].ValueTo -
-                                                                    m_lines[std::size_t(line)].ValueFrom));
+                *line < 0 ? std::nullopt : std::optional<QByteArray>(ValueText(m_lines[std::size_t(*line)]));
         }
     });
-    if (!why.isEmpty()) {
-        if (error != nullptr) *error = why;
+    if (!why.isEmpty() || !apart) {
+        if (error != nullptr) *error = why.isEmpty() ? NotToldApart() : why;
         return std::nullopt;
     }
     return others;
@@ -583,8 +604,7 @@ std::optional<CIniText::OtherKeys> CIniText::OtherValues(QString* error) const
 
 QString CIniText::StringValue(int line) const
 {
-    const IniKeyLine& key = m_lines.at(static_cast<std::size_t>(line));
-    return WrittenString(QtUnescaped(m_text.mid(key.ValueFrom, key.ValueTo - key.ValueFrom)));
+    return WrittenString(QtUnescaped(ValueText(m_lines.at(static_cast<std::size_t>(line)))));
 }
 
 QByteArray IniEscapedString(const QString& value)
@@ -676,7 +696,7 @@ QByteArray IniWithValues(const CIniText& text, const std::vector<int>& lines, co
         QByteArray bytes = settings[i].Text;
         if (dropped != nullptr && RunsOverLines(value)) dropped->push_back(line.Name);
         // A value that ran on to the text's end took its last line end.
-        if ((value.contains('\n') || value.contains('\r')) && EndsLine(value)) bytes += LineEndOf(old);
+        if (value.endsWith('\n') || value.endsWith('\r')) bytes += LineEndOf(old);
         edits.push_back({line.ValueFrom, line.ValueTo, bytes});
     }
 

@@ -68,12 +68,15 @@ class CIniText {
     std::vector<IniKeyName> Unreadable() const;
 
     // The key line Qt's reader takes each of `keys` from, asked in this
-    // order, or -1. Nothing where the text could not be read (`error`: why).
+    // order, or -1. Nothing where the text could not be read, or Qt's reader
+    // delimits its values otherwise than they were delimited here (`error`:
+    // why).
     std::optional<std::vector<int>> LinesRead(const QStringList& keys, QString* error = nullptr) const;
     // Every key Qt's reader finds but the used ones, with the text of its
     // value (none: Qt's reader gives the key no value). The same text reads
     // as the same value, so this is what a save must keep. Nothing where
-    // the text could not be read (`error`: why).
+    // the text could not be read, or Qt's reader delimits its values
+    // otherwise than they were delimited here (`error`: why).
     using OtherKeys = std::map<QString, std::optional<QByteArray>>;
     std::optional<OtherKeys> OtherValues(QString* error = nullptr) const;
     // The value of a key line as a string, commas kept: Qt's reader takes an
@@ -82,6 +85,7 @@ class CIniText {
     QString StringValue(int line) const;
 
   private:
+    QByteArray ValueText(const IniKeyLine& line) const;
     // The text with every value replaced by the number of its line.
     QByteArray LineNumbered() const;
 

@@ -76,6 +76,9 @@ inline std::string FeedSettingsText(const std::uint8_t* data, std::size_t size)
     }
     const CIniText text(QByteArray(reinterpret_cast<const char*>(data), int(size)),
                         CIniManager::SettingsKeys());
+    // Qt's reader takes every text, and delimits its values as they were
+    // delimited for it.
+    if (!text.Error().isEmpty()) return "the text was not read: " + text.Error().toStdString();
     text.Unreadable();
     for (const int line : text.UsedLines()) {
         if (line >= 0) text.StringValue(line);
@@ -97,6 +100,8 @@ inline std::string FeedSettingsText(const std::uint8_t* data, std::size_t size)
         int(CIniManager::MaxFileSize), CIniManager::ReadsBackAs(set));
     if (save.What == IniSaveText::Refused)
         return "a save of changed settings was refused: " + save.Error.toStdString();
+    if (save.What == IniSaveText::AloneUnread)
+        return "a save could not read the text it was to keep: " + save.Error.toStdString();
     if (save.Text.size() > CIniManager::MaxFileSize)
         return "a save wrote " + std::to_string(save.Text.size()) + " bytes";
     const CIniText saved(save.Text, CIniManager::SettingsKeys());

@@ -1365,7 +1365,8 @@ TEST_F(SettingsTest, ATypedSettingIsReadOnlyWhereItTakesNothingButItsText)
         {"Sound=@DateTime(\\0\\0\\0\\x10\\0\\0\\0\\0\\0\\0%\\x8a\\xd2\\x5&T7\\x1)", true, 0},
         {"Sound=7, @Variant(\\0\\0\\0\\x2\\0\\0\\0\\x7)", false, 0},
         {"Sound=7, @DateTime(junk)", true, 0},
-        {"Sound=\"7, x@DateTime(junk)\"", false, 0},
+        {"Sound=\"7, x@DateTime(junk)\"", true, 0},
+        {"Sound=7 @Variant(\\0\\0\\0\\x2\\0\\0\\0\\x7)", true, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line.toStdString());
