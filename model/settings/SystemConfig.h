@@ -102,7 +102,7 @@ class CIniManager : public QObject {
     QString TakeLoadNotice();
     // Writes the values that changed where Qt's reader takes them from,
     // adds the keys the file lacks, and keeps everything else the file
-    // held: every other key as Qt reads it, every other byte (model/settings/
+    // held: every other key with the text it held, every other byte (model/settings/
     // IniText.h). Where a changed value's old text ran over lines, they go
     // and the file as it was is kept whole beside it (model/FileSave.h:
     // KeepFileBeside); where the text would hide the settings from the next
