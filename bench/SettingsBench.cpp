@@ -10,6 +10,7 @@
 // writes the file afresh into a folder of its own: a save changes the file
 // and may keep the old one beside it.
 #include "model/settings/SystemConfig.h"
+#include "tests/model/settings/TypedIniValues.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -56,44 +57,6 @@ const char* const Header = "[SystemConfig]\n"
                            "\n"
                            "[Other]\n";
 
-bool IsHexDigit(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-// Bytes as an ini value writes them: `\0` for zero, `\xNN` for what is not
-// plainly printable or means something to the reader (a comma would make a
-// list), and a hex digit right after an escape escaped too, or the reader
-// would take it into the escape.
-QByteArray Escaped(const QByteArray& bytes)
-{
-    QByteArray text;
-    bool afterEscape = false;
-    for (const char c : bytes) {
-        const auto u = static_cast<unsigned char>(c);
-        const bool plain =
-            u > 0x20 && u < 0x7f && !std::strchr("\\\";,#", c) && !(afterEscape && IsHexDigit(c));
-        if (plain) {
-            text += c;
-        } else if (u == 0) {
-            text += "\\0";
-        } else {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\x%x", u);
-            text += escape;
-        }
-        afterEscape = !plain;
-    }
-    return text;
-}
-
-QByteArray BigEndian32(quint32 value)
-{
-    QByteArray bytes(4, '\0');
-    for (int i = 0; i < 4; ++i) bytes[i] = char((value >> (24 - 8 * i)) & 0xff);
-    return bytes;
-}
-
 // Plain lines up to the target size (within a few bytes).
 void PadPlain(QByteArray& text, int& key)
 {
@@ -130,19 +93,15 @@ QByteArray PlainFile()
 }
 
 // A user type given by name (type 127, Qt 4 stream): the name a template
-// nested as deep as the file holds, "A<A<...A...>>" and its closing zero.
+// nested as deep as the file holds, "A<A<...A...>>".
 QByteArray NestedTypeNameFile()
 {
     const auto line = [](int depth) {
-        QByteArray name = "A";
-        for (int i = 0; i < depth; ++i) name += "<A";
-        name += QByteArray(depth, '>');
-        name += '\0';
-        return "x0=@Variant(" + Escaped(BigEndian32(127) + BigEndian32(quint32(name.size())) + name) + ')';
+        return "x0=" + Testing::TypeByName(127, Testing::NestedTypeName(depth));
     };
-    const int fixed = int(std::strlen(Header)) + line(0).size() + 1;
+    const int fixed = int(std::strlen(Header)) + line(1).size() + 1;
     int depth = (TargetSize - fixed) / 3;
-    while (depth > 0 && fixed + line(depth).size() - line(0).size() > TargetSize) --depth;
+    while (depth > 1 && fixed + line(depth).size() - line(1).size() > TargetSize) --depth;
     QByteArray text = Header + line(depth) + '\n';
     int key = 0;
     PadPlain(text, key);
@@ -153,8 +112,7 @@ QByteArray NestedTypeNameFile()
 // the whole value, by turns.
 QByteArray UnknownZoneFile()
 {
-    static const QByteArray DateTime =
-        "@DateTime(\\0\\0\\0\\x10\\0\\0\\0\\0\\0\\0%\\x8a\\xd2\\x5&T7\\x3\\0\\0\\0\\x4\\0x\\0y)";
+    static const QByteArray DateTime = Testing::DateTimeInZone("xy");
     return Repeated(
         [](int i) { return 'x' + QByteArray::number(i) + '=' + (i % 2 == 0 ? "a, " + DateTime : DateTime); });
 }
@@ -176,9 +134,9 @@ constexpr int NestingDepth = 500;
 QByteArray DeepNestingFile()
 {
     QByteArray stream;
-    for (int i = 0; i < NestingDepth; ++i) stream += BigEndian32(9) + BigEndian32(1);
-    stream += BigEndian32(2) + BigEndian32(7);
-    const QByteArray value = "=@Variant(" + Escaped(stream) + ')';
+    for (int i = 0; i < NestingDepth; ++i) stream += Testing::BigEndian32(9) + Testing::BigEndian32(1);
+    stream += Testing::BigEndian32(2) + Testing::BigEndian32(7);
+    const QByteArray value = '=' + Testing::EscapedTypedValue("@Variant(", stream);
     return Repeated([&](int i) { return 'x' + QByteArray::number(i) + value; });
 }
 

@@ -6,12 +6,22 @@
 
 namespace Marevane::Testing {
 
-// A typed value, as the ini text escapes its stream: each byte by number,
-// so no digit after an escape is taken for part of it.
+// A typed value, as an ini text holds its stream: a byte that is not
+// plainly printable, or means something to the reader (a comma would make
+// a list), escaped by number, and a hex digit right after an escape
+// escaped too, or the reader would take it into the escape.
 inline QByteArray EscapedTypedValue(const char* mark, const QByteArray& stream)
 {
     QByteArray value(mark);
-    for (const char c : stream) value += "\\x" + QByteArray::number(static_cast<uchar>(c), 16);
+    bool afterEscape = false;
+    for (const char c : stream) {
+        const auto u = static_cast<uchar>(c);
+        const bool hexDigit = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+        const bool plain =
+            u > 0x20 && u < 0x7f && !QByteArray("\\\";,#").contains(c) && !(afterEscape && hexDigit);
+        value += plain ? QByteArray(1, c) : "\\x" + QByteArray::number(u, 16);
+        afterEscape = !plain;
+    }
     return value + ")";
 }
 
