@@ -828,8 +828,10 @@ IniSaveText IniTextToSave(const CIniText& old, const QString& group, const std::
     };
     QStringList own;
     for (const IniSetting& setting : settings) own << group + QLatin1Char('/') + setting.Key;
-    QString error;
-    const std::optional<std::vector<int>> lines = old.LinesRead(own, &error);
+    // Read for the settings' keys, the text knows the lines Qt takes them from.
+    QString error = old.Error();
+    std::optional<std::vector<int>> lines;
+    if (error.isEmpty()) lines = old.Used() == own ? old.UsedLines() : old.LinesRead(own, &error);
     if (!lines) return alone(IniSaveText::AloneUnread, error);
 
     IniSaveText save;
