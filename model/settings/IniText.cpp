@@ -1,6 +1,7 @@
 #include "model/settings/IniText.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QHashFunctions>
 #include <QResource>
 #include <QSettings>
@@ -9,8 +10,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cstring>
 #include <exception>
 #include <new>
+#include <set>
 #include <utility>
 
 namespace Marevane {
@@ -79,36 +82,39 @@ bool NextLine(const QByteArray& text, int& pos, int& start, int& length, int& eq
     return length > 0;
 }
 
-// A key or section name: %XX and %UXXXX escapes, '\' for '/'.
-QString UnescapedKey(const QByteArray& key)
+// A key or section name as Qt's reader unescapes it: %XX and %UXXXX
+// escapes (their digits read as Qt reads them: a sign or a blank before
+// them taken), '\' for '/', every other byte a Latin-1 character.
+QString UnescapedKey(const char* key, int size)
 {
     QString result;
-    for (int i = 0; i < key.size();) {
-        const char c = key.at(i);
+    result.reserve(size);
+    for (int i = 0; i < size;) {
+        const char c = key[i];
         if (c == '\\') {
             result += QLatin1Char('/');
             ++i;
             continue;
         }
-        if (c != '%' || i == key.size() - 1) {
+        if (c != '%' || i == size - 1) {
             result += QLatin1Char(c);
             ++i;
             continue;
         }
         int first = i + 1;
         int digits = 2;
-        if (key.at(first) == 'U') {
+        if (key[first] == 'U') {
             ++first;
             digits = 4;
         }
         bool ok = false;
-        const uint code = first + digits <= key.size() ? key.mid(first, digits).toUInt(&ok, 16) : 0;
+        const int code = first + digits <= size ? QByteArray(key + first, digits).toInt(&ok, 16) : 0;
         if (!ok) {
             result += QLatin1Char('%');
             ++i;
             continue;
         }
-        result += QChar(static_cast<ushort>(code));
+        result += QChar(code);
         i = first + digits;
     }
     return result;
@@ -119,10 +125,12 @@ uint HexDigit(char c)
     return static_cast<uint>(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
 }
 
-// A value as Qt unescapes a string, commas kept: leading blanks skipped,
-// trailing ones cut unless the value was quoted, a closing quote skips the
-// blanks after it; C escapes, \x hex and octal (their bits beyond 16 lost
-// as Qt loses them); UTF-8 text. Typed values keep their marks.
+// A value as Qt's reader unescapes a string, commas kept: leading blanks
+// skipped; C escapes, \x hex and octal (their bits beyond 16 lost as Qt
+// loses them); a closing quote skips the blanks after it; trailing blanks
+// cut unless the value was quoted, or it ended in an escape (Qt's reader
+// then stops before it cuts them); UTF-8 text. Typed values keep their
+// marks.
 QString QtUnescaped(const QByteArray& raw)
 {
     static const char escapes[][2] = {{'a', '\a'}, {'b', '\b'},  {'f', '\f'}, {'n', '\n'},
@@ -130,34 +138,40 @@ QString QtUnescaped(const QByteArray& raw)
                                       {'?', '?'},  {'\'', '\''}, {'\\', '\\'}};
     const int size = raw.size();
     QString result;
-    QByteArray run;
     int i = 0;
     int kept = 0; // escaped characters are never cut as trailing blanks
     bool inQuotes = false;
     bool quoted = false;
+    bool cut = true;
     const auto skipBlanks = [&] {
         while (i < size && (raw.at(i) == ' ' || raw.at(i) == '\t')) ++i;
     };
-    const auto flush = [&] {
-        result += QString::fromUtf8(run.constData(), run.size());
-        run.clear();
-    };
+    const auto isHex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
     skipBlanks();
     while (i < size) {
-        const char c = raw.at(i++);
+        const char c = raw.at(i);
         if (c == '"') {
-            flush();
+            ++i;
             quoted = true;
             inQuotes = !inQuotes;
-            if (!inQuotes) skipBlanks();
+            if (!inQuotes) {
+                skipBlanks();
+                kept = result.size();
+            }
             continue;
         }
         if (c != '\\') {
-            run += c;
+            // A run as Qt's reader converts it: up to the next byte it stops at.
+            int j = i + 1;
+            while (j < size && raw.at(j) != '\\' && raw.at(j) != '"' && raw.at(j) != ',') ++j;
+            result += QString::fromUtf8(raw.constData() + i, j - i);
+            i = j;
             continue;
         }
-        flush();
-        if (i >= size) break;
+        if (++i >= size) {
+            cut = false;
+            break;
+        }
         const char e = raw.at(i++);
         bool known = false;
         for (const auto& escape : escapes) {
@@ -168,23 +182,34 @@ QString QtUnescaped(const QByteArray& raw)
             }
         }
         if (!known && e == 'x') {
-            const int start = i;
-            uint code = 0;
-            for (; i < size && std::isxdigit(static_cast<unsigned char>(raw.at(i))); ++i)
-                code = (code << 4) + HexDigit(raw.at(i));
-            if (i > start) result += QChar(static_cast<ushort>(code));
+            if (i >= size) {
+                cut = false;
+                break;
+            }
+            if (isHex(raw.at(i))) {
+                uint code = 0;
+                for (; i < size && isHex(raw.at(i)); ++i) code = (code << 4) + HexDigit(raw.at(i));
+                result += QChar(static_cast<ushort>(code));
+                if (i >= size) {
+                    cut = false;
+                    break;
+                }
+            }
         } else if (!known && e >= '0' && e <= '7') {
             uint code = static_cast<uint>(e - '0');
             while (i < size && raw.at(i) >= '0' && raw.at(i) <= '7')
                 code = (code << 3) + static_cast<uint>(raw.at(i++) - '0');
             result += QChar(static_cast<ushort>(code));
+            if (i >= size) {
+                cut = false;
+                break;
+            }
         } else if (!known && (e == '\n' || e == '\r')) {
             if (i < size && (raw.at(i) == '\n' || raw.at(i) == '\r') && raw.at(i) != e) ++i;
         }
         kept = result.size();
     }
-    flush();
-    if (!quoted) {
+    if (cut && !quoted) {
         int end = result.size();
         while (end > kept &&
                (result.at(end - 1) == QLatin1Char(' ') || result.at(end - 1) == QLatin1Char('\t')))
@@ -211,42 +236,72 @@ struct Line {
     int Equals = -1; // of the key and its value; -1: none
     bool IsSection = false;
     bool Open = false; // runs on to the text's end: whatever follows would join it
-    QString Section;   // a key's section: empty (General) or "Name/"
-    QByteArray Shown;  // the section's name as written, for the player
+    int NameFrom = 0;  // a section's name as written, without the blanks around it
+    int NameTo = 0;
 };
 
-// Where Qt starts to look for lines: past a byte order mark (though the
-// general section's first key keeps it in its name).
+// Where Qt starts to look for sections: past a byte order mark.
 int TextStart(const QByteArray& text)
 {
     return text.startsWith("\xEF\xBB\xBF") ? 3 : 0;
 }
 
-// Visits the logical lines of `text`, sections and keys, in order.
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// What QByteArray::trimmed() drops.
+bool IsTrimmed(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// Visits the logical lines of `text`, sections and keys, in order. Qt's
+// reader looks for sections past a byte order mark but reads the keys
+// before the first one from the text's start: a key glued to the mark
+// (blanks between them at most) has it in its name, and starts at 0.
 template <typename Visit> void ForEachLine(const QByteArray& text, Visit visit)
 {
     Line line;
-    int pos = TextStart(text);
+    const int textStart = TextStart(text);
+    int pos = textStart;
+    bool first = true;
     while (NextLine(text, pos, line.Start, line.Length, line.Equals, line.Open)) {
         line.IsSection = text.at(line.Start) == '[';
         if (line.IsSection) {
-            const int close = text.indexOf(']', line.Start);
-            const QByteArray name = (close == -1 || close >= line.Start + line.Length
-                                         ? text.mid(line.Start + 1, line.Length - 1)
-                                         : text.mid(line.Start + 1, close - line.Start - 1))
-                                        .trimmed();
-            line.Shown = name;
-            if (name.compare("general", Qt::CaseInsensitive) == 0) {
-                line.Section.clear();
-            } else {
-                line.Section = name.compare("%general", Qt::CaseInsensitive) == 0
-                                   ? QString::fromLatin1(name.mid(1))
-                                   : UnescapedKey(name);
-                line.Section += QLatin1Char('/');
+            // Its name ends at the first ']' of the line, else with the line.
+            const char* from = text.constData() + line.Start;
+            const auto* close = static_cast<const char*>(std::memchr(from, ']', std::size_t(line.Length)));
+            line.NameFrom = line.Start + 1;
+            line.NameTo = close != nullptr ? int(close - text.constData()) : line.Start + line.Length;
+            while (line.NameFrom < line.NameTo && IsTrimmed(text.at(line.NameFrom))) ++line.NameFrom;
+            while (line.NameTo > line.NameFrom && IsTrimmed(text.at(line.NameTo - 1))) --line.NameTo;
+        } else if (first && textStart > 0) {
+            int before = textStart;
+            while (before < line.Start && IsBlank(text.at(before))) ++before;
+            if (before == line.Start) {
+                line.Length += line.Start;
+                line.Start = 0;
             }
         }
+        first = false;
         visit(static_cast<const Line&>(line));
     }
+}
+
+// A section's name as Qt's reader names its keys: empty (General), or the
+// name and a slash.
+QString SectionPath(const QByteArray& text, const Line& line)
+{
+    const char* name = text.constData() + line.NameFrom;
+    const int size = line.NameTo - line.NameFrom;
+    const QByteArray written = QByteArray::fromRawData(name, size);
+    if (written.compare("general", Qt::CaseInsensitive) == 0) return QString();
+    QString path = written.compare("%general", Qt::CaseInsensitive) == 0
+                       ? QString::fromLatin1(name + 1, size - 1)
+                       : UnescapedKey(name, size);
+    return path + QLatin1Char('/');
 }
 
 // Past the end of the physical line that holds `pos`: a comment after a
@@ -257,11 +312,6 @@ int LineEnd(const QByteArray& text, int pos)
     if (pos < text.size() && text.at(pos) == '\r') ++pos;
     if (pos < text.size() && text.at(pos) == '\n') ++pos;
     return pos;
-}
-
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t';
 }
 
 bool EndsLine(const QByteArray& bytes)
@@ -394,18 +444,17 @@ const QLatin1String VariantMark("@Variant(");
 const QLatin1String DateTimeMark("@DateTime(");
 
 // A value, or an item of a list, as Qt's reader unescapes it, that reading
-// takes nothing beyond its own text for. A date and time is never read: its
-// zone, or the local time's, is a file the system opens.
+// takes nothing beyond its own text for. Qt's reader decodes a value only
+// where it starts with '@' and ends with ')'; anywhere else a mark is text.
+// A date and time is never read: its zone, or the local time's, is a file
+// the system opens.
 bool ReadsByItsText(const QString& item)
 {
-    // A mark after the start is text to Qt, but where an escape or a list's
-    // items were not told apart as Qt tells them, it might start a value.
-    if (item.indexOf(VariantMark, 1) != -1 || item.indexOf(DateTimeMark, 1) != -1) return false;
+    if (!item.startsWith(QLatin1Char('@')) || !item.endsWith(QLatin1Char(')'))) return true;
     if (item.startsWith(DateTimeMark)) return false;
     if (!item.startsWith(VariantMark)) return true; // the other marks are read from the text itself
-    return item.endsWith(QLatin1Char(')')) &&
-           IsPlainVariantStream(
-               item.mid(VariantMark.size(), item.size() - VariantMark.size() - 1).toLatin1());
+    return IsPlainVariantStream(
+        item.mid(VariantMark.size(), item.size() - VariantMark.size() - 1).toLatin1());
 }
 
 // The value split at its unquoted commas: more than one item, and Qt's
@@ -482,38 +531,120 @@ QString NotToldApart()
                                        "the settings text could not be told apart key by key");
 }
 
-// The text with the values of `lines` replaced by `replace(index)`.
-template <typename Replace>
-QByteArray WithValuesReplaced(const QByteArray& text, const std::vector<IniKeyLine>& lines, Replace replace)
+// A name as Qt's reader unescapes it back: only letters, digits, '/' and
+// '~' as they are, every other character by its number.
+QByteArray EscapedName(const QString& name)
 {
     QByteArray result;
-    int copied = 0;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::optional<QByteArray> value = replace(i);
-        if (!value) continue;
-        result += text.mid(copied, lines[i].ValueFrom - copied);
-        result += *value;
-        copied = lines[i].ValueTo;
+    for (const QChar c : name) {
+        const ushort u = c.unicode();
+        if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '/' ||
+            u == '~') {
+            result += char(u);
+        } else {
+            result += "%U" + QByteArray::number(u, 16).rightJustified(4, '0');
+        }
     }
-    return result + text.mid(copied);
+    return result;
 }
+
+// Where the key of a key line ends: the blanks before its '=' are not part of it.
+int KeyEnd(const QByteArray& text, const IniKeyLine& line)
+{
+    int end = line.Equals;
+    while (end > line.Start && IsBlank(text.at(end - 1))) --end;
+    return end;
+}
+
+// Asking Qt's reader for every key of a text costs the length of each
+// key's name, its section's included: beyond this, the text is not asked.
+constexpr qint64 MostNameCharacters = 2 * 1024 * 1024;
 
 } // namespace
 
+CIniAliases::CIniAliases(const std::vector<const CIniText*>& texts, int longestKept)
+    : m_longestKept(longestKept)
+{
+    // Every part of every name of the texts: the long ones are renamed, and
+    // no new name may be one of them.
+    std::set<QString> parts;
+    const auto addParts = [&](const QString& name) {
+        for (const QStringRef& part : name.splitRef(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+            if (part.size() > longestKept || part.startsWith(QLatin1Char('~'))) parts.insert(part.toString());
+        }
+    };
+    for (const CIniText* text : texts) {
+        const IniSection* last = nullptr;
+        for (const IniSection& section : text->Sections()) {
+            if (last == nullptr || !last->Path.isSharedWith(section.Path)) addParts(section.Path);
+            last = &section;
+        }
+        for (int line = 0; line < int(text->KeyLines().size()); ++line) {
+            const IniKeyLine& key = text->KeyLines()[std::size_t(line)];
+            addParts(
+                UnescapedKey(text->Text().constData() + key.Start, KeyEnd(text->Text(), key) - key.Start));
+        }
+    }
+    int next = 1;
+    for (const QString& part : parts) {
+        if (part.size() <= longestKept) continue;
+        QString alias;
+        do {
+            alias = QLatin1Char('~') + QString::number(next++);
+        } while (parts.count(alias) != 0);
+        m_aliases.emplace(part, alias);
+    }
+}
+
+QString CIniAliases::Original(const QString& name) const
+{
+    if (m_aliases.empty()) return name;
+    QStringList parts = name.split(QLatin1Char('/'));
+    for (QString& part : parts) {
+        for (const auto& [original, alias] : m_aliases) {
+            if (part == alias) {
+                part = original;
+                break;
+            }
+        }
+    }
+    return parts.join(QLatin1Char('/'));
+}
+
+QString CIniAliases::Applied(const QString& name) const
+{
+    if (m_aliases.empty()) return name;
+    QStringList parts = name.split(QLatin1Char('/'));
+    for (QString& part : parts) {
+        const auto alias = m_aliases.find(part);
+        if (alias != m_aliases.end()) part = alias->second;
+    }
+    return parts.join(QLatin1Char('/'));
+}
+
 CIniText::CIniText(QByteArray text, QStringList used) : m_text(std::move(text)), m_used(std::move(used))
 {
-    ForEachLine(m_text, [this](const Line& line) {
-        if (line.IsSection || line.Equals == -1) return;
+    // Sections of one name share it, however often it is written.
+    QHash<QString, QString> paths;
+    ForEachLine(m_text, [&](const Line& line) {
+        if (line.IsSection) {
+            IniSection section;
+            section.Start = line.Start;
+            section.Length = line.Length;
+            section.NameFrom = line.NameFrom;
+            section.NameTo = line.NameTo;
+            const QString path = SectionPath(m_text, line);
+            section.Path = paths.insert(path, paths.value(path, path)).value();
+            m_sections.push_back(section);
+            return;
+        }
+        if (line.Equals == -1) return;
         IniKeyLine key;
         key.Start = line.Start;
         key.End = line.Start + line.Length;
+        key.Equals = line.Equals;
         std::tie(key.ValueFrom, key.ValueTo) = ValueOf(m_text, line);
-        int keyEnd = line.Equals;
-        while (keyEnd > line.Start && IsBlank(m_text.at(keyEnd - 1))) --keyEnd;
-        // As the player wrote them, not as Qt names them (byte by byte).
-        const QByteArray section = line.Shown.isEmpty() ? QByteArray("General") : line.Shown;
-        key.Name.Group = QString::fromUtf8(section.constData(), section.size());
-        key.Name.Key = QString::fromUtf8(m_text.constData() + line.Start, keyEnd - line.Start);
+        key.Section = int(m_sections.size()) - 1;
         m_lines.push_back(key);
     });
     const std::size_t count = static_cast<std::size_t>(m_used.size());
@@ -521,9 +652,8 @@ CIniText::CIniText(QByteArray text, QStringList used) : m_text(std::move(text)),
     m_usedValues.resize(count);
     for (std::size_t k = 0; k < count; ++k) {
         if (m_usedLines[k] < 0) continue;
-        IniKeyLine& line = m_lines[static_cast<std::size_t>(m_usedLines[k])];
-        const std::optional<QVariant> value = ValueByItsText(ValueText(line));
-        line.Unreadable = !value;
+        const std::optional<QVariant> value = ValueByItsText(Value(m_usedLines[k]));
+        m_lines[std::size_t(m_usedLines[k])].Unreadable = !value;
         m_usedValues[k] = value.value_or(QVariant());
     }
 }
@@ -531,22 +661,83 @@ CIniText::CIniText(QByteArray text, QStringList used) : m_text(std::move(text)),
 std::vector<IniKeyName> CIniText::Unreadable() const
 {
     std::vector<IniKeyName> names;
-    for (const IniKeyLine& line : m_lines) {
-        if (line.Unreadable) names.push_back(line.Name);
+    for (int line = 0; line < int(m_lines.size()); ++line) {
+        if (m_lines[std::size_t(line)].Unreadable) names.push_back(Name(line));
     }
     return names;
 }
 
-QByteArray CIniText::ValueText(const IniKeyLine& line) const
+IniKeyName CIniText::Name(int line) const
 {
-    return m_text.mid(line.ValueFrom, line.ValueTo - line.ValueFrom);
+    const IniKeyLine& key = m_lines.at(std::size_t(line));
+    IniKeyName name;
+    // As the player wrote them, not as Qt names them (byte by byte).
+    if (key.Section >= 0) {
+        const IniSection& section = m_sections[std::size_t(key.Section)];
+        name.Group =
+            QString::fromUtf8(m_text.constData() + section.NameFrom, section.NameTo - section.NameFrom);
+    }
+    if (name.Group.isEmpty()) name.Group = QStringLiteral("General");
+    name.Key = QString::fromUtf8(m_text.constData() + key.Start, KeyEnd(m_text, key) - key.Start);
+    return name;
 }
 
-QByteArray CIniText::LineNumbered() const
+QByteArray CIniText::Value(int line) const
 {
-    return WithValuesReplaced(m_text, m_lines, [](std::size_t i) {
-        return std::optional<QByteArray>("L" + QByteArray::number(qulonglong(i)));
-    });
+    const IniKeyLine& key = m_lines.at(std::size_t(line));
+    return m_text.mid(key.Equals + 1, key.End - key.Equals - 1);
+}
+
+QString CIniText::QtName(int line) const
+{
+    const IniKeyLine& key = m_lines.at(std::size_t(line));
+    const QString name = UnescapedKey(m_text.constData() + key.Start, KeyEnd(m_text, key) - key.Start);
+    return key.Section >= 0 ? m_sections[std::size_t(key.Section)].Path + name : name;
+}
+
+QByteArray CIniText::LineNumbered(const CIniAliases& aliases) const
+{
+    struct Edit {
+        int From;
+        int To;
+        QByteArray Bytes;
+    };
+    std::vector<Edit> edits;
+    edits.reserve(m_lines.size() + m_sections.size());
+    for (const IniSection& section : m_sections) {
+        const QString path = aliases.Applied(section.Path);
+        const int end = section.Start + section.Length;
+        if (path != section.Path) {
+            edits.push_back({section.Start, end, '[' + EscapedName(path.chopped(1)) + ']'});
+        } else if (section.NameTo == end) {
+            // A name Qt's reader ends with its line: it looks for a ']' to
+            // the text's end, whose scans of a file of such lines would
+            // take as long as the lines' number squared.
+            edits.push_back({end, end, "]"});
+        }
+    }
+    for (std::size_t i = 0; i < m_lines.size(); ++i) {
+        const IniKeyLine& line = m_lines[i];
+        if (!aliases.IsEmpty()) {
+            const int keyEnd = KeyEnd(m_text, line);
+            const QString key = UnescapedKey(m_text.constData() + line.Start, keyEnd - line.Start);
+            const QString renamed = aliases.Applied(key);
+            if (renamed != key) edits.push_back({line.Start, keyEnd, EscapedName(renamed)});
+        }
+        edits.push_back({line.ValueFrom, line.ValueTo, 'L' + QByteArray::number(qulonglong(i))});
+    }
+    std::stable_sort(edits.begin(), edits.end(),
+                     [](const Edit& a, const Edit& b) { return a.From < b.From; });
+    QByteArray result;
+    result.reserve(m_text.size() + m_text.size() / 4);
+    int copied = 0;
+    for (const Edit& edit : edits) {
+        result.append(m_text.constData() + copied, edit.From - copied);
+        result += edit.Bytes;
+        copied = edit.To;
+    }
+    result.append(m_text.constData() + copied, m_text.size() - copied);
+    return result;
 }
 
 std::optional<std::vector<int>> CIniText::LinesRead(const QStringList& keys, QString* error) const
@@ -573,15 +764,32 @@ std::optional<std::vector<int>> CIniText::LinesRead(const QStringList& keys, QSt
     return lines;
 }
 
-std::optional<CIniText::OtherKeys> CIniText::OtherValues(QString* error) const
+std::optional<CIniText::OtherKeys> CIniText::OtherValues(const CIniAliases& aliases, QString* error) const
 {
+    // What Qt's reader will hold: every key's name, its section's included.
+    qint64 characters = 0;
+    std::vector<int> pathLengths(m_sections.size(), -1);
+    for (const IniKeyLine& line : m_lines) {
+        characters += KeyEnd(m_text, line) - line.Start;
+        if (line.Section < 0) continue;
+        int& length = pathLengths[std::size_t(line.Section)];
+        if (length < 0) length = aliases.Applied(m_sections[std::size_t(line.Section)].Path).size();
+        characters += length;
+    }
+    if (characters > MostNameCharacters) {
+        if (error != nullptr)
+            *error = QCoreApplication::translate("Marevane::IniText",
+                                                 "it holds too many keys under names too long to be told "
+                                                 "apart one by one");
+        return std::nullopt;
+    }
     // A key spelled with more slashes ("Group//Key") reads as the key
     // without them: it is a used one to any reader.
     QStringList used;
-    for (const QString& key : m_used) used << NormalizedKey(key);
+    for (const QString& key : m_used) used << NormalizedKey(aliases.Applied(key));
     OtherKeys others;
     bool apart = true;
-    const QString why = ReadIniText(LineNumbered(), [&](QSettings& settings) {
+    const QString why = ReadIniText(LineNumbered(aliases), [&](QSettings& settings) {
         for (const QString& key : settings.allKeys()) {
             if (used.contains(NormalizedKey(key))) continue;
             // Qt's reader lists a key of no name, but never gives it a value.
@@ -591,8 +799,7 @@ std::optional<CIniText::OtherKeys> CIniText::OtherValues(QString* error) const
                 apart = false;
                 return;
             }
-            others[key] =
-                *line < 0 ? std::nullopt : std::optional<QByteArray>(ValueText(m_lines[std::size_t(*line)]));
+            others[key] = *line;
         }
     });
     if (!why.isEmpty() || !apart) {
@@ -604,7 +811,7 @@ std::optional<CIniText::OtherKeys> CIniText::OtherValues(QString* error) const
 
 QString CIniText::StringValue(int line) const
 {
-    return WrittenString(QtUnescaped(ValueText(m_lines.at(static_cast<std::size_t>(line)))));
+    return WrittenString(QtUnescaped(Value(line)));
 }
 
 QByteArray IniEscapedString(const QString& value)
@@ -694,7 +901,7 @@ QByteArray IniWithValues(const CIniText& text, const std::vector<int>& lines, co
         const IniKeyLine& line = text.KeyLines().at(static_cast<std::size_t>(index));
         const QByteArray value = old.mid(line.ValueFrom, line.ValueTo - line.ValueFrom);
         QByteArray bytes = settings[i].Text;
-        if (dropped != nullptr && RunsOverLines(value)) dropped->push_back(line.Name);
+        if (dropped != nullptr && RunsOverLines(value)) dropped->push_back(text.Name(index));
         // A value that ran on to the text's end took its last line end.
         if (value.endsWith('\n') || value.endsWith('\r')) bytes += LineEndOf(old);
         edits.push_back({line.ValueFrom, line.ValueTo, bytes});
@@ -712,12 +919,14 @@ QByteArray IniWithValues(const CIniText& text, const std::vector<int>& lines, co
         int groupEnd = -1;    // past the last line of the group's first section that nothing can join
         int firstHeader = -1; // where the text's first section starts
         bool lastOpen = false;
+        bool glued = false; // the first line is a key glued to a byte order mark
         ForEachLine(old, [&](const Line& line) {
+            if (firstHeader == -1 && !line.IsSection && line.Start == 0 && TextStart(old) > 0) glued = true;
             lastOpen = line.Open;
             if (line.IsSection) {
                 if (firstHeader == -1) firstHeader = line.Start;
                 if (first == Inside) first = After;
-                if (first == Before && line.Section == section) first = Inside;
+                if (first == Before && SectionPath(old, line) == section) first = Inside;
             }
             if (first == Inside && !line.Open) groupEnd = LineEnd(old, line.Start + line.Length);
         });
@@ -739,7 +948,9 @@ QByteArray IniWithValues(const CIniText& text, const std::vector<int>& lines, co
             edits.push_back({firstHeader, firstHeader, header + added + newLine});
         } else {
             // No section at all: the general lines after it go on as such.
-            const int start = TextStart(old);
+            // A byte order mark Qt's reader takes into the first key's name
+            // stays with it.
+            const int start = glued ? 0 : TextStart(old);
             edits.push_back({start, start, header + added + newLine + "[General]" + newLine});
         }
     }
@@ -792,6 +1003,37 @@ QString ReadIniText(const QByteArray& text, const std::function<void(QSettings&)
     return error;
 }
 
+namespace {
+
+// Whether every other key of `next` reads as it did in `old`; `changed`:
+// the keys that would not, as the player wrote them where a line tells.
+bool SameOtherKeys(const CIniText& old, const CIniText::OtherKeys& before, const CIniText& next,
+                   const CIniText::OtherKeys& after, const CIniAliases& aliases,
+                   std::vector<IniKeyName>& changed)
+{
+    const auto named = [&](const QString& key) {
+        const QString original = aliases.Original(key);
+        const int slash = original.lastIndexOf(QLatin1Char('/'));
+        return slash < 0 ? IniKeyName{QStringLiteral("General"), original}
+                         : IniKeyName{original.left(slash), original.mid(slash + 1)};
+    };
+    for (const auto& [key, line] : before) {
+        const auto now = after.find(key);
+        if (now == after.end()) {
+            changed.push_back(line >= 0 ? old.Name(line) : named(key));
+        } else if ((line < 0) != (now->second < 0) ||
+                   (line >= 0 && old.Value(line) != next.Value(now->second))) {
+            changed.push_back(line >= 0 ? old.Name(line) : next.Name(now->second));
+        }
+    }
+    for (const auto& [key, line] : after) {
+        if (before.count(key) == 0) changed.push_back(line >= 0 ? next.Name(line) : named(key));
+    }
+    return changed.empty();
+}
+
+} // namespace
+
 IniSaveText IniAloneText(const QString& group, const std::vector<IniSetting>& settings, int maxSize,
                          const IniReadsBack& readsBack)
 {
@@ -818,11 +1060,13 @@ IniSaveText IniAloneText(const QString& group, const std::vector<IniSetting>& se
 IniSaveText IniTextToSave(const CIniText& old, const QString& group, const std::vector<IniSetting>& settings,
                           int maxSize, const IniReadsBack& readsBack)
 {
-    const auto alone = [&](IniSaveText::Outcome why, const QString& error = QString()) {
+    const auto alone = [&](IniSaveText::Outcome why, const QString& error = QString(),
+                           const std::vector<IniKeyName>& changed = {}) {
         IniSaveText save = IniAloneText(group, settings, maxSize, readsBack);
         if (save.What != IniSaveText::Refused) {
             save.What = why;
             save.Error = error;
+            save.Changed = changed;
         }
         return save;
     };
@@ -837,14 +1081,18 @@ IniSaveText IniTextToSave(const CIniText& old, const QString& group, const std::
     IniSaveText save;
     save.Text = IniWithValues(old, *lines, group, settings, &save.Dropped);
     if (save.Text.size() > maxSize) return alone(IniSaveText::AloneTooLarge);
-    // Each reading on a reader of its own: Qt parses a file's sections as
-    // keys are asked for, and which of two spellings of a key wins depends
-    // on that order.
-    const std::optional<CIniText::OtherKeys> othersBefore = old.OtherValues(&error);
-    if (!othersBefore) return alone(IniSaveText::AloneUnread, error);
     const CIniText next(save.Text, own);
-    if (!next.Error().isEmpty() || !readsBack(next) || next.OtherValues() != othersBefore)
-        return alone(IniSaveText::AloneHides);
+    if (!next.Error().isEmpty() || !readsBack(next)) return alone(IniSaveText::AloneHides);
+    // Every other key as it was. Each reading on a reader of its own: Qt
+    // parses a file's sections as keys are asked for, and which of two
+    // spellings of a key wins depends on that order.
+    const CIniAliases aliases({&old, &next});
+    const std::optional<CIniText::OtherKeys> before = old.OtherValues(aliases, &error);
+    if (!before) return alone(IniSaveText::AloneUnread, error);
+    const std::optional<CIniText::OtherKeys> after = next.OtherValues(aliases);
+    std::vector<IniKeyName> changed;
+    if (!after || !SameOtherKeys(old, *before, next, *after, aliases, changed))
+        return alone(IniSaveText::AloneChangesOthers, QString(), changed);
     save.What = save.Dropped.empty() ? IniSaveText::KeepsAll : IniSaveText::DropsLines;
     save.Unreadable = next.Unreadable();
     return save;

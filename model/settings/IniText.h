@@ -33,10 +33,47 @@ struct IniKeyName {
 struct IniKeyLine {
     int Start = 0; // the logical line, which a quote or a backslash may carry over line ends
     int End = 0;
-    int ValueFrom = 0; // its value, without the blanks around it
+    int Equals = 0;    // its '=': Qt's reader takes the value from after it to the line's end
+    int ValueFrom = 0; // the value without the blanks around it: what a save replaces
     int ValueTo = 0;
-    IniKeyName Name;
+    int Section = -1;        // the section it stands in (CIniText::Sections()); -1: before any
     bool Unreadable = false; // a used key's value the game could not read
+};
+
+// One section's header line.
+struct IniSection {
+    int Start = 0; // the logical line
+    int Length = 0;
+    int NameFrom = 0; // its name as written, without the blanks around it
+    int NameTo = 0;
+    // The section as Qt's reader names its keys: empty (General) or
+    // "Name/". Sections of one name share it.
+    QString Path;
+};
+
+class CIniText;
+
+// Long names as Qt's reader is handed them where it is asked for every key
+// of a text: each part of a key's name between slashes that is longer than
+// `longestKept` (a section's name, say, of thousands of letters) is given
+// a short name of its own ("~1", ...) that no name of the texts holds. Qt
+// names every key of a section by the section's name and its own, so a
+// long name under which a file holds thousands of keys would take
+// gigabytes; renamed part by part, every key is told from every other
+// exactly as before, and found by the same lookups.
+class CIniAliases {
+  public:
+    CIniAliases() = default;
+    explicit CIniAliases(const std::vector<const CIniText*>& texts, int longestKept = 63);
+    // `name` with its long parts renamed, and back.
+    QString Applied(const QString& name) const;
+    QString Original(const QString& name) const;
+    bool IsEmpty() const { return m_aliases.empty(); }
+    int LongestKept() const { return m_longestKept; }
+
+  private:
+    int m_longestKept = 63;
+    std::map<QString, QString> m_aliases;
 };
 
 // An ini text as Qt's reader takes it, read for the keys the game uses.
@@ -45,8 +82,9 @@ struct IniKeyLine {
 // up by name, a time zone it opens a file for. So Qt is handed no value of
 // a key the game does not use: it is asked which lines hold which keys
 // with every value replaced by the number of its line, and each value the
-// game uses alone, only where reading it can take nothing beyond its own
-// bytes. Every other value is known by its text alone.
+// game uses alone, as Qt's reader delimits it, only where reading it can
+// take nothing beyond its own bytes. Every other value is known by its
+// text alone. The lines hold offsets only: names are made when asked for.
 class CIniText {
   public:
     // `used`: the keys the game reads ("Group/Key"), in the order it asks
@@ -56,6 +94,7 @@ class CIniText {
 
     const QByteArray& Text() const { return m_text; }
     const std::vector<IniKeyLine>& KeyLines() const { return m_lines; }
+    const std::vector<IniSection>& Sections() const { return m_sections; }
     const QStringList& Used() const { return m_used; }
     // Why Qt's reader could not read the text; empty when it could.
     const QString& Error() const { return m_error; }
@@ -66,32 +105,42 @@ class CIniText {
     const std::vector<QVariant>& UsedValues() const { return m_usedValues; }
     // The used keys whose values the game could not read, in the text's order.
     std::vector<IniKeyName> Unreadable() const;
+    // A key line's key as the player wrote it.
+    IniKeyName Name(int line) const;
+    // A key line's value as Qt's reader takes it: all from after its '=' to
+    // the line's end, the blanks after a quote included.
+    QByteArray Value(int line) const;
+    // A key line's key as Qt's reader names it ("Section/Key").
+    QString QtName(int line) const;
 
     // The key line Qt's reader takes each of `keys` from, asked in this
     // order, or -1. Nothing where the text could not be read, or Qt's reader
     // delimits its values otherwise than they were delimited here (`error`:
     // why).
     std::optional<std::vector<int>> LinesRead(const QStringList& keys, QString* error = nullptr) const;
-    // Every key Qt's reader finds but the used ones, with the text of its
-    // value (none: Qt's reader gives the key no value). The same text reads
-    // as the same value, so this is what a save must keep. Nothing where
-    // the text could not be read, or Qt's reader delimits its values
-    // otherwise than they were delimited here (`error`: why).
-    using OtherKeys = std::map<QString, std::optional<QByteArray>>;
-    std::optional<OtherKeys> OtherValues(QString* error = nullptr) const;
+    // Every key Qt's reader finds but the used ones, renamed by `aliases`,
+    // with the key line it takes its value from (-1: Qt's reader gives the
+    // key no value). The same text reads as the same value, so a save must
+    // keep each one's Value(). Nothing where the text could not be read, Qt's
+    // reader delimits its values otherwise than they were delimited here, or
+    // asking Qt for every key would cost far more than the text's bytes
+    // (`error`: why).
+    using OtherKeys = std::map<QString, int>;
+    std::optional<OtherKeys> OtherValues(const CIniAliases& aliases, QString* error = nullptr) const;
     // The value of a key line as a string, commas kept: Qt's reader takes an
     // unquoted comma for a list separator, so a path written by hand with a
     // comma in it ("logs,old") would come back as a list.
     QString StringValue(int line) const;
 
   private:
-    QByteArray ValueText(const IniKeyLine& line) const;
-    // The text with every value replaced by the number of its line.
-    QByteArray LineNumbered() const;
+    // The text with every value replaced by the number of its line, and
+    // the long parts of names renamed by `aliases`.
+    QByteArray LineNumbered(const CIniAliases& aliases = CIniAliases()) const;
 
     QByteArray m_text;
     QStringList m_used;
     std::vector<IniKeyLine> m_lines;
+    std::vector<IniSection> m_sections;
     QString m_error;
     std::vector<int> m_usedLines;
     std::vector<QVariant> m_usedValues;
@@ -142,16 +191,18 @@ struct IniSaveText {
                     // stays
         DropsLines, // so, but a changed value's old text ran over lines that go with it (Dropped)
         // The settings alone; the old text is to be kept elsewhere:
-        AloneTooLarge, // with the rest the text would be larger than the most a load reads
-        AloneHides,    // Qt would not read the text with the rest as the old text with the settings set
-        AloneUnread,   // the old text could not be read (Error)
-        AloneAsked,    // the old text is not to be kept at all (IniAloneText)
-        Refused,       // no text: the settings alone would not do either (Error)
+        AloneTooLarge,      // with the rest the text would be larger than the most a load reads
+        AloneHides,         // with the rest, the settings would not read back as they were set
+        AloneChangesOthers, // with the rest, other keys would not read as they did (Changed)
+        AloneUnread,        // the old text could not be read (Error)
+        AloneAsked,         // the old text is not to be kept at all (IniAloneText)
+        Refused,            // no text: the settings alone would not do either (Error)
     };
     Outcome What = Refused;
     QByteArray Text;
     QString Error;
     std::vector<IniKeyName> Dropped;
+    std::vector<IniKeyName> Changed;    // keys that would have read otherwise, where they are known
     std::vector<IniKeyName> Unreadable; // used values the game could not read, kept as they were
     bool Alone() const { return What >= AloneTooLarge && What <= AloneAsked; }
 };

@@ -312,6 +312,17 @@ QString CIniManager::DescribeSave(const SettingsSaveResult& result) const
                "not have read them back as they were set. What the file held before is kept whole in %2.")
                 .arg(file, result.KeptAs);
         break;
+    case SettingsSaveResult::SavedAloneChangingOthers:
+        outcome =
+            (result.Changed.empty()
+                 ? tr("The settings were saved to %1 alone: set among the other lines the file held, they "
+                      "would have changed what other keys of the file read.")
+                       .arg(file)
+                 : tr("The settings were saved to %1 alone: set among the other lines the file held, they "
+                      "would have changed what %2 read.")
+                       .arg(file, ShownKeys(result.Changed))) +
+            QLatin1Char(' ') + tr("What the file held before is kept whole in %1.").arg(result.KeptAs);
+        break;
     case SettingsSaveResult::SavedAloneTooLarge:
         outcome = tr("The settings were saved to %1 alone: with everything else the file held it would "
                      "have been larger than the game reads (%2 bytes). What the file held before is kept "
@@ -415,6 +426,7 @@ SettingsSaveResult CIniManager::Save()
     }
     result.KeptAs = kept.Path;
     result.Dropped = save.Dropped;
+    result.Changed = save.Changed;
     result.Reason = save.Error;
     if (kept.Path.isEmpty()) {
         result.What = SettingsSaveResult::Saved;
@@ -428,6 +440,9 @@ SettingsSaveResult CIniManager::Save()
             break;
         case IniSaveText::AloneHides:
             result.What = SettingsSaveResult::SavedAloneHiding;
+            break;
+        case IniSaveText::AloneChangesOthers:
+            result.What = SettingsSaveResult::SavedAloneChangingOthers;
             break;
         case IniSaveText::AloneUnread:
             result.What = SettingsSaveResult::SavedAloneUnread;

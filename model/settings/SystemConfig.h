@@ -60,10 +60,12 @@ struct SettingsSaveResult {
         // Saved; the file as it was kept whole beside it (KeptAs):
         SavedDroppingLines, // the old value of a changed setting ran over lines that went with it (Dropped)
         // Saved alone, the file as it was kept whole beside it (KeptAs):
-        SavedAloneHiding,    // with the file's other lines the game would not read the settings back
-        SavedAloneTooLarge,  // with them it would be larger than a load reads (CIniManager::MaxFileSize)
-        SavedAloneOversized, // the file was far larger than any settings file, so it was not read
-        SavedAloneUnread,    // the game could not read the file as it was (Reason: why)
+        SavedAloneHiding,         // with the file's other lines the game would not read the settings back
+        SavedAloneChangingOthers, // set among the file's other lines, the settings would change what other
+                                  // keys read (Changed)
+        SavedAloneTooLarge,       // with them it would be larger than a load reads (CIniManager::MaxFileSize)
+        SavedAloneOversized,      // the file was far larger than any settings file, so it was not read
+        SavedAloneUnread,         // the game could not read the file as it was (Reason: why)
         // Not saved: the file is as it was. Reason: why (the system's words where the system refused).
         NotSaved,
         // Not saved: the file is read-only, and it is left as it is.
@@ -73,6 +75,7 @@ struct SettingsSaveResult {
     QString Reason;
     QString KeptAs;
     std::vector<IniKeyName> Dropped;
+    std::vector<IniKeyName> Changed;
     // Values the game could not read that the player has not been told of
     // yet: their lines are kept as they were.
     std::vector<IniKeyName> UnreadableKeys;

@@ -84,7 +84,7 @@ inline std::string FeedSettingsText(const std::uint8_t* data, std::size_t size)
         if (line >= 0) text.StringValue(line);
     }
     // What a save keeps: every other key Qt's reader finds, by its text.
-    text.OtherValues();
+    text.OtherValues(CIniAliases({&text}));
     CSystemConfig was;
     const bool read = CIniManager::ReadSettings(text, was).isEmpty();
 

@@ -1365,8 +1365,13 @@ TEST_F(SettingsTest, ATypedSettingIsReadOnlyWhereItTakesNothingButItsText)
         {"Sound=@DateTime(\\0\\0\\0\\x10\\0\\0\\0\\0\\0\\0%\\x8a\\xd2\\x5&T7\\x1)", true, 0},
         {"Sound=7, @Variant(\\0\\0\\0\\x2\\0\\0\\0\\x7)", false, 0},
         {"Sound=7, @DateTime(junk)", true, 0},
-        {"Sound=\"7, x@DateTime(junk)\"", true, 0},
-        {"Sound=7 @Variant(\\0\\0\\0\\x2\\0\\0\\0\\x7)", true, 0},
+        // A mark anywhere but at the start of the value, or of a list's
+        // item, is text to Qt's reader: what it reads is not a number.
+        {"Sound=\"7, x@DateTime(junk)\"", false, 0},
+        {"Sound=7 @Variant(\\0\\0\\0\\x2\\0\\0\\0\\x7)", false, 0},
+        {"Sound=@Variant(\\0\\0\\0\\x2\\0\\0\\0\\x7)  ", false, 7},
+        {"Sound=\"@Variant(\\0\\0\\0\\x2\\0\\0\\0\\x7) \"", false, 0},
+        {"Sound=@DateTime(junk", false, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line.toStdString());
