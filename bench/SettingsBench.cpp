@@ -1,14 +1,17 @@
 // marevane-bench-settings: load + save of the settings file as the game does
 // them (CIniManager: Load, one setting flipped, Save), for files at the
-// size cap (CIniManager::MaxFileSize) made of the hardest values Qt's reader
-// can be handed, beside a plain file of the same size.
+// size cap (CIniManager::MaxFileSize) made of the hardest values and lines
+// Qt's reader can be handed, beside a plain file of the same size; and
+// Qt's own reading of the same file (QSettings, the nine keys asked), which
+// the game's load and save are held against.
 //   marevane-bench-settings [--runs N] [--timeout SECONDS] [--write FOLDER]
 //   (default 5 runs per shape, 60 s per run; --write: only write each
 //   shape's file into FOLDER, to be looked at)
 // Each run is a process of its own, so that no run's memory hides
 // another's and a run that crashes or hangs is reported as such. Every run
 // writes the file afresh into a folder of its own: a save changes the file
-// and may keep the old one beside it.
+// and may keep the old one beside it, and Qt keeps its parse of a file by
+// its path.
 #include "model/settings/SystemConfig.h"
 #include "tests/model/settings/TypedIniValues.h"
 
@@ -16,6 +19,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -32,6 +36,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,18 +50,19 @@ using Clock = std::chrono::steady_clock;
 // Just under the cap, with room for a flipped setting to grow the file.
 constexpr int TargetSize = int(CIniManager::MaxFileSize) - 128;
 
-const char* const Header = "[SystemConfig]\n"
-                           "Sound=100\n"
-                           "BGM=80\n"
-                           "SE=100\n"
-                           "MuteBGM=false\n"
-                           "MuteSE=false\n"
-                           "OpenGL=true\n"
-                           "Animation=true\n"
-                           "LogPath=logs\n"
-                           "Language=0\n"
-                           "\n"
-                           "[Other]\n";
+// The nine keys every file starts with.
+const char* const Settings = "[SystemConfig]\n"
+                             "Sound=100\n"
+                             "BGM=80\n"
+                             "SE=100\n"
+                             "MuteBGM=false\n"
+                             "MuteSE=false\n"
+                             "OpenGL=true\n"
+                             "Animation=true\n"
+                             "LogPath=logs\n"
+                             "Language=0\n"
+                             "\n";
+const QByteArray Header = QByteArray(Settings) + "[Other]\n";
 
 // Plain lines up to the target size (within a few bytes).
 void PadPlain(QByteArray& text, int& key)
@@ -70,10 +77,10 @@ void PadPlain(QByteArray& text, int& key)
     }
 }
 
-// Lines made by `line(i)` while they fit, then plain lines.
-QByteArray Repeated(const std::function<QByteArray(int)>& line)
+// After `head`, lines made by `line(i)` while they fit, then plain lines.
+QByteArray Repeated(const QByteArray& head, const std::function<QByteArray(int)>& line)
 {
-    QByteArray text = Header;
+    QByteArray text = head;
     for (int i = 0;; ++i) {
         const QByteArray next = line(i) + '\n';
         if (text.size() + next.size() > TargetSize) break;
@@ -99,7 +106,7 @@ QByteArray NestedTypeNameFile()
     const auto line = [](int depth) {
         return "x0=" + Testing::TypeByName(127, Testing::NestedTypeName(depth));
     };
-    const int fixed = int(std::strlen(Header)) + line(1).size() + 1;
+    const int fixed = Header.size() + line(1).size() + 1;
     int depth = (TargetSize - fixed) / 3;
     while (depth > 1 && fixed + line(depth).size() - line(1).size() > TargetSize) --depth;
     QByteArray text = Header + line(depth) + '\n';
@@ -113,15 +120,16 @@ QByteArray NestedTypeNameFile()
 QByteArray UnknownZoneFile()
 {
     static const QByteArray DateTime = Testing::DateTimeInZone("xy");
-    return Repeated(
-        [](int i) { return 'x' + QByteArray::number(i) + '=' + (i % 2 == 0 ? "a, " + DateTime : DateTime); });
+    return Repeated(Header, [](int i) {
+        return 'x' + QByteArray::number(i) + '=' + (i % 2 == 0 ? "a, " + DateTime : DateTime);
+    });
 }
 
 // Lists that claim far more items than the bytes hold: a variant list of
 // two billion, a string list of 268 million, by turns.
 QByteArray SwollenCountFile()
 {
-    return Repeated([](int i) {
+    return Repeated(Header, [](int i) {
         return 'x' + QByteArray::number(i) +
                (i % 2 == 0 ? "=@Variant(\\0\\0\\0\\t\\x7f\\xff\\xff\\xff)"
                            : "=@Variant(\\0\\0\\0\\v\\x10\\0\\0\\0)");
@@ -137,7 +145,31 @@ QByteArray DeepNestingFile()
     for (int i = 0; i < NestingDepth; ++i) stream += Testing::BigEndian32(9) + Testing::BigEndian32(1);
     stream += Testing::BigEndian32(2) + Testing::BigEndian32(7);
     const QByteArray value = '=' + Testing::EscapedTypedValue("@Variant(", stream);
-    return Repeated([&](int i) { return 'x' + QByteArray::number(i) + value; });
+    return Repeated(Header, [&](int i) { return 'x' + QByteArray::number(i) + value; });
+}
+
+// A section named by 32,000 letters, as a player's file had one.
+QByteArray LongSection()
+{
+    return Settings + ('[' + QByteArray(32000, 'A') + "]\n");
+}
+
+// The long section, then lines of nothing but `=`.
+QByteArray LongSectionEqualsFile()
+{
+    return Repeated(LongSection(), [](int) { return QByteArray("="); });
+}
+
+// The long section, then keys of no value, each a key of its own.
+QByteArray LongSectionKeysFile()
+{
+    return Repeated(LongSection(), [](int i) { return 'k' + QByteArray::number(i) + '='; });
+}
+
+// Lines of one `[`, a section's start that never ends.
+QByteArray OpenBracketFile()
+{
+    return Repeated(Header, [](int) { return QByteArray("["); });
 }
 
 struct Shape {
@@ -151,21 +183,26 @@ const Shape Shapes[] = {
     {"date-times, unknown zone", UnknownZoneFile},
     {"swollen counts", SwollenCountFile},
     {"deep nesting (500)", DeepNestingFile},
+    {"long section, = lines", LongSectionEqualsFile},
+    {"long section, distinct keys", LongSectionKeysFile},
+    {"lines of [", OpenBracketFile},
 };
 
 // What a run's process sends back: once the load is done, and once the
-// save is.
+// save is; Qt's reading, once it is done.
 struct Report {
     enum Stage { LoadDone, RunDone };
     Stage Kind = RunDone;
-    double Ms = 0;     // from the start of the load
-    long GrowthKb = 0; // peak resident memory over what was resident at the start
-    long PeakKb = 0;   // peak resident memory of the process over the run
+    double Ms = 0;   // from the start of the load, or of Qt's reading
+    long PeakKb = 0; // peak resident memory of the process over the run
     int LoadWhat = 0;
     int Unreadable = 0;
     int SaveWhat = 0;
     int Messages = 0; // Qt's warnings, which the game would print
+    int Found = 0;    // of the settings' keys, those Qt's reading found
 };
+
+using Send = std::function<void(const Report&)>;
 
 int g_messages = 0;
 
@@ -203,53 +240,100 @@ bool ResetPeak()
     return done;
 }
 
+// Should the machine run out of memory, the run is what its killer takes
+// (and is reported killed), not the benchmark or another program.
+bool KilledFirst()
+{
+    const int fd = open("/proc/self/oom_score_adj", O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool done = write(fd, "1000", 4) == 4;
+    close(fd);
+    return done;
+}
+
 bool WriteFile(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-// One load + save of `bytes` as the game does them; `loaded` hears of the
-// load before the save starts.
-Report RunOnce(const QString& folder, const QByteArray& bytes,
-               const std::function<void(const Report&)>& loaded)
+// `bytes` as "Marevane.ini" in a new folder under `folder`, which goes with
+// the returned object.
+std::unique_ptr<QTemporaryDir> FreshFile(const QString& folder, const QByteArray& bytes, QString& path)
 {
-    QTemporaryDir runFolder(folder + QStringLiteral("/run-XXXXXX"));
-    const QString path = runFolder.path() + QStringLiteral("/Marevane.ini");
-    if (!runFolder.isValid() || !WriteFile(path, bytes)) {
+    auto runFolder = std::make_unique<QTemporaryDir>(folder + QStringLiteral("/run-XXXXXX"));
+    path = runFolder->path() + QStringLiteral("/Marevane.ini");
+    if (!runFolder->isValid() || !WriteFile(path, bytes)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
         std::_Exit(2);
     }
+    return runFolder;
+}
+
+// Figures from `start`, with the peak since the last ResetPeak().
+Report Figures(Report::Stage kind, Clock::time_point start)
+{
+    Report report;
+    report.Kind = kind;
+    report.Ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    report.PeakKb = StatusKb("VmHWM");
+    report.Messages = g_messages;
+    return report;
+}
+
+// One load + save of `bytes` as the game does them; `loaded` hears of the
+// load before the save starts.
+Report RunOnce(const QString& folder, const QByteArray& bytes, const Send& loaded)
+{
+    QString path;
+    const auto runFolder = FreshFile(folder, bytes, path);
     CIniManager& manager = CIniManager::GetInstance();
     CSystemConfig& config = CSystemConfig::GetInstance();
     manager.SetFilePath(path);
     g_messages = 0;
     ResetPeak();
-    const long resident = StatusKb("VmRSS");
     const auto start = Clock::now();
-    const auto figures = [&](Report::Stage kind) {
-        Report report;
-        report.Kind = kind;
-        report.Ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        report.PeakKb = StatusKb("VmHWM");
-        report.GrowthKb = std::max(0L, report.PeakKb - resident);
-        report.Messages = g_messages;
-        return report;
-    };
     const SettingsLoadResult load = manager.Load();
-    Report report = figures(Report::LoadDone);
+    Report report = Figures(Report::LoadDone, start);
     report.LoadWhat = load.What;
     report.Unreadable = int(load.UnreadableKeys.size());
     loaded(report);
     config.Animation = !config.Animation;
     const SettingsSaveResult save = manager.Save();
-    const Report whole = figures(Report::RunDone);
+    const Report whole = Figures(Report::RunDone, start);
     report.Kind = Report::RunDone;
     report.Ms = whole.Ms;
     report.PeakKb = whole.PeakKb;
-    report.GrowthKb = whole.GrowthKb;
     report.Messages = whole.Messages;
     report.SaveWhat = save.What;
+    return report;
+}
+
+// The keys Qt's reading asks for, in the order a load asks for them.
+const char* const QtKeys[] = {"SystemConfig/Sound",     "SystemConfig/BGM",     "SystemConfig/SE",
+                              "SystemConfig/MuteBGM",   "SystemConfig/MuteSE",  "SystemConfig/OpenGL",
+                              "SystemConfig/Animation", "SystemConfig/LogPath", "SystemConfig/Language"};
+constexpr int QtKeyCount = int(std::size(QtKeys));
+
+// Qt's own reading of `bytes`, what the game's load is held against: a
+// QSettings over the file, asked for the nine keys. Only the section they
+// are in is parsed; the others are only found.
+Report ReadWithQt(const QString& folder, const QByteArray& bytes)
+{
+    QString path; // a path of its own: Qt keeps a parse by the path
+    const auto runFolder = FreshFile(folder, bytes, path);
+    g_messages = 0;
+    ResetPeak();
+    const auto start = Clock::now();
+    int found = 0;
+    {
+        QSettings settings(path, QSettings::IniFormat);
+        settings.setIniCodec("UTF-8");
+        for (const char* key : QtKeys)
+            if (settings.value(QLatin1String(key)).isValid()) ++found;
+    }
+    Report report = Figures(Report::RunDone, start);
+    report.Found = found;
     return report;
 }
 
@@ -266,52 +350,42 @@ bool WriteAll(int fd, const void* data, std::size_t size)
     return true;
 }
 
-struct RunResult {
-    Report Whole;
-    double LoadMs = 0;
+// What a process of its own sent, and how it ended.
+struct ChildRun {
+    std::vector<Report> Reports; // the last a RunDone, when it finished
+    std::string Failure;         // empty: it finished
 };
 
-struct ShapeResult {
-    std::vector<RunResult> Runs;
-    QByteArray FileBytes;
-    std::string Failure; // empty: every run finished
-    bool FailedInSave = false;
-    Report FailedRunLoad; // when FailedInSave: the figures of that run's load
-};
-
-// One run of `bytes` in a process of its own, made from this one (so that
-// no run inherits another's heap), given at most `timeoutSeconds`. The
-// process first loads and saves the plain file, so that the pages of the
-// code it runs are in before the run is measured. A crash or a time-out
-// ends the shape's runs.
-bool MeasureRun(const QByteArray& bytes, const QString& folder, int timeoutSeconds, ShapeResult& result)
+// `body` in a process of its own, made from this one (so that no run
+// inherits another's heap), given at most `timeoutSeconds` to send its
+// RunDone report.
+ChildRun InChild(const std::function<void(const Send&)>& body, int timeoutSeconds)
 {
+    ChildRun run;
     int pipeFds[2];
     if (pipe(pipeFds) != 0) {
-        result.Failure = "no pipe";
-        return false;
+        run.Failure = "no pipe";
+        return run;
     }
     std::fflush(stdout);
     std::fflush(stderr);
     const pid_t child = fork();
     if (child == 0) {
         close(pipeFds[0]);
-        const auto send = [&](const Report& report) {
+        KilledFirst();
+        body([&](const Report& report) {
             if (!WriteAll(pipeFds[1], &report, sizeof report)) std::_Exit(3);
-        };
-        RunOnce(folder, PlainFile(), [](const Report&) {});
-        send(RunOnce(folder, bytes, send));
+        });
         std::_Exit(0);
     }
     close(pipeFds[1]);
     if (child < 0) {
         close(pipeFds[0]);
-        result.Failure = "could not fork";
-        return false;
+        run.Failure = "could not fork";
+        return run;
     }
     Report report;
     std::size_t got = 0;
-    double loadMs = -1; // negative: still loading
     bool done = false;
     const auto deadline = Clock::now() + std::chrono::seconds(timeoutSeconds);
     bool timedOut = false;
@@ -329,13 +403,8 @@ bool MeasureRun(const QByteArray& bytes, const QString& folder, int timeoutSecon
         got += std::size_t(read);
         if (got < sizeof report) continue;
         got = 0;
-        if (report.Kind == Report::LoadDone) {
-            loadMs = report.Ms;
-            result.FailedRunLoad = report;
-        } else {
-            result.Runs.push_back({report, loadMs});
-            done = true;
-        }
+        run.Reports.push_back(report);
+        done = report.Kind == Report::RunDone;
     }
     close(pipeFds[0]);
     if (timedOut) kill(child, SIGKILL);
@@ -343,24 +412,73 @@ bool MeasureRun(const QByteArray& bytes, const QString& folder, int timeoutSecon
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     if (timedOut) {
-        result.Failure = "timed out";
+        run.Failure = "timed out";
     } else if (WIFSIGNALED(status)) {
-        result.Failure = "crashed: signal " + std::to_string(WTERMSIG(status));
+        // SIGKILL not sent here: most likely the system's out-of-memory killer.
+        const int signal = WTERMSIG(status);
+        run.Failure = "crashed: signal " + std::to_string(signal) + " (" + strsignal(signal) + ")";
     } else if (!done || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        result.Failure = "failed: exit status " + std::to_string(WEXITSTATUS(status));
+        run.Failure = "failed: exit status " + std::to_string(WEXITSTATUS(status));
     }
-    if (result.Failure.empty()) return true;
-    if (done) result.Runs.pop_back();
-    result.FailedInSave = loadMs >= 0;
-    return false;
+    return run;
 }
 
+struct GameRun {
+    double LoadMs = 0;
+    double SaveMs = 0;
+    Report Whole;
+};
+
+struct ShapeResult {
+    QByteArray FileBytes;
+    std::vector<GameRun> Runs;
+    std::string Failure; // empty: every run of the game finished
+    bool FailedInSave = false;
+    Report FailedRunLoad; // when FailedInSave: the figures of that run's load
+    std::vector<Report> QtRuns;
+    std::string QtFailure; // empty: every reading of Qt's finished
+};
+
+// The game's load + save, then Qt's reading, each in a process of its own
+// that first does the same with the plain file, so that the pages of the
+// code it runs are in before the run is measured. A crash or a time-out
+// ends that side's runs of the shape.
 ShapeResult MeasureShape(const Shape& shape, const QString& folder, int runs, int timeoutSeconds)
 {
     ShapeResult result;
     result.FileBytes = shape.Make();
-    for (int run = 0; run < runs; ++run)
-        if (!MeasureRun(result.FileBytes, folder, timeoutSeconds, result)) break;
+    const QByteArray& bytes = result.FileBytes;
+    for (int run = 0; run < runs; ++run) {
+        if (result.Failure.empty()) {
+            const ChildRun game = InChild(
+                [&](const Send& send) {
+                    RunOnce(folder, PlainFile(), [](const Report&) {});
+                    send(RunOnce(folder, bytes, send));
+                },
+                timeoutSeconds);
+            if (game.Failure.empty()) {
+                const Report& load = game.Reports.front();
+                const Report& whole = game.Reports.back();
+                result.Runs.push_back({load.Ms, whole.Ms - load.Ms, whole});
+            } else {
+                result.Failure = game.Failure;
+                result.FailedInSave = !game.Reports.empty() && game.Reports.front().Kind == Report::LoadDone;
+                if (result.FailedInSave) result.FailedRunLoad = game.Reports.front();
+            }
+        }
+        if (result.QtFailure.empty()) {
+            const ChildRun qt = InChild(
+                [&](const Send& send) {
+                    ReadWithQt(folder, PlainFile());
+                    send(ReadWithQt(folder, bytes));
+                },
+                timeoutSeconds);
+            if (qt.Failure.empty())
+                result.QtRuns.push_back(qt.Reports.back());
+            else
+                result.QtFailure = qt.Failure;
+        }
+    }
     return result;
 }
 
@@ -399,6 +517,8 @@ const char* SaveName(int what)
         return "saved, lines dropped";
     case SettingsSaveResult::SavedAloneHiding:
         return "saved alone (hiding)";
+    case SettingsSaveResult::SavedAloneChangingOthers:
+        return "saved alone (changing other keys)";
     case SettingsSaveResult::SavedAloneTooLarge:
         return "saved alone (too large)";
     case SettingsSaveResult::SavedAloneOversized:
@@ -411,6 +531,55 @@ const char* SaveName(int what)
         return "not saved (read-only)";
     }
     return "?";
+}
+
+std::string Outcome(const ShapeResult& result)
+{
+    std::string outcome;
+    if (!result.Runs.empty()) {
+        const Report& last = result.Runs.back().Whole;
+        outcome = std::string("load ") + LoadName(last.LoadWhat);
+        if (last.Unreadable > 0)
+            outcome += " (" + std::to_string(last.Unreadable) +
+                       (last.Unreadable == 1 ? " value unreadable)" : " values unreadable)");
+        outcome += std::string(", ") + SaveName(last.SaveWhat);
+        if (last.Messages > 0) outcome += "; " + std::to_string(last.Messages) + " Qt warnings";
+    }
+    if (!result.Failure.empty()) {
+        const std::string where = std::string(result.FailedInSave ? " in the save" : " in the load") +
+                                  " of run " + std::to_string(result.Runs.size() + 1);
+        std::string load;
+        if (result.FailedInSave) {
+            char figures[96];
+            std::snprintf(figures, sizeof figures, " (its load: %.0f ms, peak %.1f MB)",
+                          result.FailedRunLoad.Ms, double(result.FailedRunLoad.PeakKb) / 1024.0);
+            load = figures;
+        }
+        outcome = result.Failure + where + load + (outcome.empty() ? "" : "; before, " + outcome);
+    }
+    if (!result.QtRuns.empty() && result.QtRuns.back().Found != QtKeyCount)
+        outcome += "; Qt found " + std::to_string(result.QtRuns.back().Found) + " of the " +
+                   std::to_string(QtKeyCount) + " keys";
+    if (!result.QtFailure.empty())
+        outcome +=
+            "; Qt's reading " + result.QtFailure + " in run " + std::to_string(result.QtRuns.size() + 1);
+    return outcome;
+}
+
+// `value` as `format` prints it; "-" for none.
+std::string Figure(const char* format, double value, bool known = true)
+{
+    if (!known) return "-";
+    char text[32];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+std::string Ratio(double value, double against, bool known = true)
+{
+    if (!known || against <= 0) return "-";
+    const double ratio = value / against;
+    return Figure(ratio < 100 ? "%.1f" : "%.0f", ratio);
 }
 
 double LoadAverage()
@@ -464,75 +633,44 @@ int main(int argc, char** argv)
     // Whatever Qt sets up on first use is set up before the shapes'
     // processes are made, so that no shape pays for it.
     RunOnce(folder.path(), PlainFile(), [](const Report&) {});
+    ReadWithQt(folder.path(), PlainFile());
     const bool peaksOwn = ResetPeak();
 
-    std::printf(
-        "settings file load + save (CIniManager), files just under %d bytes (the cap); runs per shape: "
-        "%d, each %d s at most; load average %.2f\n",
-        int(CIniManager::MaxFileSize), runs, timeoutSeconds, LoadAverage());
+    std::printf("settings file load + save (CIniManager) and Qt's reading (QSettings), files just under %d "
+                "bytes (the cap); runs per shape: %d, each %d s at most; load average %.2f\n",
+                int(CIniManager::MaxFileSize), runs, timeoutSeconds, LoadAverage());
     if (!peaksOwn) std::printf("(the peak memory cannot be reset here: each run's peak is its process's)\n");
-    std::printf("%-26s %6s %4s %10s %9s %7s %9s %8s %8s %6s  %s\n", "shape", "bytes", "runs", "ms", "load ms",
-                "x time", "growth MB", "x growth", "peak MB", "x peak", "outcome");
-    double plainMs = 0;
-    double plainGrowth = 0;
+    const char* const Row = "%-27s %6s %4s %9s %9s %7s %7s %7s %8s %6s  %s\n";
+    std::printf(Row, "shape", "bytes", "runs", "load ms", "save ms", "Qt ms", "load/Qt", "save/Qt", "peak MB",
+                "x peak", "outcome");
     double plainPeak = 0;
     for (const Shape& shape : Shapes) {
         const ShapeResult result = MeasureShape(shape, folder.path(), runs, timeoutSeconds);
-        std::string outcome;
-        if (!result.Runs.empty()) {
-            const Report& last = result.Runs.back().Whole;
-            outcome = std::string("load ") + LoadName(last.LoadWhat);
-            if (last.Unreadable > 0)
-                outcome += " (" + std::to_string(last.Unreadable) +
-                           (last.Unreadable == 1 ? " value unreadable)" : " values unreadable)");
-            outcome += std::string(", ") + SaveName(last.SaveWhat);
-            if (last.Messages > 0) outcome += "; " + std::to_string(last.Messages) + " Qt warnings";
-        }
-        if (!result.Failure.empty()) {
-            const std::string where = std::string(result.FailedInSave ? " in the save" : " in the load") +
-                                      " of run " + std::to_string(result.Runs.size() + 1);
-            std::string load;
-            if (result.FailedInSave) {
-                char figures[96];
-                std::snprintf(figures, sizeof figures, " (its load: %.0f ms, growth %.1f MB)",
-                              result.FailedRunLoad.Ms, double(result.FailedRunLoad.GrowthKb) / 1024.0);
-                load = figures;
-            }
-            outcome = result.Failure + where + load + (outcome.empty() ? "" : "; before, " + outcome);
-        }
-        if (result.Runs.empty()) {
-            std::printf("%-26s %6d %4d %10s %9s %7s %9s %8s %8s %6s  %s\n", shape.Name,
-                        result.FileBytes.size(), 0, "-", "-", "-", "-", "-", "-", "-", outcome.c_str());
-            continue;
-        }
-        std::vector<double> ms, loadMs, growth, peak;
-        for (const RunResult& run : result.Runs) {
-            ms.push_back(run.Whole.Ms);
+        const bool game = !result.Runs.empty();
+        const bool qt = !result.QtRuns.empty();
+        std::vector<double> loadMs, saveMs, peak, qtMs;
+        for (const GameRun& run : result.Runs) {
             loadMs.push_back(run.LoadMs);
-            growth.push_back(double(run.Whole.GrowthKb) / 1024.0);
+            saveMs.push_back(run.SaveMs);
             peak.push_back(double(run.Whole.PeakKb) / 1024.0);
         }
-        const double medianMs = Median(ms);
-        const double medianGrowth = Median(growth);
-        const double medianPeak = Median(peak);
-        if (&shape == &Shapes[0]) {
-            plainMs = medianMs;
-            plainGrowth = medianGrowth;
-            plainPeak = medianPeak;
-        }
-        const auto ratio = [](double value, double plain) {
-            char text[32] = "-";
-            if (plain > 0) std::snprintf(text, sizeof text, "%.1f", value / plain);
-            return std::string(text);
-        };
-        std::printf("%-26s %6d %4zu %10.2f %9.2f %7s %9.2f %8s %8.1f %6s  %s\n", shape.Name,
-                    result.FileBytes.size(), result.Runs.size(), medianMs, Median(loadMs),
-                    ratio(medianMs, plainMs).c_str(), medianGrowth, ratio(medianGrowth, plainGrowth).c_str(),
-                    medianPeak, ratio(medianPeak, plainPeak).c_str(), outcome.c_str());
+        for (const Report& run : result.QtRuns) qtMs.push_back(run.Ms);
+        const double load = game ? Median(loadMs) : 0;
+        const double save = game ? Median(saveMs) : 0;
+        const double medianPeak = game ? Median(peak) : 0;
+        const double qtMedian = qt ? Median(qtMs) : 0;
+        if (&shape == &Shapes[0]) plainPeak = medianPeak;
+        std::printf(Row, shape.Name, std::to_string(result.FileBytes.size()).c_str(),
+                    std::to_string(result.Runs.size()).c_str(), Figure("%.2f", load, game).c_str(),
+                    Figure("%.2f", save, game).c_str(), Figure("%.2f", qtMedian, qt).c_str(),
+                    Ratio(load, qtMedian, game && qt).c_str(), Ratio(save, qtMedian, game && qt).c_str(),
+                    Figure("%.1f", medianPeak, game).c_str(), Ratio(medianPeak, plainPeak, game).c_str(),
+                    Outcome(result).c_str());
         std::fflush(stdout);
     }
     std::printf(
-        "ms: load + save, each run in a process of its own; growth: its peak resident memory over what "
-        "was resident as it started; peak: the process's peak; x: against plain; medians of the runs\n");
+        "load, save: the game's (CIniManager), each run in a process of its own; Qt: a QSettings over "
+        "the same file asked for the nine keys, in a process of its own; peak: the game's process's peak "
+        "resident memory over its run; x peak: against plain; medians of the runs\n");
     return 0;
 }
