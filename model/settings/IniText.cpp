@@ -478,13 +478,23 @@ QList<QByteArray> ListItems(const QByteArray& raw)
     return items << raw.mid(from);
 }
 
+} // namespace
+
+bool IniValueReadsByItsText(const QByteArray& value)
+{
+    for (const QByteArray& item : ListItems(value)) {
+        if (!ReadsByItsText(QtUnescaped(item))) return false;
+    }
+    return true;
+}
+
+namespace {
+
 // A value of a used key as Qt's reader takes it, or nothing where reading
 // it could take more than its own text.
 std::optional<QVariant> ValueByItsText(const QByteArray& raw)
 {
-    for (const QByteArray& item : ListItems(raw)) {
-        if (!ReadsByItsText(QtUnescaped(item))) return std::nullopt;
-    }
+    if (!IniValueReadsByItsText(raw)) return std::nullopt;
     // The value alone: its text reads the same wherever it stands.
     QVariant value;
     const QString error = ReadIniText(

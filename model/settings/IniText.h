@@ -146,6 +146,13 @@ class CIniText {
     std::vector<QVariant> m_usedValues;
 };
 
+// Whether reading a value (as CIniText::Value gives it) takes Qt's reader
+// nothing beyond its own text: where the value, or an item of the list it
+// is to Qt, starts with "@DateTime(" or "@Variant(" and ends with ')', the
+// reader decodes it, and only a number, a truth value, a character, text
+// or bytes its stream holds whole are read here.
+bool IniValueReadsByItsText(const QByteArray& value);
+
 // A string value as Qt's writer puts it in an ini file (no codec: what is
 // not ASCII is escaped): quoted where it holds ';', ',' or '=' or starts
 // or ends with a blank, "@" doubled at its start, and a string with a NUL
