@@ -959,8 +959,8 @@ QByteArray IniWithValues(const CIniText& text, const std::vector<int>& lines, co
         } else {
             // No section at all: the general lines after it go on as such.
             // A byte order mark Qt's reader takes into the first key's name
-            // stays with it.
-            const int start = glued ? 0 : TextStart(old);
+            // stays with it; any other stays at the start, with its line.
+            const int start = glued ? 0 : TextStart(old) > 0 ? LineEnd(old, TextStart(old)) : 0;
             edits.push_back({start, start, header + added + newLine + "[General]" + newLine});
         }
     }

@@ -154,3 +154,49 @@ TEST(IniTextTest, TheTextReadsAsQtReadsItFromAFile)
         EXPECT_EQ(fromMemory, keysAndSound(fromFile));
     }
 }
+
+// Asked for every key, Qt's reader is handed long parts of names renamed,
+// so that a long section's name is not held once a key: every key is still
+// told apart and found as before, by the same lines, however its name meets
+// others' (a key of the general section or of another section spelling the
+// same name, sections within sections, slashes doubled, leading or ending a
+// name, escapes, a byte order mark glued to a key, names such as the new
+// ones).
+TEST(IniTextTest, KeysAreToldApartAlikeWithTheirNamesShortened)
+{
+    const QByteArray a(80, 'A');
+    const QByteArray b(70, 'B');
+    const QByteArray texts[] = {
+        "[SystemConfig]\nSound=1\n[" + a + "]\n=\nk=1\n=\nk=2\nj=3\n",
+        a + "\\k=1\n[" + a + "]\nk=2\n[General]\n" + a + "/k=3\n",
+        "[" + a + "]\n" + b + "\\y=1\ny=2\n[" + a + "\\" + b + "]\ny=3\nz=4\n",
+        "[/" + a + "//" + b + "/]\nk=1\n[" + a + "/" + b + "]\nk=2\n/k=3\nk/=4\na//b=5\n",
+        "[~1]\nk=1\n[" + a + "]\n~2=2\nk=3\n[%7E3]\n" + b + "=4\n",
+        "[%41" + a.mid(1) + "]\nk=1\n[" + a + "]\nk=2\n[%U0041" + a.mid(1) + "]\nj=3\n",
+        "\xEF\xBB\xBF" + a + "=1\n[" + a + "]\n\xEF\xBB\xBF" + a + "=2\n",
+        "\xEF\xBB\xBF  " + a + "/" + b + "=1\n[" + a + "]\n" + b + "=2\n",
+        "[general]\n" + a + "=1\n[%general]\n" + a + "=2\n[" + a + "]\n=3\n",
+        "[" + a + "] ; after\nk\"=\"=1\n\"" + b + "=\"=2\n[" + a + "\nk=3\n",
+        "[SystemConfig]\nSound=1\n" + a + "=2\n[SystemConfig/" + a + "]\nSound=3\n",
+    };
+    for (const QByteArray& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        const CIniText read(text, {QStringLiteral("SystemConfig/Sound")});
+        const auto plain = read.OtherValues(CIniAliases());
+        ASSERT_TRUE(plain);
+        for (const int longestKept : {0, 3, 63}) {
+            SCOPED_TRACE(longestKept);
+            const CIniAliases aliases({&read}, longestKept);
+            EXPECT_FALSE(aliases.IsEmpty());
+            const auto renamed = read.OtherValues(aliases);
+            ASSERT_TRUE(renamed);
+            EXPECT_EQ(renamed->size(), plain->size());
+            for (const auto& [key, line] : *plain) {
+                const auto found = renamed->find(aliases.Applied(key));
+                ASSERT_NE(found, renamed->end()) << key.toStdString();
+                EXPECT_EQ(found->second, line) << key.toStdString();
+                EXPECT_EQ(aliases.Original(aliases.Applied(key)), key);
+            }
+        }
+    }
+}

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QPoint>
 #include <QRect>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSize>
 #include <QTemporaryDir>
@@ -33,6 +34,7 @@
 #include <functional>
 #include <future>
 #include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -1620,4 +1622,327 @@ TEST_F(SettingsTest, TheLineAKeyIsReadFromIsTheOneQtReads)
     EXPECT_EQ(CIniManager::GetInstance().Save().What, SettingsSaveResult::Saved);
     EXPECT_EQ(ReadFile(path).rfind("[SystemConfig]\nLogPath=/e\n", 0), 0u);
     EXPECT_NE(ReadFile(path).find("SystemConfig\\LogPath=/c,d\n"), std::string::npos);
+}
+
+namespace {
+
+// The nine as Qt's own reader takes them from a file, asked as a load asks,
+// the volumes clamped as a load clamps them; a log folder Qt reads as a
+// list is left empty (the game takes such a line as written).
+CSystemConfig NineQtReads(const QString& file)
+{
+    QSettings qt(file, QSettings::IniFormat);
+    qt.setIniCodec("UTF-8");
+    qt.beginGroup(QStringLiteral("SystemConfig"));
+    std::map<QString, QVariant> read;
+    for (const char* key :
+         {"Sound", "BGM", "SE", "MuteBGM", "MuteSE", "OpenGL", "Animation", "LogPath", "Language"})
+        read[QLatin1String(key)] = qt.value(QLatin1String(key));
+    CSystemConfig nine;
+    nine.Sound = std::clamp(read["Sound"].toInt(), 0, 100);
+    nine.BGM = std::clamp(read["BGM"].toInt(), 0, 100);
+    nine.SE = std::clamp(read["SE"].toInt(), 0, 100);
+    nine.MuteBGM = read["MuteBGM"].toBool();
+    nine.MuteSE = read["MuteSE"].toBool();
+    nine.OpenGL = read["OpenGL"].toBool();
+    nine.Animation = read["Animation"].toBool();
+    if (read["LogPath"].userType() == QMetaType::QString)
+        nine.LogPath = read["LogPath"].toString().toStdWString();
+    nine.Language = read["Language"].toInt();
+    return nine;
+}
+
+void ExpectSameNine(const CSystemConfig& game, const CSystemConfig& qt, bool logPathIsAList = false)
+{
+    EXPECT_EQ(game.Sound, qt.Sound);
+    EXPECT_EQ(game.BGM, qt.BGM);
+    EXPECT_EQ(game.SE, qt.SE);
+    EXPECT_EQ(game.MuteBGM, qt.MuteBGM);
+    EXPECT_EQ(game.MuteSE, qt.MuteSE);
+    EXPECT_EQ(game.OpenGL, qt.OpenGL);
+    EXPECT_EQ(game.Animation, qt.Animation);
+    if (!logPathIsAList) {
+        EXPECT_EQ(QString::fromStdWString(game.LogPath), QString::fromStdWString(qt.LogPath));
+    }
+    EXPECT_EQ(game.Language, qt.Language);
+}
+
+// A text's lines, each with its end.
+std::vector<QByteArray> LinesOf(const QByteArray& text)
+{
+    std::vector<QByteArray> lines;
+    int from = 0;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text.at(i) != '\n' && text.at(i) != '\r') continue;
+        if (text.at(i) == '\r' && i + 1 < text.size() && text.at(i + 1) == '\n') ++i;
+        lines.push_back(text.mid(from, i + 1 - from));
+        from = i + 1;
+    }
+    if (from < text.size()) lines.push_back(text.mid(from));
+    return lines;
+}
+
+// `after` holds every line of `before`, in order and byte for byte, but
+// those of keys in `changed`; what it adds are lines of the nine and the
+// sections' headers a save writes.
+void ExpectOnlySettingsLinesAdded(const QByteArray& before, const QByteArray& after,
+                                  const QStringList& changed)
+{
+    static const QRegularExpression added(
+        QStringLiteral("^(\\[SystemConfig\\]|\\[General\\]|(Sound|BGM|SE|MuteBGM|MuteSE|OpenGL|Animation|"
+                       "LogPath|Language)=[^\\r\\n]*|)\\r?\\n?$"));
+    const std::vector<QByteArray> old = LinesOf(before);
+    const std::vector<QByteArray> now = LinesOf(after);
+    std::size_t kept = 0;
+    for (const QByteArray& line : now) {
+        if (kept < old.size() && line == old[kept]) {
+            ++kept;
+            continue;
+        }
+        while (kept < old.size() && std::any_of(changed.begin(), changed.end(), [&](const QString& key) {
+                   return old[kept].startsWith(key.toUtf8() + '=');
+               }))
+            ++kept;
+        EXPECT_TRUE(added.match(QString::fromUtf8(line)).hasMatch())
+            << "a line not the game's: " << line.toStdString();
+    }
+    EXPECT_EQ(kept, old.size()) << "a line of the file is gone: "
+                                << (kept < old.size() ? old[kept].toStdString() : "");
+}
+
+} // namespace
+
+// Each of the nine reads as Qt's reader reads it in the whole file,
+// however its text is delimited and wherever it stands, and a change of
+// one setting saves in place: every other line kept byte for byte, and Qt's
+// reader then reads the new setting and every other key as before. Before,
+// each value was handed to Qt with its trailing blanks cut (`""false  `
+// read false, Qt's reader true), a mark inside a log folder's name read as
+// a value the game could not read, and a byte order mark glued to the first
+// key of a file without sections left the settings saved alone, the
+// player's lines moved to a copy, with the reason that they would not have
+// read back.
+TEST_F(SettingsTest, EverySettingReadsAsQtsReaderReadsTheWholeFile)
+{
+    const QByteArray bom = "\xEF\xBB\xBF";
+    const struct {
+        const char* what;
+        QByteArray text;
+    } cases[] = {
+        {"a quote, then a word and blanks", "[SystemConfig]\nMuteBGM=\"\"false  \nSound=40\n"},
+        {"a word, a quoted blank, blanks", "[SystemConfig]\nMuteSE=false\" \"  \nOpenGL=true \t\n"},
+        {"a number after an empty quote", "[SystemConfig]\nBGM=\"\"50\t\nLanguage= \"\" 2 \nSE=7 ; seven\n"},
+        {"a quoted folder, then more after blanks", "[SystemConfig]\nLogPath=\"/logs\"  x  \n"},
+        {"a folder ending in an escaped blank", "[SystemConfig]\nLogPath=/logs\\x20  \n"},
+        {"a folder's blanks before a backslash at the text's end", "[SystemConfig]\nLogPath=/logs  \\"},
+        {"a mark inside a folder's name", "[SystemConfig]\nLogPath=/home/ann/logs @Variant(2)\n"},
+        {"a date's mark inside a folder's name", "[SystemConfig]\nLogPath=/home/ann/x @DateTime(1)\n"},
+        {"a mark doubled at the start", "[SystemConfig]\nLogPath=@@Variant(2)\n"},
+        {"a mark without its end", "[SystemConfig]\nLogPath=@Variant(\\0\\0\\0\\t\n"},
+        {"a mark quoted with a blank at its end", "[SystemConfig]\nLogPath=\"@DateTime(1) \"\n"},
+        {"a mark inside a list's item", "[SystemConfig]\nLogPath=a, b @DateTime(1)\n"},
+        {"a byte order mark, a backslash at the end, LF", bom + "Sound=40\nLogPath=C:\\Games\\Logs\\\n"},
+        {"a byte order mark, a backslash at the end, CR LF",
+         bom + "Sound=40\r\nLogPath=C:\\Games\\Logs\\\r\n"},
+        {"a byte order mark, a quote left open, LF", bom + "Sound=40\nLogPath=\"C:\\Games\n"},
+        {"a byte order mark, a quote left open, CR LF", bom + "Sound=40\r\nLogPath=\"C:\\Games\r\n"},
+        {"a byte order mark and blanks before the first key", bom + " \tK=v\nx=\"open\n"},
+        {"a byte order mark before a line end", bom + "\nK=v\nx=\"open\n"},
+        {"a byte order mark before a comment", bom + ";c\r\nK=v\r\nx=\"open\r\n"},
+        {"a byte order mark before a section, a quote left open",
+         bom + "[SystemConfig]\nSound=40\nx=\"open\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        UseNewFile(c.text);
+        ASSERT_EQ(CIniManager::GetInstance().Load().What, SettingsLoadResult::Read);
+        EXPECT_TRUE(CIniManager::GetInstance().TakeLoadNotice().isEmpty());
+        const bool list = c.text.contains("LogPath=a, b");
+        ExpectSameNine(config, NineQtReads(path), list);
+        if (list) {
+            EXPECT_EQ(config.LogPath, L"a, b @DateTime(1)");
+        }
+        const QVariantMap others = OtherKeysQtReads(path);
+
+        config.Animation = !config.Animation;
+        const SettingsSaveResult saved = CIniManager::GetInstance().Save();
+        EXPECT_EQ(saved.What, SettingsSaveResult::Saved)
+            << CIniManager::GetInstance().DescribeSave(saved).toStdString();
+        EXPECT_TRUE(CIniManager::GetInstance().DescribeSave(saved).isEmpty());
+        const QByteArray after = QByteArray::fromStdString(ReadFile(path));
+        ExpectOnlySettingsLinesAdded(c.text, after, {QStringLiteral("Animation")});
+        ExpectSameNine(config, NineQtReads(path), list);
+        ExpectSameKeys(OtherKeysQtReads(path), others);
+        EXPECT_TRUE(saved.KeptAs.isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".old")));
+    }
+}
+
+// Any log folder a player can name is saved in place and read back the
+// same, by the game and by Qt's reader, and is named nowhere: marks
+// anywhere in it, commas, quotes, backslashes, a leading '@', a NUL, any
+// script. Before, a folder holding "@DateTime(" or starting with
+// "@Variant(" could never be saved: "the new settings would not read back
+// as they were set", every time.
+TEST_F(SettingsTest, ALogFolderOfAnyNameIsSavedInPlaceAndReadBack)
+{
+    const QString pieces[] = {
+        QStringLiteral("@Variant("),
+        QStringLiteral("@DateTime("),
+        QStringLiteral("@String("),
+        QStringLiteral("@ByteArray("),
+        QStringLiteral("@@"),
+        QStringLiteral("@"),
+        QStringLiteral(")"),
+        QStringLiteral("("),
+        QStringLiteral(","),
+        QStringLiteral("\""),
+        QStringLiteral("\\"),
+        QStringLiteral("\\x40"),
+        QStringLiteral(";"),
+        QStringLiteral("="),
+        QStringLiteral("#"),
+        QStringLiteral("["),
+        QStringLiteral("]"),
+        QStringLiteral("%U0040"),
+        QStringLiteral(" "),
+        QStringLiteral("\t"),
+        QString(QChar(0)),
+        QStringLiteral("\n"),
+        QString::fromUtf8("\xc3\xa9"),
+        QString::fromUtf8("\xe6\x97\xa5\xe6\x9c\xac"),
+        QString::fromUtf8("\xf0\x9f\x9a\xa2"),
+        QStringLiteral("/"),
+        QStringLiteral("logs"),
+        QStringLiteral("7"),
+        QStringLiteral("a"),
+    };
+    const QByteArray before = "; mine\n[SystemConfig]\n" + OwnLines("40") + "\n[Other]\nk=v\n";
+    std::mt19937 random(20261215);
+    const auto pick = [&](int count) { return int(random() % unsigned(count)); };
+    std::vector<QString> folders = {QStringLiteral("x @DateTime(1)"), QStringLiteral("@Variant(2)"),
+                                    QStringLiteral("@DateTime(\\0\\0\\0\\x10)"),
+                                    QStringLiteral("a, @Variant(2)")};
+    while (folders.size() < 300) {
+        QString folder;
+        for (int n = 1 + pick(8); n > 0; --n) folder += pieces[pick(int(std::size(pieces)))];
+        folders.push_back(folder);
+    }
+    for (const QString& folder : folders) {
+        SCOPED_TRACE(folder.toStdString());
+        UseNewFile(before);
+        CIniManager::GetInstance().Load();
+        config.LogPath = folder.toStdWString();
+        const SettingsSaveResult saved = CIniManager::GetInstance().Save();
+        ASSERT_EQ(saved.What, SettingsSaveResult::Saved)
+            << CIniManager::GetInstance().DescribeSave(saved).toStdString();
+        EXPECT_TRUE(CIniManager::GetInstance().DescribeSave(saved).isEmpty());
+        const QByteArray after = QByteArray::fromStdString(ReadFile(path));
+        ExpectOnlySettingsLinesAdded(before, after, {QStringLiteral("LogPath")});
+        EXPECT_EQ(NineQtReads(path).LogPath, folder.toStdWString());
+
+        config = CSystemConfig();
+        const SettingsLoadResult loaded = CIniManager::GetInstance().Load();
+        EXPECT_TRUE(loaded.UnreadableKeys.empty());
+        EXPECT_EQ(QString::fromStdWString(config.LogPath), folder);
+    }
+}
+
+// A file at the size a load reads, of long names or of many lines, is read,
+// and a change of a setting saves it in place: a section named by 32,000
+// letters over thousands of lines "=", the same over thousands of keys,
+// 32,000 lines "[", and a byte order mark glued to a key of a long name.
+// Before, every line of the first held its own copy of the section's name:
+// a gigabyte at the start, another at the save.
+TEST_F(SettingsTest, AFileOfLongNamesOrManyLinesIsReadAndSavedInPlace)
+{
+    const QByteArray nine = "[SystemConfig]\nSound=40\nBGM=30\nSE=20\nMuteBGM=false\nMuteSE=false\n"
+                            "OpenGL=false\nAnimation=false\nLogPath=\nLanguage=1\n\n";
+    const QByteArray name(32000, 'A');
+    const auto filled = [](QByteArray text, const std::function<QByteArray(int)>& line) {
+        for (int i = 0;; ++i) {
+            const QByteArray next = line(i) + '\n';
+            if (text.size() + next.size() > 65400) return text;
+            text += next;
+        }
+    };
+    const struct {
+        const char* what;
+        QByteArray text;
+    } cases[] = {
+        {"a long section, lines '='", filled(nine + '[' + name + "]\n", [](int) { return QByteArray("="); })},
+        {"a long section, thousands of keys",
+         filled(nine + '[' + name + "]\n", [](int i) { return 'k' + QByteArray::number(i) + '='; })},
+        {"lines '['", filled(nine, [](int) { return QByteArray("["); })},
+        {"a long name of a key glued to a byte order mark, many keys under a long section",
+         filled("\xEF\xBB\xBF" + QByteArray(20000, 'B') + "=1\n" + nine + '[' + QByteArray(20000, 'C') + "/" +
+                    QByteArray(100, 'D') + "]\n",
+                [](int i) { return 'k' + QByteArray::number(i) + "=v"; })},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        UseNewFile(c.text);
+        ASSERT_EQ(CIniManager::GetInstance().Load().What, SettingsLoadResult::Read);
+        EXPECT_EQ(config.Sound, 40);
+        EXPECT_EQ(config.Language, 1);
+        config.Animation = true;
+        const SettingsSaveResult saved = CIniManager::GetInstance().Save();
+        EXPECT_EQ(saved.What, SettingsSaveResult::Saved)
+            << CIniManager::GetInstance().DescribeSave(saved).toStdString();
+        QByteArray after = c.text;
+        after.replace("Animation=false", "Animation=true");
+        EXPECT_TRUE(ReadFile(path) == after.toStdString());
+    }
+}
+
+// Where every key of a file cannot be told apart within what a settings
+// file may cost (thousands of keys under a section named by thousands of
+// short parts), the file is not given to Qt's reader whole: the settings
+// are saved alone and the file is kept whole beside them, and the message
+// says why.
+TEST_F(SettingsTest, AFileTooCostlyToTellApartKeyByKeyIsKeptBesideTheSettings)
+{
+    QByteArray text = "[SystemConfig]\nSound=40\n\n[";
+    for (int i = 0; i < 10000; ++i) text += "a/";
+    text += "]\n";
+    for (int i = 0; text.size() < 60000; ++i) text += 'k' + QByteArray::number(i) + "=\n";
+    UseNewFile(text);
+    ASSERT_EQ(CIniManager::GetInstance().Load().What, SettingsLoadResult::Read);
+    EXPECT_EQ(config.Sound, 40);
+    config.Sound = 50;
+    const SettingsSaveResult saved = CIniManager::GetInstance().Save();
+    EXPECT_EQ(saved.What, SettingsSaveResult::SavedAloneUnread);
+    EXPECT_EQ(ReadFile(saved.KeptAs), text.toStdString());
+    EXPECT_EQ(
+        CIniManager::GetInstance().DescribeSave(saved),
+        QStringLiteral("The settings were saved to %1 alone: the game could not read the file as it was (it "
+                       "holds too many keys under names too long to be told apart one by one). What it "
+                       "held is kept whole in %2.")
+            .arg(path, saved.KeptAs));
+    config = CSystemConfig();
+    CIniManager::GetInstance().Load();
+    EXPECT_EQ(config.Sound, 50);
+}
+
+// A save that would have changed what another key reads says so, and names
+// the keys where it knows their lines.
+TEST_F(SettingsTest, ASaveThatWouldChangeOtherKeysSaysWhich)
+{
+    SettingsSaveResult result;
+    result.What = SettingsSaveResult::SavedAloneChangingOthers;
+    result.KeptAs = path + QStringLiteral(".old");
+    result.Changed = {{QStringLiteral("General"), QString(QChar(0xFEFF)) + QStringLiteral("Sound")}};
+    EXPECT_EQ(
+        CIniManager::GetInstance().DescribeSave(result),
+        QStringLiteral("The settings were saved to %1 alone: set among the other lines the file held, they "
+                       "would have changed what \"\\uFEFFSound\" in group \"General\" read. What the file "
+                       "held before is kept whole in %2.")
+            .arg(path, result.KeptAs));
+    result.Changed.clear();
+    EXPECT_EQ(
+        CIniManager::GetInstance().DescribeSave(result),
+        QStringLiteral("The settings were saved to %1 alone: set among the other lines the file held, they "
+                       "would have changed what other keys of the file read. What the file held before is "
+                       "kept whole in %2.")
+            .arg(path, result.KeptAs));
 }
