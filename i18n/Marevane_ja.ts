@@ -1068,6 +1068,18 @@ The game started on the default settings.</source>
         <source>%1 holds values the game could not read: %2. Each reads as if it were missing; their lines were kept as they were.</source>
         <translation>%1 にはゲームが読み込めない値があります: %2。それぞれ値がないものとして扱い、それらの行はそのまま残しました。</translation>
     </message>
+    <message>
+        <source>The settings were saved to %1 alone: set among the other lines the file held, they would have changed what other keys of the file read.</source>
+        <translation>設定だけを %1 に保存しました: ファイルのほかの行の中に設定を書くと、ファイルのほかのキーの読み込まれ方が変わってしまうためです。</translation>
+    </message>
+    <message>
+        <source>The settings were saved to %1 alone: set among the other lines the file held, they would have changed what %2 read.</source>
+        <translation>設定だけを %1 に保存しました: ファイルのほかの行の中に設定を書くと、%2 の読み込まれ方が変わってしまうためです。</translation>
+    </message>
+    <message>
+        <source>What the file held before is kept whole in %1.</source>
+        <translation>以前の内容はそのまま %1 に残してあります。</translation>
+    </message>
 </context>
 <context>
     <name>Marevane::CLoggerImpl</name>
@@ -2557,6 +2569,10 @@ It goes back to previous process....</source>
     <message>
         <source>the settings text could not be told apart key by key</source>
         <translation>設定の内容を、キーごとに切り分けられませんでした</translation>
+    </message>
+    <message>
+        <source>it holds too many keys under names too long to be told apart one by one</source>
+        <translation>長すぎる名前のもとに多すぎるキーがあり、キーごとに切り分けられません</translation>
     </message>
 </context>
 <context>
