@@ -251,7 +251,15 @@ ChildRun RunInChild(const std::function<QByteArray()>& call)
     const pid_t child = fork();
     if (child == 0) {
         close(channel[0]);
-        const QByteArray answer = call();
+        // Nothing of the child goes back to the test's own code.
+        QByteArray answer;
+        try {
+            answer = call();
+        } catch (const std::exception& error) {
+            answer = QByteArray("threw: ") + error.what();
+        } catch (...) {
+            answer = "threw";
+        }
         _exit(write(channel[1], answer.constData(), std::size_t(answer.size())) == answer.size() ? 0 : 1);
     }
     close(channel[1]);
@@ -1882,13 +1890,26 @@ TEST_F(SettingsTest, AFileOfLongNamesOrManyLinesIsReadAndSavedInPlace)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         UseNewFile(c.text);
-        ASSERT_EQ(CIniManager::GetInstance().Load().What, SettingsLoadResult::Read);
-        EXPECT_EQ(config.Sound, 40);
-        EXPECT_EQ(config.Language, 1);
-        config.Animation = true;
-        const SettingsSaveResult saved = CIniManager::GetInstance().Save();
-        EXPECT_EQ(saved.What, SettingsSaveResult::Saved)
-            << CIniManager::GetInstance().DescribeSave(saved).toStdString();
+        // The load and the save in a process bound to less than a gigabyte,
+        // where the sanitizers' reservations leave room for such a bound.
+        const ChildRun run = RunInChild([] {
+#ifndef MAREVANE_SANITIZED
+            const rlimit limit{800u << 20, 800u << 20};
+            if (setrlimit(RLIMIT_AS, &limit) != 0) return QByteArray("no limit");
+#endif
+            CSystemConfig& read = CSystemConfig::GetInstance();
+            const SettingsLoadResult loaded = CIniManager::GetInstance().Load();
+            const QByteArray answer = QByteArray::number(loaded.What) + ' ' + QByteArray::number(read.Sound) +
+                                      ' ' + QByteArray::number(read.Language);
+            read.Animation = true;
+            const SettingsSaveResult saved = CIniManager::GetInstance().Save();
+            return answer + ' ' + QByteArray::number(saved.What);
+        });
+        ASSERT_TRUE(WIFEXITED(run.Status)) << "killed by signal " << WTERMSIG(run.Status);
+        EXPECT_EQ(run.Output.toStdString(), QStringLiteral("%1 40 1 %2")
+                                                .arg(SettingsLoadResult::Read)
+                                                .arg(SettingsSaveResult::Saved)
+                                                .toStdString());
         QByteArray after = c.text;
         after.replace("Animation=false", "Animation=true");
         EXPECT_TRUE(ReadFile(path) == after.toStdString());
