@@ -5,6 +5,7 @@
 #include "app/SoundControl.h"
 #include "gui/Fonts.h"
 #include "gui/Resources.h"
+#include "gui/ScreenText.h"
 #include "gui/Style.h"
 #include "gui/Translations.h"
 #include "model/ScreenCodes.h"
@@ -509,7 +510,11 @@ void CMainWindow::FitToScreen()
 
 void CMainWindow::ShowNotice(const QString& text)
 {
-    qWarning("%s", qUtf8Printable(text));
+    // Once on stderr: in the screens' trace when it is on, else as a warning.
+    if (ScreenTextLog().isInfoEnabled())
+        TraceShownText("notice", text);
+    else
+        qWarning("%s", qUtf8Printable(text));
     auto* box = new QMessageBox(QMessageBox::Warning, QString::fromLatin1(ApplicationName), text,
                                 QMessageBox::Ok, this);
     box->setObjectName(QStringLiteral("notice"));

@@ -1,8 +1,9 @@
 // The game as a player meets it: the real program in a folder of its own,
-// on an X display, driven by keyboard only through xdotool. Each step waits
-// for the window to change and settle, and leaves a screenshot under the
-// build folder: the menus, a fleet placed by keys, a battle given up on the
-// first turn, the result with its saved log, and the way back to the title.
+// on an X display, driven through xdotool by keyboard, and by mouse where a
+// player clicks. Each step waits for the window to change and settle, and
+// leaves a screenshot under the build folder: the menus, a fleet placed by
+// keys, a battle given up on the first turn, the result with its saved log,
+// the way back to the title, and the System Config's log folder.
 #include "tests/model/settings/TypedIniValues.h"
 #include "tests/screens/kit/ProgramDriver.h"
 
@@ -26,6 +27,7 @@ namespace {
 using Marevane::Testing::PanelShare;
 using Marevane::Testing::ProgramDriver;
 using Marevane::Testing::WaitForProgram;
+using Marevane::Testing::XDoTool;
 
 // Share of warm pixels, in percent: the title's sunset has many, the
 // screens of a battle next to none.
@@ -430,6 +432,104 @@ TEST(MenuFlowCorruptSettingsTest, TheGameStartsNamesTheKeyAndAChangedSettingKeep
     EXPECT_FALSE(game.StandardError().contains(QLatin1String("saved"))) << game.StandardError().toStdString();
     EXPECT_EQ(game.Process().state(), QProcess::Running);
     EXPECT_EQ(FilesBesideTheSettings(game), QStringList{QStringLiteral("Marevane.ini")});
+    EXPECT_TRUE(game.StandardErrorFaults().isEmpty()) << game.StandardError().toStdString();
+}
+
+// A click at a point of the program's main window; the pointer then goes
+// back to the menu bar, away from the screens' rows.
+void ClickAt(const ProgramDriver& game, int x, int y)
+{
+    XDoTool({QStringLiteral("mousemove"), QStringLiteral("--window"), game.Window(), QString::number(x),
+             QString::number(y)});
+    XDoTool({QStringLiteral("click"), QStringLiteral("1")});
+    XDoTool({QStringLiteral("mousemove"), QStringLiteral("--window"), game.Window(), QStringLiteral("700"),
+             QStringLiteral("8")});
+}
+
+// The notices the program has shown after its first `shown` texts, in a
+// window or on a screen, one a line.
+std::string NoticesAfter(const ProgramDriver& game, int shown = 0)
+{
+    const QStringList notices =
+        game.ShownTexts().mid(shown).filter(QRegularExpression(QStringLiteral("^notice: ")));
+    return notices.join(QLatin1Char('\n')).toStdString();
+}
+
+QByteArray SettingsText(const ProgramDriver& game)
+{
+    QFile file(game.FilePath(QStringLiteral("Marevane.ini")));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Where the System Config screen has the log path's line edit and OK, in
+// the window as it starts (720 by 622).
+constexpr int LogPathX = 575;
+constexpr int LogPathY = 231;
+constexpr int OkX = 400;
+constexpr int OkY = 340;
+
+// A log folder whose name holds the mark of a typed value ("@DateTime(",
+// "@Variant(") is a name like any other: the start reads it without a word,
+// OK on the System Config saves another such folder on its own line, and the
+// next start reads that back. Before, the start named the value as one it
+// could not read, and OK refused to save it as one that would not read back.
+TEST(MenuFlowLogPathTest, AFolderNamedWithATypedValueMarkIsSavedInPlaceAndReadBackAtTheNextStart)
+{
+    ProgramDriver game{QStringLiteral(MAREVANE_PROGRAM), QStringLiteral(MAREVANE_SHOT_DIR "/log-path")};
+    const QString first = game.FilePath(QStringLiteral("x @DateTime(1)"));
+    const QString second = game.FilePath(QStringLiteral("y @Variant(2)"));
+    ASSERT_TRUE(QDir().mkpath(first) && QDir().mkpath(second));
+    const QByteArray ini = PaddedIni(first);
+    game.SetIniText(ini);
+    ASSERT_TRUE(game.Start()) << game.StandardError().toStdString();
+    game.Shot(QStringLiteral("01-title"));
+    EXPECT_EQ(NoticesAfter(game), "");
+    ASSERT_TRUE(CloseStartNotices(game));
+
+    // System > Config; the line edit's help names the folder read; its text
+    // is replaced by typing, and OK takes it back to the title.
+    ASSERT_TRUE(game.Step({QStringLiteral("alt+s")}, QStringLiteral("02-system-menu"), 20000, 200));
+    ASSERT_TRUE(game.Step({QStringLiteral("c")}, QStringLiteral("03-config")));
+    const QString help = QStringLiteral("message: Current Log Path: ");
+    ClickAt(game, LogPathX, LogPathY);
+    EXPECT_TRUE(game.WaitForShownText(help + first)) << game.ShownTexts().join('\n').toStdString();
+    game.Keys({QStringLiteral("ctrl+a")});
+    game.TypeText(second);
+    ASSERT_TRUE(game.WaitForSettled());
+    game.Shot(QStringLiteral("04-typed"));
+    const int shown = static_cast<int>(game.ShownTexts().size());
+    ClickAt(game, OkX, OkY);
+    ASSERT_TRUE(game.WaitForChange());
+    game.Shot(QStringLiteral("05-saved"));
+    EXPECT_EQ(NoticesAfter(game, shown), "");
+    QByteArray saved = ini;
+    saved.replace("LogPath=" + first.toUtf8() + '\n', "LogPath=" + second.toUtf8() + '\n');
+    EXPECT_EQ(SettingsText(game).toStdString(), saved.toStdString());
+    EXPECT_EQ(FilesBesideTheSettings(game), QStringList{QStringLiteral("Marevane.ini")});
+
+    // Out through System > Quit, Yes; then a start on the file as the game
+    // left it (the driver writes the file anew at each start).
+    ASSERT_TRUE(CloseStartNotices(game));
+    ASSERT_TRUE(game.Step({QStringLiteral("alt+s")}, QStringLiteral("06-system-menu"), 20000, 200));
+    game.Keys({QStringLiteral("q")});
+    const QString question = game.FindWindow(QStringLiteral("^Quit Marevane$"));
+    ASSERT_FALSE(question.isEmpty());
+    ASSERT_TRUE(WaitForProgram([&] { return IsPainted(game.Grab(question)); }, 10000));
+    game.Keys({QStringLiteral("alt+y")});
+    ASSERT_TRUE(game.WaitForExit());
+    EXPECT_TRUE(game.StandardErrorFaults().isEmpty()) << game.StandardError().toStdString();
+    game.SetIniText(SettingsText(game));
+    ASSERT_TRUE(game.Start()) << game.StandardError().toStdString();
+    EXPECT_EQ(NoticesAfter(game), "");
+    ASSERT_TRUE(CloseStartNotices(game));
+    ASSERT_TRUE(game.Step({QStringLiteral("alt+s")}, QStringLiteral("07-system-menu"), 20000, 200));
+    ASSERT_TRUE(game.Step({QStringLiteral("c")}, QStringLiteral("08-config-again")));
+    // The pointer on the line edit brings its help.
+    XDoTool({QStringLiteral("mousemove"), QStringLiteral("--window"), game.Window(),
+             QString::number(LogPathX), QString::number(LogPathY)});
+    EXPECT_TRUE(game.WaitForShownText(help + second)) << game.ShownTexts().join('\n').toStdString();
+    ASSERT_TRUE(game.WaitForSettled());
+    game.Shot(QStringLiteral("09-log-path-help"));
     EXPECT_TRUE(game.StandardErrorFaults().isEmpty()) << game.StandardError().toStdString();
 }
 
