@@ -719,7 +719,8 @@ QByteArray CIniText::LineNumbered(const CIniAliases& aliases) const
         const int end = section.Start + section.Length;
         if (path != section.Path) {
             edits.push_back({section.Start, end, '[' + EscapedName(path.chopped(1)) + ']'});
-        } else if (section.NameTo == end) {
+        } else if (std::memchr(m_text.constData() + section.Start, ']', std::size_t(section.Length)) ==
+                   nullptr) {
             // A name Qt's reader ends with its line: it looks for a ']' to
             // the text's end, whose scans of a file of such lines would
             // take as long as the lines' number squared.
