@@ -500,7 +500,7 @@ QString CLoggerImpl::LogFolder(const QString& setting)
 
 bool CLoggerImpl::SaveLogFile(const QString& prefix)
 {
-    return SaveLogFile(prefix, QString::fromStdWString(CSystemConfig::GetInstance().LogPath));
+    return SaveLogFile(prefix, LogPathText(CSystemConfig::GetInstance().LogPath));
 }
 
 QByteArray CLoggerImpl::GetLogFileBytes() const

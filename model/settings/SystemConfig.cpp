@@ -95,6 +95,12 @@ const char* const Keys[] = {"Sound",  "BGM",       "SE",      "MuteBGM", "MuteSE
 constexpr int LogPathKey = 7;
 } // namespace
 
+QString LogPathText(const std::wstring& path)
+{
+    const std::u16string units = ToU16String(path);
+    return QString(reinterpret_cast<const QChar*>(units.data()), int(units.size()));
+}
+
 const char* const CIniManager::SettingsGroup = "SystemConfig";
 
 QStringList CIniManager::SettingsKeys()
@@ -147,7 +153,7 @@ std::vector<IniSetting> CIniManager::SettingsAsWritten(const CSystemConfig& conf
         {QLatin1String(Keys[5]), flag(config.OpenGL), changed(&CSystemConfig::OpenGL, config.OpenGL)},
         {QLatin1String(Keys[6]), flag(config.Animation),
          changed(&CSystemConfig::Animation, config.Animation)},
-        {QLatin1String(Keys[LogPathKey]), IniEscapedString(QString::fromStdWString(config.LogPath)),
+        {QLatin1String(Keys[LogPathKey]), IniEscapedString(LogPathText(config.LogPath)),
          changed(&CSystemConfig::LogPath, config.LogPath)},
         {QLatin1String(Keys[8]), QByteArray::number(config.Language),
          changed(&CSystemConfig::Language, config.Language)},

@@ -36,6 +36,11 @@ class CSystemConfig {
     int Language = 0;     // Language: 0 default, 1 English, 2 Japanese
 };
 
+// The log folder as Qt's text, every character kept: Qt's own conversion
+// of a wide string takes a leading U+FEFF for a byte order mark and drops
+// it, and the folder would be another.
+QString LogPathText(const std::wstring& path);
+
 // What a load of the settings found.
 struct SettingsLoadResult {
     enum Outcome {

@@ -282,7 +282,7 @@ void CSystemConfigScene::Update()
     SetIndexOfData(m_openGLBox, settings.OpenGL);
     SetIndexOfData(m_animationBox, settings.Animation);
     m_languageBox->setCurrentIndex(std::clamp(settings.Language, 0, m_languageBox->count() - 1));
-    m_logPathEdit->setText(QString::fromStdWString(settings.LogPath));
+    m_logPathEdit->setText(LogPathText(settings.LogPath));
 }
 
 QString CSystemConfigScene::CheckLogPath(const QString& path) const

@@ -2,6 +2,7 @@
 #include "model/BattleCodes.h"
 #include "model/FileSave.h"
 #include "model/TextUtil.h"
+#include "model/settings/SystemConfig.h"
 
 #include <QDir>
 #include <QFile>
@@ -516,6 +517,24 @@ TEST_F(LogFile, FolderSettingWithEitherSeparator)
     const QString withSlash = m_dir.path() + QStringLiteral("/");
     ASSERT_TRUE(m_logger.SaveLogFile(QStringLiteral("Marevane"), withSlash));
     EXPECT_EQ(QFileInfo(m_logger.GetSavedPath()).absolutePath(), QFileInfo(m_dir.path()).absoluteFilePath());
+}
+
+// The settings' folder is the one named, a U+FEFF at the start of a folder
+// under the working directory included: Qt's conversion of a wide string
+// would drop it as a byte order mark, and the log would go elsewhere.
+TEST_F(LogFile, TheSettingsFolderIsTheOneNamed)
+{
+    PlayTwoRounds({});
+    const QString folder = QChar(0xFEFF) + QStringLiteral("logs");
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(folder));
+    const QString was = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(m_dir.path()));
+    CSystemConfig::GetInstance().LogPath = folder.toStdWString();
+    const bool saved = m_logger.SaveLogFile(QStringLiteral("Marevane"));
+    CSystemConfig::GetInstance().LogPath.clear();
+    QDir::setCurrent(was);
+    ASSERT_TRUE(saved) << m_logger.GetSaveError().toStdString();
+    EXPECT_EQ(QDir(m_dir.filePath(folder)).entryList(QDir::Files).size(), 1);
 }
 
 TEST_F(LogFile, UnwritableFolderGivesFalseWithPathAndReason)

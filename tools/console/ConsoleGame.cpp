@@ -341,7 +341,7 @@ int CConsoleGame::SaveLog(int status)
     }
     const QString prefix = QStringLiteral("Marevane");
     const QString folder = m_options.LogDir.isEmpty()
-                               ? QString::fromStdWString(CSystemConfig::GetInstance().LogPath)
+                               ? LogPathText(CSystemConfig::GetInstance().LogPath)
                                : m_options.LogDir;
     if (m_logger->SaveLogFile(prefix, folder)) {
         Report(LogSavedText + Wide(QFileInfo(m_logger->GetSavedPath()).absoluteFilePath()));

@@ -169,7 +169,7 @@ int main(int argc, char** argv)
     const QString settings = CIniManager::GetInstance().DescribeLoad(CIniManager::GetInstance().Load());
     if (!settings.isEmpty()) std::cerr << "marevane-console: " << settings.toStdString() << "\n";
     const QString logFolder = options.LogDir.isEmpty()
-                                  ? QString::fromStdWString(CSystemConfig::GetInstance().LogPath)
+                                  ? LogPathText(CSystemConfig::GetInstance().LogPath)
                                   : options.LogDir;
     const std::string problem = LogFolderProblem(logFolder);
     if (!problem.empty()) {

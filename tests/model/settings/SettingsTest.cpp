@@ -1789,9 +1789,9 @@ TEST_F(SettingsTest, EverySettingReadsAsQtsReaderReadsTheWholeFile)
 // Any log folder a player can name is saved in place and read back the
 // same, by the game and by Qt's reader, and is named nowhere: marks
 // anywhere in it, commas, quotes, backslashes, a leading '@', a NUL, any
-// script. Before, a folder holding "@DateTime(" or starting with
-// "@Variant(" could never be saved: "the new settings would not read back
-// as they were set", every time.
+// script, a U+FEFF at its start. Before, a folder holding "@DateTime(" or
+// starting with "@Variant(" or U+FEFF could never be saved: "the new
+// settings would not read back as they were set", every time.
 TEST_F(SettingsTest, ALogFolderOfAnyNameIsSavedInPlaceAndReadBack)
 {
     const QString pieces[] = {
@@ -1824,13 +1824,17 @@ TEST_F(SettingsTest, ALogFolderOfAnyNameIsSavedInPlaceAndReadBack)
         QStringLiteral("logs"),
         QStringLiteral("7"),
         QStringLiteral("a"),
+        QString(QChar(0xFEFF)),
     };
     const QByteArray before = "; mine\n[SystemConfig]\n" + OwnLines("40") + "\n[Other]\nk=v\n";
     std::mt19937 random(20261215);
     const auto pick = [&](int count) { return int(random() % unsigned(count)); };
-    std::vector<QString> folders = {QStringLiteral("x @DateTime(1)"), QStringLiteral("@Variant(2)"),
+    std::vector<QString> folders = {QStringLiteral("x @DateTime(1)"),
+                                    QStringLiteral("@Variant(2)"),
                                     QStringLiteral("@DateTime(\\0\\0\\0\\x10)"),
-                                    QStringLiteral("a, @Variant(2)")};
+                                    QStringLiteral("a, @Variant(2)"),
+                                    QString(QChar(0xFEFF)),
+                                    QChar(0xFEFF) + QStringLiteral("logs")};
     while (folders.size() < 300) {
         QString folder;
         for (int n = 1 + pick(8); n > 0; --n) folder += pieces[pick(int(std::size(pieces)))];
@@ -1852,7 +1856,7 @@ TEST_F(SettingsTest, ALogFolderOfAnyNameIsSavedInPlaceAndReadBack)
         config = CSystemConfig();
         const SettingsLoadResult loaded = CIniManager::GetInstance().Load();
         EXPECT_TRUE(loaded.UnreadableKeys.empty());
-        EXPECT_EQ(QString::fromStdWString(config.LogPath), folder);
+        EXPECT_EQ(LogPathText(config.LogPath), folder);
     }
 }
 
