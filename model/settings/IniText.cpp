@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <QHashFunctions>
+#include <QPair>
 #include <QResource>
+#include <QSet>
 #include <QSettings>
 #include <QStringList>
 
@@ -567,8 +569,9 @@ int KeyEnd(const QByteArray& text, const IniKeyLine& line)
 }
 
 // Asking Qt's reader for every key of a text costs the length of each
-// key's name, its section's included: beyond this, the text is not asked.
-constexpr qint64 MostNameCharacters = 2 * 1024 * 1024;
+// key's name, its section's included, about four bytes a character in
+// all: beyond this, the text is not asked.
+constexpr qint64 MostNameCharacters = 4 * 1024 * 1024;
 
 } // namespace
 
@@ -775,23 +778,41 @@ std::optional<std::vector<int>> CIniText::LinesRead(const QStringList& keys, QSt
     return lines;
 }
 
-std::optional<CIniText::OtherKeys> CIniText::OtherValues(const CIniAliases& aliases, QString* error) const
+bool CIniText::TooCostlyToTellApart(const CIniAliases& aliases) const
 {
-    // What Qt's reader will hold: every key's name, its section's included.
+    // What Qt's reader will hold: every key's name once, its section's
+    // included (a section's lines of one key are one key to it).
     qint64 characters = 0;
     std::vector<int> pathLengths(m_sections.size(), -1);
+    QSet<QPair<quintptr, QByteArray>> keys;
     for (const IniKeyLine& line : m_lines) {
-        characters += KeyEnd(m_text, line) - line.Start;
-        if (line.Section < 0) continue;
+        const QString* path = line.Section < 0 ? nullptr : &m_sections[std::size_t(line.Section)].Path;
+        const int keyLength = KeyEnd(m_text, line) - line.Start;
+        // Sections of one name share it, so its text tells the section.
+        const QPair<quintptr, QByteArray> key{
+            quintptr(path != nullptr ? path->constData() : nullptr),
+            QByteArray::fromRawData(m_text.constData() + line.Start, keyLength)};
+        if (keys.contains(key)) continue;
+        keys.insert(key);
+        characters += keyLength;
+        if (path == nullptr) continue;
         int& length = pathLengths[std::size_t(line.Section)];
-        if (length < 0) length = aliases.Applied(m_sections[std::size_t(line.Section)].Path).size();
+        if (length < 0) length = aliases.Applied(*path).size();
         characters += length;
     }
-    if (characters > MostNameCharacters) {
-        if (error != nullptr)
-            *error = QCoreApplication::translate("Marevane::IniText",
-                                                 "it holds too many keys under names too long to be told "
-                                                 "apart one by one");
+    return characters > MostNameCharacters;
+}
+
+QString CIniText::TooCostlyReason()
+{
+    return QCoreApplication::translate(
+        "Marevane::IniText", "it holds too many keys under names too long to be told apart one by one");
+}
+
+std::optional<CIniText::OtherKeys> CIniText::OtherValues(const CIniAliases& aliases, QString* error) const
+{
+    if (TooCostlyToTellApart(aliases)) {
+        if (error != nullptr) *error = TooCostlyReason();
         return std::nullopt;
     }
     // A key spelled with more slashes ("Group//Key") reads as the key
@@ -1097,7 +1118,15 @@ IniSaveText IniTextToSave(const CIniText& old, const QString& group, const std::
     // Every other key as it was. Each reading on a reader of its own: Qt
     // parses a file's sections as keys are asked for, and which of two
     // spellings of a key wins depends on that order.
+    // The same text reads the same.
+    if (save.Text == old.Text()) {
+        save.What = IniSaveText::KeepsAll;
+        save.Unreadable = next.Unreadable();
+        return save;
+    }
     const CIniAliases aliases({&old, &next});
+    if (old.TooCostlyToTellApart(aliases) || next.TooCostlyToTellApart(aliases))
+        return alone(IniSaveText::AloneTooCostly, CIniText::TooCostlyReason());
     const std::optional<CIniText::OtherKeys> before = old.OtherValues(aliases, &error);
     if (!before) return alone(IniSaveText::AloneUnread, error);
     const std::optional<CIniText::OtherKeys> after = next.OtherValues(aliases);

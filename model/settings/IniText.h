@@ -127,6 +127,11 @@ class CIniText {
     // (`error`: why).
     using OtherKeys = std::map<QString, int>;
     std::optional<OtherKeys> OtherValues(const CIniAliases& aliases, QString* error = nullptr) const;
+    // Whether asking Qt's reader for every key would cost far more than any
+    // settings file does (thousands of keys under a section's name of
+    // thousands of parts), and the reason told of it.
+    bool TooCostlyToTellApart(const CIniAliases& aliases) const;
+    static QString TooCostlyReason();
     // The value of a key line as a string, commas kept: Qt's reader takes an
     // unquoted comma for a list separator, so a path written by hand with a
     // comma in it ("logs,old") would come back as a list.
@@ -202,6 +207,7 @@ struct IniSaveText {
         AloneHides,         // with the rest, the settings would not read back as they were set
         AloneChangesOthers, // with the rest, other keys would not read as they did (Changed)
         AloneUnread,        // the old text could not be read (Error)
+        AloneTooCostly,     // telling every key of the texts apart would cost too much (Error)
         AloneAsked,         // the old text is not to be kept at all (IniAloneText)
         Refused,            // no text: the settings alone would not do either (Error)
     };

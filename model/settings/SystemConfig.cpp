@@ -451,6 +451,7 @@ SettingsSaveResult CIniManager::Save()
             result.What = SettingsSaveResult::SavedAloneChangingOthers;
             break;
         case IniSaveText::AloneUnread:
+        case IniSaveText::AloneTooCostly:
             result.What = SettingsSaveResult::SavedAloneUnread;
             break;
         default:

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace {
@@ -96,4 +97,44 @@ TEST(SettingsFuzzCorpus, SeedsHoldTheValuesTheyAreNamedFor)
     EXPECT_GE(written, 5u);
     EXPECT_GE(unreadable, 3u);
     EXPECT_GE(foreign, 20u);
+}
+
+TEST(SettingsFuzzCorpus, SeedsGiveLogFoldersOfEveryKindAndPlainTexts)
+{
+    // A run saves a log folder made of its input, and requires a text
+    // written by hand to be kept in place: the seeds start the fuzzer off
+    // with folders of everything a save must escape or tell from a typed
+    // value, and with such texts.
+    using Folder = std::wstring;
+    struct Kind {
+        const char* What;
+        bool (*In)(const Folder&);
+        bool Found;
+    };
+    Kind kinds[] = {
+        {"a leading '@'", [](const Folder& f) { return f.rfind(L'@', 0) == 0; }, false},
+        {"a mark inside", [](const Folder& f) { return f.find(L" @Variant(") != Folder::npos; }, false},
+        {"a date mark inside", [](const Folder& f) { return f.find(L"@DateTime(", 1) != Folder::npos; },
+         false},
+        {"a comma", [](const Folder& f) { return f.find(L',') != Folder::npos; }, false},
+        {"a quote", [](const Folder& f) { return f.find(L'"') != Folder::npos; }, false},
+        {"a backslash", [](const Folder& f) { return f.find(L'\\') != Folder::npos; }, false},
+        {"a NUL", [](const Folder& f) { return f.find(L'\0') != Folder::npos; }, false},
+        {"Latin-1 letters", [](const Folder& f) { return f.find(L'\xE9') != Folder::npos; }, false},
+        {"CJK letters", [](const Folder& f) { return f.find(L'\x65E5') != Folder::npos; }, false},
+        {"a character beyond 16 bits", [](const Folder& f) { return f.find(L'\x10437') != Folder::npos; },
+         false},
+        {"a blank at the start", [](const Folder& f) { return !f.empty() && f.front() == L' '; }, false},
+        {"a blank at the end", [](const Folder& f) { return !f.empty() && f.back() == L' '; }, false},
+    };
+    std::size_t plain = 0;
+    for (const std::filesystem::path& file : CorpusFiles(MAREVANE_FUZZ_SETTINGS_CORPUS)) {
+        const std::string bytes = Marevane::Testing::ReadFile(file.string());
+        const Folder folder =
+            Marevane::Fuzzing::InputFolder(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+        for (Kind& kind : kinds) kind.Found = kind.Found || kind.In(folder);
+        if (Marevane::Fuzzing::IsPlainText(QByteArray(bytes.data(), int(bytes.size())))) ++plain;
+    }
+    for (const Kind& kind : kinds) EXPECT_TRUE(kind.Found) << kind.What;
+    EXPECT_GE(plain, 20u);
 }
