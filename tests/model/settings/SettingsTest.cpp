@@ -1930,7 +1930,9 @@ TEST_F(SettingsTest, AFileTooCostlyToTellApartKeyByKeyIsKeptBesideTheSettings)
     QByteArray text = "[SystemConfig]\nSound=40\n\n[";
     for (int i = 0; i < 10000; ++i) text += "a/";
     text += "]\n";
-    for (int i = 0; text.size() < 60000; ++i) text += 'k' + QByteArray::number(i) + "=\n";
+    for (int i = 0; i < 1000; ++i) text += 'k' + QByteArray::number(i) + "=\n";
+    // Lines of one key are one key to Qt's reader, whatever their number.
+    for (int i = 0; text.size() < 60000; ++i) text += "k1=\n";
     UseNewFile(text);
     ASSERT_EQ(CIniManager::GetInstance().Load().What, SettingsLoadResult::Read);
     EXPECT_EQ(config.Sound, 40);
