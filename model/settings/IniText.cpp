@@ -571,7 +571,7 @@ int KeyEnd(const QByteArray& text, const IniKeyLine& line)
 // Asking Qt's reader for every key of a text costs the length of each
 // key's name, its section's included, about four bytes a character in
 // all: beyond this, the text is not asked.
-constexpr qint64 MostNameCharacters = 4 * 1024 * 1024;
+constexpr qint64 MostNameCharacters = 2 * 1024 * 1024;
 
 } // namespace
 
