@@ -568,6 +568,30 @@ int KeyEnd(const QByteArray& text, const IniKeyLine& line)
     return end;
 }
 
+// Bytes of a text replaced by others, each edit apart from the rest.
+struct TextEdit {
+    int From;
+    int To;
+    QByteArray Bytes;
+};
+
+// `text` with `edits` made, in the order they stand in it.
+QByteArray WithEdits(const QByteArray& text, std::vector<TextEdit> edits)
+{
+    std::stable_sort(edits.begin(), edits.end(),
+                     [](const TextEdit& a, const TextEdit& b) { return a.From < b.From; });
+    QByteArray result;
+    result.reserve(text.size() + text.size() / 4);
+    int copied = 0;
+    for (const TextEdit& edit : edits) {
+        result.append(text.constData() + copied, edit.From - copied);
+        result += edit.Bytes;
+        copied = edit.To;
+    }
+    result.append(text.constData() + copied, text.size() - copied);
+    return result;
+}
+
 // Asking Qt's reader for every key of a text costs the length of each
 // key's name, its section's included, about four bytes a character in
 // all: beyond this, the text is not asked.
@@ -710,12 +734,7 @@ QString CIniText::QtName(int line) const
 
 QByteArray CIniText::LineNumbered(const CIniAliases& aliases) const
 {
-    struct Edit {
-        int From;
-        int To;
-        QByteArray Bytes;
-    };
-    std::vector<Edit> edits;
+    std::vector<TextEdit> edits;
     edits.reserve(m_lines.size() + m_sections.size());
     for (const IniSection& section : m_sections) {
         const QString path = aliases.Applied(section.Path);
@@ -740,18 +759,7 @@ QByteArray CIniText::LineNumbered(const CIniAliases& aliases) const
         }
         edits.push_back({line.ValueFrom, line.ValueTo, 'L' + QByteArray::number(qulonglong(i))});
     }
-    std::stable_sort(edits.begin(), edits.end(),
-                     [](const Edit& a, const Edit& b) { return a.From < b.From; });
-    QByteArray result;
-    result.reserve(m_text.size() + m_text.size() / 4);
-    int copied = 0;
-    for (const Edit& edit : edits) {
-        result.append(m_text.constData() + copied, edit.From - copied);
-        result += edit.Bytes;
-        copied = edit.To;
-    }
-    result.append(m_text.constData() + copied, m_text.size() - copied);
-    return result;
+    return WithEdits(m_text, edits);
 }
 
 std::optional<std::vector<int>> CIniText::LinesRead(const QStringList& keys, QString* error) const
@@ -914,13 +922,8 @@ QByteArray IniEscapedString(const QString& value)
 QByteArray IniWithValues(const CIniText& text, const std::vector<int>& lines, const QString& group,
                          const std::vector<IniSetting>& settings, std::vector<IniKeyName>* dropped)
 {
-    struct Edit {
-        int From;
-        int To;
-        QByteArray Bytes;
-    };
     const QByteArray& old = text.Text();
-    std::vector<Edit> edits;
+    std::vector<TextEdit> edits;
     std::vector<const IniSetting*> missing;
     for (std::size_t i = 0; i < settings.size(); ++i) {
         const int index = i < lines.size() ? lines[i] : -1;
@@ -986,17 +989,7 @@ QByteArray IniWithValues(const CIniText& text, const std::vector<int>& lines, co
             edits.push_back({start, start, header + added + newLine + "[General]" + newLine});
         }
     }
-    std::stable_sort(edits.begin(), edits.end(),
-                     [](const Edit& a, const Edit& b) { return a.From < b.From; });
-    QByteArray result;
-    int copied = 0;
-    for (const Edit& edit : edits) {
-        result += old.mid(copied, edit.From - copied);
-        result += edit.Bytes;
-        copied = edit.To;
-    }
-    result += old.mid(copied);
-    return result;
+    return WithEdits(old, edits);
 }
 
 QString ReadIniText(const QByteArray& text, const std::function<void(QSettings&)>& read)
