@@ -600,7 +600,6 @@ constexpr qint64 MostNameCharacters = 2 * 1024 * 1024;
 } // namespace
 
 CIniAliases::CIniAliases(const std::vector<const CIniText*>& texts, int longestKept)
-    : m_longestKept(longestKept)
 {
     // Every part of every name of the texts: the long ones are renamed, and
     // no new name may be one of them.
@@ -723,13 +722,6 @@ QByteArray CIniText::Value(int line) const
 {
     const IniKeyLine& key = m_lines.at(std::size_t(line));
     return m_text.mid(key.Equals + 1, key.End - key.Equals - 1);
-}
-
-QString CIniText::QtName(int line) const
-{
-    const IniKeyLine& key = m_lines.at(std::size_t(line));
-    const QString name = UnescapedKey(m_text.constData() + key.Start, KeyEnd(m_text, key) - key.Start);
-    return key.Section >= 0 ? m_sections[std::size_t(key.Section)].Path + name : name;
 }
 
 QByteArray CIniText::LineNumbered(const CIniAliases& aliases) const

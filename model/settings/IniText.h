@@ -69,10 +69,8 @@ class CIniAliases {
     QString Applied(const QString& name) const;
     QString Original(const QString& name) const;
     bool IsEmpty() const { return m_aliases.empty(); }
-    int LongestKept() const { return m_longestKept; }
 
   private:
-    int m_longestKept = 63;
     std::map<QString, QString> m_aliases;
 };
 
@@ -110,8 +108,6 @@ class CIniText {
     // A key line's value as Qt's reader takes it: all from after its '=' to
     // the line's end, the blanks after a quote included.
     QByteArray Value(int line) const;
-    // A key line's key as Qt's reader names it ("Section/Key").
-    QString QtName(int line) const;
 
     // The key line Qt's reader takes each of `keys` from, asked in this
     // order, or -1. Nothing where the text could not be read, or Qt's reader
