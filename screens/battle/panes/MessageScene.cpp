@@ -88,13 +88,14 @@ void CMessageScene::Add(QString message, bool isAutoScroll)
         return;
     }
     m_isAutoScroll = isAutoScroll;
+    MarkMessageStart(isAutoScroll);
     m_lines.push_back(MakeLine(message));
     Record(message);
     if (m_lineTimer.isActive()) return; // waits for its tick
     ShowLine(static_cast<int>(m_lines.size()) - 1);
     m_shownLines = static_cast<int>(m_lines.size());
     Layout();
-    if (m_isAutoScroll) ScrollToEnd();
+    Scroll();
     m_isAutoScroll = false;
     ReleaseFocus();
 }
@@ -149,6 +150,7 @@ void CMessageScene::AddList(const QVector<QString>& messageList, bool isAutoScro
 {
     DropPlaceholder();
     m_isAutoScroll = isAutoScroll;
+    MarkMessageStart(isAutoScroll);
     for (const QString& text : messageList) {
         m_lines.push_back(MakeLine(text));
         Record(text);
@@ -166,13 +168,13 @@ void CMessageScene::AddListImpl()
         ShowLine(m_shownLines);
         ++m_shownLines;
         Layout();
-        ScrollToEnd();
+        Scroll();
         return;
     }
     m_lineTimer.stop();
     m_shownLines = count;
     Layout();
-    ScrollToEnd();
+    Scroll();
     m_isAutoScroll = false;
     ReleaseFocus();
 }
@@ -223,6 +225,7 @@ void CMessageScene::Clear()
         delete first;
     }
     m_lines.clear();
+    m_messageStart = -1;
     m_isPlaceholder = false;
     m_shownLines = 0;
     m_isAutoScroll = false;
@@ -237,10 +240,23 @@ int CMessageScene::ViewportHeight() const
     return view != nullptr ? view->viewport()->height() : VisibleHeight();
 }
 
+bool CMessageScene::HidesLines() const
+{
+    if (m_lines.empty()) return false;
+    CGameView* view = GetView();
+    const int scroll = view != nullptr ? view->verticalScrollBar()->value() : 0;
+    // The lines still waiting count as they will stand.
+    qreal bottom = FirstLineTop;
+    for (const CTextItem* line : m_lines) bottom += line->boundingRect().height();
+    return scroll > 0 || bottom > scroll + ViewportHeight();
+}
+
 void CMessageScene::Layout()
 {
     if (CGameView* view = GetView()) view->SetLabelStripHeight(FirstLineTop);
     const int controlHeight = static_cast<int>(m_pageControl->rect().height());
+    // A hidden control takes no room: nothing is to be scrolled for it.
+    const int controlRoom = m_pageControl->isVisible() ? controlHeight : 0;
     const int width = m_area.width() - 1;
     if (m_shownLines == 0 || m_lines.empty()) {
         setSceneRect(0, 0, width, VisibleHeight() - 1);
@@ -251,8 +267,8 @@ void CMessageScene::Layout()
     for (int i = 0; i < m_shownLines; ++i)
         content += m_lines[static_cast<std::size_t>(i)]->boundingRect().height();
     // Scrolling starts only once the lines and the control no longer fit.
-    if (content + controlHeight > VisibleHeight())
-        setSceneRect(0, 0, width, WholeLineHeight(static_cast<int>(content) + 4 + controlHeight));
+    if (content + controlRoom > VisibleHeight())
+        setSceneRect(0, 0, width, WholeLineHeight(static_cast<int>(content) + 4 + controlRoom));
     else
         setSceneRect(0, 0, width, VisibleHeight() - 1);
     AdjustControlHeight();
@@ -280,6 +296,35 @@ int CMessageScene::WholeLineHeight(int height) const
         }
     }
     return height - 1;
+}
+
+void CMessageScene::MarkMessageStart(bool isAutoScroll)
+{
+    // A message read from its start keeps the first of its lines; the
+    // lines queued behind it belong to it.
+    if (isAutoScroll)
+        m_messageStart = -1;
+    else if (m_messageStart < 0 || !m_lineTimer.isActive())
+        m_messageStart = static_cast<int>(m_lines.size());
+}
+
+void CMessageScene::Scroll()
+{
+    if (m_isAutoScroll || m_messageStart < 0 || m_messageStart >= m_shownLines) {
+        if (m_isAutoScroll) ScrollToEnd();
+        return;
+    }
+    CGameView* view = GetView();
+    if (view == nullptr) return;
+    // The message's first line where the pane's first line stands, unless
+    // it is in sight already.
+    QScrollBar* bar = view->verticalScrollBar();
+    const CTextItem* first = m_lines[static_cast<std::size_t>(m_messageStart)];
+    const qreal top = first->scenePos().y();
+    const qreal bottom = top + first->boundingRect().height();
+    if (top < bar->value() + FirstLineTop || bottom > bar->value() + ViewportHeight())
+        bar->setValue(std::max(0, static_cast<int>(std::floor(top)) - FirstLineTop));
+    AdjustControlHeight();
 }
 
 void CMessageScene::ScrollToEnd()
@@ -440,11 +485,13 @@ void CMessageScene::DisablePageControl()
 void CMessageScene::ShowPageControl()
 {
     m_pageControl->show();
+    Layout();
 }
 
 void CMessageScene::HidePageControl()
 {
     m_pageControl->hide();
+    Layout();
 }
 
 // --- reading mode -------------------------------------------------------------

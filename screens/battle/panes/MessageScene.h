@@ -49,6 +49,9 @@ class CMessageScene : public CGameScene {
     int GetShownLineCount() const { return m_shownLines; }
     int GetCurrentPage() const { return m_currentPage; }
     bool IsAdding() const { return m_lineTimer.isActive(); }
+    // Whether a line, or a part of one, lies out of the view's sight, the
+    // lines still to come included.
+    Q_INVOKABLE bool HidesLines() const;
     bool IsNextMarkerShown() const { return m_nextMarker->isVisible(); }
     int GetQueuedCount() const { return static_cast<int>(m_readingQueue.size()); }
     CPushButton* GetPrevButton() const { return m_prevButton; }
@@ -105,6 +108,10 @@ class CMessageScene : public CGameScene {
     void Record(const QString& text);
     void ShowLine(int index);
     void Layout();
+    // Where the line just shown leaves the view: at the end with
+    // auto-scroll, else at the first line of the message being added.
+    void Scroll();
+    void MarkMessageStart(bool isAutoScroll);
     void ScrollToEnd();
     void ReleaseFocus();
     void BuildPageControl();
@@ -132,6 +139,9 @@ class CMessageScene : public CGameScene {
     bool m_isLogging = false;
     bool m_isAutoScroll = false;
     bool m_isPlaceholder = false;
+    // The first line of the message added without auto-scroll; -1 when
+    // the last message follows the end.
+    int m_messageStart = -1;
 };
 
 } // namespace Marevane

@@ -218,6 +218,61 @@ TEST_F(MessageSceneTest, ScrolledToTheEndTheTopLineShowsWholeWhereTheFirstLineSt
     }
 }
 
+// A message added without auto-scroll is read from its first line, one
+// line or many, after a history scrolled to its end, cleared or not; with
+// auto-scroll the view follows the last line.
+TEST_F(MessageSceneTest, AMessageWithoutAutoScrollIsShownFromItsFirstLineAndOneWithItFromItsLast)
+{
+    CMessageView view(&scene);
+    view.show();
+    view.resize(720, 140);
+    scene.AdjustViewPosition(view.size());
+    QStringList many;
+    for (int i = 0; i < 12; ++i) many << QStringLiteral("message line %1").arg(i);
+    const struct {
+        const char* name;
+        bool isCleared;
+        QString text;
+        bool isAutoScroll;
+        bool isFirstSeen; // else the last line is
+    } cases[] = {
+        {"many lines after the history", false, many.join(QLatin1Char('\n')), false, true},
+        {"many lines once the history is cleared", true, many.join(QLatin1Char('\n')), false, true},
+        {"one line after the history", false, QStringLiteral("one line"), false, true},
+        {"many lines with auto-scroll", false, many.join(QLatin1Char('\n')), true, false},
+        {"many lines with auto-scroll once cleared", true, many.join(QLatin1Char('\n')), true, false},
+    };
+    QScrollBar* bar = view.verticalScrollBar();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene.Clear();
+        for (int i = 0; i < 30; ++i) scene.Add(QStringLiteral("history %1").arg(i), true);
+        Settle();
+        ASSERT_GT(bar->value(), 0);
+        ASSERT_EQ(bar->value(), bar->maximum());
+        if (c.isCleared) scene.Clear();
+        const int start = static_cast<int>(scene.GetLines().size());
+        scene.Add(c.text, c.isAutoScroll);
+        ASSERT_TRUE(WaitUntil([this] { return !scene.IsAdding(); }));
+        Settle();
+        const CTextItem* line =
+            c.isFirstSeen ? scene.GetLines().at(static_cast<std::size_t>(start)) : scene.GetLines().back();
+        EXPECT_EQ(line->toPlainText(), c.isFirstSeen ? c.text.section(QLatin1Char('\n'), 0, 0)
+                                                     : c.text.section(QLatin1Char('\n'), -1));
+        // Seen whole, below the label's strip where the first line stands.
+        const QRectF rect = line->sceneBoundingRect();
+        EXPECT_GE(rect.top(), bar->value() + scene.GetLines().front()->y() - 0.5) << bar->value();
+        EXPECT_LE(rect.bottom(), bar->value() + view.viewport()->height()) << bar->value();
+        if (c.isCleared && c.isFirstSeen) {
+            EXPECT_EQ(bar->value(), 0);
+        }
+        if (!c.isFirstSeen) {
+            EXPECT_EQ(bar->value(), bar->maximum());
+        }
+        EXPECT_EQ(scene.HidesLines(), bar->maximum() > 0);
+    }
+}
+
 // Scrolled by whole rows, the pane shows nothing of the row above its top
 // line: beside the MESSAGE label, above the first row's place, only the
 // pane's colour, in panes of several sizes.
