@@ -22,6 +22,7 @@
 #include "net/SocketTcpClient.h"
 #include "net/SocketTcpServer.h"
 #include "net/UdpNetwork.h"
+#include "screens/setup/HoverHelp.h"
 
 #include <QtGlobal>
 
@@ -175,8 +176,18 @@ void CNetworkConnectionSequence::Init()
         m_scene->SetTcpClient(m_client);
         m_scene->SetUdp(m_udp.get());
         m_scene->CreateItems();
-        connect(m_scene, &CNetworkConnectionScene::ItemHovered, this,
-                &CNetworkConnectionSequence::ShowRuleConfigDetail);
+        // A rival's rules may run longer than the pane: they stay while
+        // the pointer goes there to scroll them.
+        CHoverHelp* help = MakeHoverHelp([this](const QString& text) {
+            if (text.isEmpty())
+                ShowRuleConfigDetail(nullptr);
+            else
+                MessagePane::Show(m_messageScene, text);
+        });
+        connect(m_scene, &CNetworkConnectionScene::ItemHovered, help,
+                [help](const GameEditInfo* pRuleConfig) {
+                    help->Offer(pRuleConfig != nullptr ? GetRuleConfigText(*pRuleConfig) : QString());
+                });
         connect(m_scene, &CNetworkConnectionScene::ItemSelected, this,
                 &CNetworkConnectionSequence::SelectItem);
         connect(m_scene, &CNetworkConnectionScene::PlayerSettingsPushed, this,
@@ -216,6 +227,7 @@ void CNetworkConnectionSequence::Show()
         if (view == nullptr) return;
         view->Show();
         m_messageScene->AdjustViewPosition(view->size());
+        ShowHelpPane(m_messageScene);
     });
     show();
     if (m_scene != nullptr && m_scene->GetView() != nullptr) {

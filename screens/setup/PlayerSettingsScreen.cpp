@@ -12,6 +12,7 @@
 #include "model/ScreenCodes.h"
 #include "model/Unit.h"
 #include "model/UnitFactory.h"
+#include "screens/setup/HoverHelp.h"
 
 #include <QComboBox>
 #include <QGraphicsPixmapItem>
@@ -403,8 +404,9 @@ void CPlayerSettingsSequence::Init()
         m_scene->SetUnitFactory(factory);
         connect(m_scene, &CPlayerSettingsScene::ExitButtonPushed, this, [this] { Update(ScreenCode::Back); });
         connect(m_scene, &CPlayerSettingsScene::NextButtonPushed, this, [this] { Update(ScreenCode::Next); });
-        connect(m_scene, &CPlayerSettingsScene::HelpSent, this,
-                [this](const QString& help) { MessagePane::Set(m_messageScene, help); });
+        CHoverHelp* help =
+            MakeHoverHelp([this](const QString& text) { MessagePane::Set(m_messageScene, text); });
+        connect(m_scene, &CPlayerSettingsScene::HelpSent, help, &CHoverHelp::Offer);
     }
     SetInstalled();
 }
@@ -428,6 +430,7 @@ void CPlayerSettingsSequence::Show()
     show();
     MessagePane::Set(m_messageScene, QString());
     if (messageView != nullptr) m_messageScene->AdjustViewPosition(messageView->size());
+    ShowHelpPane(m_messageScene);
     if (m_scene != nullptr && m_scene->GetView() != nullptr) {
         m_scene->GetView()->setFocus(Qt::OtherFocusReason);
         m_scene->GetNameBox()->setFocus(Qt::OtherFocusReason);

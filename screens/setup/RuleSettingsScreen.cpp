@@ -13,6 +13,7 @@
 #include "model/Unit.h"
 #include "model/UnitFactory.h"
 #include "model/texts/NameTables.h"
+#include "screens/setup/HoverHelp.h"
 
 #include <QComboBox>
 #include <QScrollBar>
@@ -672,8 +673,8 @@ void CRuleSettingsSequence::Init()
         connect(m_scene, &CRuleSettingsScene::Selected, this,
                 static_cast<void (CGameSequence::*)(MessageCode)>(&CGameSequence::Update),
                 Qt::UniqueConnection);
-        connect(m_scene, &CRuleSettingsScene::Hovered, this, &CRuleSettingsSequence::ShowHelpMessage,
-                Qt::UniqueConnection);
+        CHoverHelp* help = MakeHoverHelp([this](const QString& message) { ShowHelpMessage(message); });
+        connect(m_scene, &CRuleSettingsScene::Hovered, help, &CHoverHelp::Offer, Qt::UniqueConnection);
     }
     SetInstalled();
 }
@@ -711,8 +712,7 @@ void CRuleSettingsSequence::Show()
         if (scene != nullptr && scene->GetView() != nullptr)
             scene->AdjustViewPosition(scene->GetView()->size());
     }
-    if (m_messageScene != nullptr && m_messageScene->GetView() != nullptr)
-        m_messageScene->GetView()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ShowHelpPane(m_messageScene);
     if (m_scene != nullptr && m_scene->GetView() != nullptr) {
         m_scene->GetView()->setFocus(Qt::OtherFocusReason);
         QComboBox* first = m_scene->GetBasic()->GetLevelBox();

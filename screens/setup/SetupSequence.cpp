@@ -1,9 +1,11 @@
 #include "screens/setup/SetupSequence.h"
 
 #include "app/GameScene.h"
+#include "app/GameView.h"
 #include "app/SequenceManager.h"
 #include "net/SocketTcpClient.h"
 #include "net/SocketTcpServer.h"
+#include "screens/setup/HoverHelp.h"
 
 #include <QMetaObject>
 
@@ -18,6 +20,7 @@ CSetupSequence::CSetupSequence(int type, unsigned flags) : CGameSequence(type)
 
 void CSetupSequence::Hide()
 {
+    if (m_hoverHelp != nullptr) m_hoverHelp->Reset();
     hide();
 }
 
@@ -94,6 +97,23 @@ CUnitFactory* CSetupSequence::GetUnitFactory() const
     return HasModule(UnitFactoryModule) ? GetModule<UnitFactoryModule>() : nullptr;
 }
 
+CHoverHelp* CSetupSequence::MakeHoverHelp(std::function<void(const QString&)> show)
+{
+    if (m_hoverHelp == nullptr) m_hoverHelp = new CHoverHelp(this, std::move(show));
+    return m_hoverHelp;
+}
+
+void CSetupSequence::ShowHelpPane(CGameScene* pMessageScene)
+{
+    if (pMessageScene == nullptr || pMessageScene->GetView() == nullptr) return;
+    // The pane's scroll bar says that a help goes on below.
+    pMessageScene->GetView()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    if (m_hoverHelp != nullptr) {
+        m_hoverHelp->Reset();
+        m_hoverHelp->SetPane(pMessageScene);
+    }
+}
+
 namespace MessagePane {
 
 namespace {
@@ -123,6 +143,15 @@ void HidePageControl(CGameScene* pScene)
 {
     if (Has(pScene, "HidePageControl()"))
         QMetaObject::invokeMethod(pScene, "HidePageControl", Qt::DirectConnection);
+}
+
+bool HidesLines(const CGameScene* pScene)
+{
+    bool hides = false;
+    if (Has(pScene, "HidesLines()"))
+        QMetaObject::invokeMethod(const_cast<CGameScene*>(pScene), "HidesLines", Qt::DirectConnection,
+                                  Q_RETURN_ARG(bool, hides));
+    return hides;
 }
 
 } // namespace MessagePane

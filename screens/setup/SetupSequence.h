@@ -10,9 +10,12 @@
 #include <QPixmap>
 #include <QString>
 
+#include <functional>
+
 namespace Marevane {
 
 class CGameScene;
+class CHoverHelp;
 
 class CSetupSequence : public CGameSequence {
     Q_OBJECT
@@ -42,8 +45,17 @@ class CSetupSequence : public CGameSequence {
     // The unit factory, when installed.
     class CUnitFactory* GetUnitFactory() const;
 
+    // The screen's rows send their helps through it (Offer); `show` puts
+    // one into the message pane. Made once; nothing waits once the screen hides.
+    CHoverHelp* MakeHoverHelp(std::function<void(const QString&)> show);
+    CHoverHelp* GetHoverHelp() const { return m_hoverHelp; }
+    // The message pane as the rows' helps need it: scrollable where a help
+    // is longer than it, its view watched for the pointer.
+    void ShowHelpPane(CGameScene* pMessageScene);
+
   private:
     bool m_isLeaving = false;
+    CHoverHelp* m_hoverHelp = nullptr;
 };
 
 // The message pane of a screen, when the scene there is the message scene.
@@ -54,6 +66,8 @@ void Set(CGameScene* pScene, const QString& text);
 void Show(CGameScene* pScene, const QString& text);
 // The battle log's page control has no place on the set-up screens.
 void HidePageControl(CGameScene* pScene);
+// Whether a line of it, or a part of one, is out of sight.
+bool HidesLines(const CGameScene* pScene);
 } // namespace MessagePane
 
 namespace MapPane {

@@ -12,6 +12,7 @@
 #include "model/ScreenCodes.h"
 #include "model/settings/SystemConfig.h"
 #include "model/texts/NameTables.h"
+#include "screens/setup/HoverHelp.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -391,8 +392,9 @@ void CSystemConfigSequence::Init()
         connect(m_scene, &CSystemConfigScene::Selected, this,
                 static_cast<void (CGameSequence::*)(MessageCode)>(&CGameSequence::Update),
                 Qt::UniqueConnection);
-        connect(m_scene, &CSystemConfigScene::HelpSent, this,
-                [this](const QString& help) { MessagePane::Set(m_messageScene, help); });
+        CHoverHelp* help =
+            MakeHoverHelp([this](const QString& text) { MessagePane::Set(m_messageScene, text); });
+        connect(m_scene, &CSystemConfigScene::HelpSent, help, &CHoverHelp::Offer);
         // The window's notice stays over the screen the player lands on
         // until dismissed; it writes the warning too.
         connect(m_scene, &CSystemConfigScene::SaveNoticeSent, this, [this](const QString& notice) {
@@ -426,6 +428,7 @@ void CSystemConfigSequence::Show()
     show();
     if (m_messageScene != nullptr && m_messageScene->GetView() != nullptr)
         m_messageScene->AdjustViewPosition(m_messageScene->GetView()->size());
+    ShowHelpPane(m_messageScene);
     if (m_scene != nullptr && m_scene->GetView() != nullptr) {
         m_scene->GetView()->setFocus(Qt::OtherFocusReason);
         m_scene->GetFirstWidget()->setFocus(Qt::OtherFocusReason);

@@ -226,6 +226,7 @@ void CTagTeamSelectionSequence::Show()
                              "hope to team up with you."));
     show();
     if (messageView != nullptr) m_messageScene->AdjustViewPosition(messageView->size());
+    ShowHelpPane(m_messageScene);
     if (m_scene != nullptr && m_scene->GetView() != nullptr) {
         m_scene->GetView()->setFocus(Qt::OtherFocusReason);
         if (QWidget* first = m_scene->GetFirstFocus()) first->setFocus(Qt::OtherFocusReason);

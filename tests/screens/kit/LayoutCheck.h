@@ -108,7 +108,8 @@ inline QStringList LayoutFaults(const QGraphicsView& view)
     if (scene == nullptr || !view.isVisible()) return faults;
     QRectF seen = view.mapToScene(view.viewport()->rect()).boundingRect();
     const QScrollBar* bar = view.verticalScrollBar();
-    if (bar->isVisible() && bar->maximum() > bar->minimum()) {
+    // Its bar shows once the loop has run, a moment after the range grows.
+    if (view.verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff && bar->maximum() > bar->minimum()) {
         seen.setTop(scene->sceneRect().top());
         seen.setBottom(scene->sceneRect().bottom() + 1);
     }
