@@ -41,9 +41,9 @@ inline constexpr int FastPoll = 50;
 inline constexpr int Poll = 100;
 
 // A help too long for the message pane gives way to another only once the
-// pointer has rested this long off its row (passing over other rows on the
-// way to the pane to scroll it does not replace it).
-inline constexpr int HelpRest = 300;
+// pointer has rested this long off its row (passing over other rows and
+// views on the way to the pane to scroll it does not replace it).
+inline constexpr int HelpRest = 400;
 // Second view of a set-up screen shown after the first.
 inline constexpr int SecondViewDelay = 300;
 // Refresh of the end-of-turn prompt.

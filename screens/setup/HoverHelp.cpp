@@ -5,6 +5,7 @@
 #include "gui/ScreenTiming.h"
 #include "screens/setup/SetupSequence.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 
 namespace Marevane {
@@ -34,22 +35,41 @@ void CHoverHelp::Offer(const QString& help)
     m_waiting = help;
     if (MessagePane::HidesLines(m_pane)) {
         // On its way to the pane, the pointer may pass over other rows.
-        if (!m_isOnPane) m_rest.start(ScreenTiming::Scaled(ScreenTiming::HelpRest));
+        if (!m_isOnPane) Wait();
         return;
     }
-    m_rest.stop();
+    StopWaiting();
     m_show(help);
 }
 
 void CHoverHelp::Reset()
 {
-    m_rest.stop();
+    StopWaiting();
     m_waiting.clear();
     m_isOnPane = false;
 }
 
+void CHoverHelp::Wait()
+{
+    m_rest.start(ScreenTiming::Scaled(ScreenTiming::HelpRest));
+    // Every move of the pointer, over any view, means it has not rested yet.
+    if (!m_isWatchingMoves && QCoreApplication::instance() != nullptr) {
+        QCoreApplication::instance()->installEventFilter(this);
+        m_isWatchingMoves = true;
+    }
+}
+
+void CHoverHelp::StopWaiting()
+{
+    m_rest.stop();
+    if (m_isWatchingMoves && QCoreApplication::instance() != nullptr)
+        QCoreApplication::instance()->removeEventFilter(this);
+    m_isWatchingMoves = false;
+}
+
 void CHoverHelp::ShowWaiting()
 {
+    StopWaiting();
     if (m_isOnPane) return;
     m_show(m_waiting);
 }
@@ -63,17 +83,19 @@ bool CHoverHelp::eventFilter(QObject* watched, QEvent* event)
         case QEvent::Wheel:
             // The help read there stays.
             m_isOnPane = true;
-            m_rest.stop();
-            break;
+            StopWaiting();
+            return false;
         case QEvent::Leave:
             m_isOnPane = false;
             Offer(QString());
-            break;
+            return false;
         default:
             break;
         }
     }
-    return QObject::eventFilter(watched, event);
+    if (event->type() == QEvent::MouseMove && m_rest.isActive())
+        m_rest.start(ScreenTiming::Scaled(ScreenTiming::HelpRest));
+    return false;
 }
 
 } // namespace Marevane

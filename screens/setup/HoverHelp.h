@@ -1,7 +1,7 @@
 // The help of the row under the pointer, shown in the message pane. A help
 // too long for the pane stays while the pointer travels from its row to the
 // pane, where it can be scrolled: another help takes its place only once the
-// pointer has rested a moment on another row (or off every row), and never
+// pointer has rested a moment (on another row, or off every row), and never
 // while the pointer is on the pane.
 #pragma once
 
@@ -27,6 +27,8 @@ class CHoverHelp : public QObject {
     void SetPane(CGameScene* pMessageScene);
     // A help that stands waiting for the pointer to rest.
     bool IsWaiting() const { return m_rest.isActive(); }
+    // How long the pointer has still to rest before it is shown, in ms.
+    int GetRestLeft() const { return m_rest.remainingTime(); }
 
   public slots:
     // The help of the row the pointer came onto; empty when it left one.
@@ -38,6 +40,9 @@ class CHoverHelp : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // The waiting help is shown once the pointer has rested a moment.
+    void Wait();
+    void StopWaiting();
     void ShowWaiting();
 
     std::function<void(const QString&)> m_show;
@@ -46,6 +51,7 @@ class CHoverHelp : public QObject {
     QTimer m_rest;
     QString m_waiting;
     bool m_isOnPane = false;
+    bool m_isWatchingMoves = false;
 };
 
 } // namespace Marevane

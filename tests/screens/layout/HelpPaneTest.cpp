@@ -10,6 +10,7 @@
 #include "gui/TextItems.h"
 #include "gui/Widgets.h"
 #include "screens/battle/panes/MessageScene.h"
+#include "screens/setup/HoverHelp.h"
 #include "screens/setup/RuleSettingsScreen.h"
 #include "screens/setup/TitleScreen.h"
 
@@ -66,6 +67,7 @@ TEST_P(HelpPaneTest, TheMissionHelpIsReadWholeFromItsFirstLineToItsLast)
     } matches[] = {{"single match", GameModeVersus | GameModeSingle, 0, 2},
                    {"tag match", GameModeVersus | GameModeTag, 0, 4},
                    {"network match", GameModeVersus | GameModeSingle, 1, 2}};
+    bool isFirstWay = true;
     for (const QSize& size : {QSize(720, 622), QSize(1280, 960)}) {
         Window()->resize(size);
         ASSERT_TRUE(WaitUntil([&] { return Window()->size() == size; }));
@@ -91,6 +93,8 @@ TEST_P(HelpPaneTest, TheMissionHelpIsReadWholeFromItsFirstLineToItsLast)
                 auto* scene = SceneOf<CRuleSettingsScene>(SceneSlot::RuleSettings);
                 CRuleSettingsCollection* basic = scene->GetBasic();
                 QGraphicsView* rows = scene->GetView();
+                auto* map = SceneOf<CGameScene>(SceneSlot::GameMap);
+                ASSERT_NE(map, nullptr);
                 const QString help = basic->GetWidgetItem(1)->GetHelpText();
                 const QStringList lines = help.split(QLatin1Char('\n'));
 
@@ -119,7 +123,19 @@ TEST_P(HelpPaneTest, TheMissionHelpIsReadWholeFromItsFirstLineToItsLast)
                             MoveInView(rows, basic->GetLabel(row)->sceneBoundingRect().center(),
                                        Qt::NoButton);
                         Leave(rows);
+                        // Over the map, a pointer on the move has not rested.
+                        const CHoverHelp* hold = Current()->findChild<CHoverHelp*>();
+                        ASSERT_NE(hold, nullptr);
+                        ASSERT_TRUE(hold->IsWaiting());
+                        const int rest = ScaledMs(ScreenTiming::HelpRest);
+                        if (isFirstWay) {
+                            isFirstWay = false;
+                            ASSERT_TRUE(WaitUntil([&] { return hold->GetRestLeft() < rest * 3 / 4; }, rest));
+                        }
+                        MoveInView(map->GetView(), map->sceneRect().center(), Qt::NoButton);
+                        EXPECT_GT(hold->GetRestLeft(), rest * 3 / 4);
                         MoveInView(PaneView(), PaneMiddle(), Qt::NoButton);
+                        EXPECT_FALSE(hold->IsWaiting());
                     }
                     Settle();
                     ASSERT_EQ(Pane()->GetShownTexts(), lines);
