@@ -101,6 +101,24 @@ QString LogPathText(const std::wstring& path)
     return QString(reinterpret_cast<const QChar*>(units.data()), int(units.size()));
 }
 
+namespace {
+bool IsFolder(const QString& path)
+{
+    struct stat info {};
+    return stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+} // namespace
+
+QString MeantLogFolder(const QString& name)
+{
+    // A name holding a NUL is no folder's (the system would stop at the
+    // NUL): it stays as written, for the check to refuse.
+    if (!name.contains(QLatin1Char('\\')) || name.contains(QChar(0)) || IsFolder(name)) return name;
+    QString separated = name;
+    separated.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return IsFolder(separated) ? separated : name;
+}
+
 const char* const CIniManager::SettingsGroup = "SystemConfig";
 
 QStringList CIniManager::SettingsKeys()

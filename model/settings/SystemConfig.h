@@ -41,6 +41,14 @@ class CSystemConfig {
 // it, and the folder would be another.
 QString LogPathText(const std::wstring& path);
 
+// The folder a log-folder name means, for every check of it and for the
+// writer alike: a settings file written elsewhere may hold either
+// separator. A folder of the name as written is that folder; else, where
+// a folder stands at the name with its backslashes read as '/', that one;
+// else the name as written, so that a check refuses it as named. Empty:
+// the working directory.
+QString MeantLogFolder(const QString& name);
+
 // What a load of the settings found.
 struct SettingsLoadResult {
     enum Outcome {
