@@ -351,7 +351,7 @@ void CMainWindow::OpenSystemConfig()
 
 QString CMainWindow::LogFolder() const
 {
-    const QString path = LogPathText(Settings().LogPath);
+    const QString path = MeantLogFolder(LogPathText(Settings().LogPath));
     return path.isEmpty() ? QDir::currentPath() : path;
 }
 

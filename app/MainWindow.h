@@ -91,7 +91,8 @@ class CMainWindow : public QMainWindow {
     void AddUpdate(QAction* action, std::function<void()> update);
     // Saves the settings and tells the system configuration screen if it shows.
     void SaveSettings();
-    // The folder of the battle logs: LogPath, or the working directory.
+    // The folder of the battle logs: the one LogPath means (MeantLogFolder),
+    // or the working directory.
     QString LogFolder() const;
     // Hands a file or folder to the desktop's program for it. When the
     // desktop could not open it, the notice is shown with the reason, if one

@@ -1080,6 +1080,10 @@ The game started on the default settings.</source>
         <source>What the file held before is kept whole in %1.</source>
         <translation>以前の内容はそのまま %1 に残してあります。</translation>
     </message>
+    <message>
+        <source>The settings were saved to %1 alone: the file holds too many keys under names too long for the game to make sure, key by key, that setting them among its other lines would change nothing else. What the file held before is kept whole in %2.</source>
+        <translation>設定だけを %1 に保存しました: ファイルには長すぎる名前のもとにキーが多すぎるため、ほかの行の中に設定を書き込んでもほかに何も変わらないことを、ゲームがキーごとに確かめられませんでした。以前の内容はそのまま %2 に残してあります。</translation>
+    </message>
 </context>
 <context>
     <name>Marevane::CLoggerImpl</name>

@@ -491,9 +491,8 @@ void CLoggerImpl::AddBattleEndLog(const ResultMessage& record)
 
 QString CLoggerImpl::LogFolder(const QString& setting)
 {
-    QString folder = setting;
-    // Either separator may come from the settings file.
-    folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    // The folder the checks accepted, by the same rule.
+    QString folder = MeantLogFolder(setting);
     if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
     return folder;
 }

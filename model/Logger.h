@@ -63,10 +63,10 @@ class CLoggerImpl : public QObject {
     const std::vector<QString>& GetStatisticsTexts() const { return m_statisticsTexts; }
     const std::vector<ProgressMessage>& GetTurnStates() const { return m_turnStates; }
 
-    // Writes the log into the "LogPath" folder of the settings, or into the
-    // given folder, whole or not at all (model/FileSave.h): no cut or empty
-    // file is ever left under a log's name. Never replaces a file: a name
-    // already taken gets a suffix. False, with nothing written, when no
+    // Writes the log into the folder that "LogPath" of the settings, or the
+    // given name, means (MeantLogFolder), whole or not at all
+    // (model/FileSave.h): no cut or empty file is ever left under a log's
+    // name. Never replaces a file: a name already taken gets a suffix. False, with nothing written, when no
     // text is logged yet or the system refuses; GetSaveError says which.
     bool SaveLogFile(const QString& prefix);
     bool SaveLogFile(const QString& prefix, const QString& folder);
@@ -91,6 +91,8 @@ class CLoggerImpl : public QObject {
     // Pieces of the sentences, open for the tests' tables.
     QString MakeEventText(const ResultMessage& record);
     QString MakeShipLabel(const ShipProfile& ship, bool withNumber) const;
+    // The folder a log-folder name means, ending in '/'; empty: the
+    // working directory.
     static QString LogFolder(const QString& setting);
 
   private:

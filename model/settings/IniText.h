@@ -82,7 +82,9 @@ class CIniAliases {
 // with every value replaced by the number of its line, and each value the
 // game uses alone, as Qt's reader delimits it, only where reading it can
 // take nothing beyond its own bytes. Every other value is known by its
-// text alone. The lines hold offsets only: names are made when asked for.
+// text alone. A key line holds offsets and its section's index, its name
+// made when asked for; a section holds its path too, built when the text
+// is read.
 class CIniText {
   public:
     // `used`: the keys the game reads ("Group/Key"), in the order it asks

@@ -101,6 +101,24 @@ QString LogPathText(const std::wstring& path)
     return QString(reinterpret_cast<const QChar*>(units.data()), int(units.size()));
 }
 
+namespace {
+bool IsFolder(const QString& path)
+{
+    struct stat info {};
+    return stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+} // namespace
+
+QString MeantLogFolder(const QString& name)
+{
+    // A name holding a NUL is no folder's (the system would stop at the
+    // NUL): it stays as written, for the check to refuse.
+    if (!name.contains(QLatin1Char('\\')) || name.contains(QChar(0)) || IsFolder(name)) return name;
+    QString separated = name;
+    separated.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return IsFolder(separated) ? separated : name;
+}
+
 const char* const CIniManager::SettingsGroup = "SystemConfig";
 
 QStringList CIniManager::SettingsKeys()
@@ -348,6 +366,13 @@ QString CIniManager::DescribeSave(const SettingsSaveResult& result) const
                      "What it held is kept whole in %3.")
                       .arg(file, result.Reason, result.KeptAs);
         break;
+    case SettingsSaveResult::SavedAloneTooCostly:
+        // The file was read; only the check of every other key was not made.
+        outcome = tr("The settings were saved to %1 alone: the file holds too many keys under names too "
+                     "long for the game to make sure, key by key, that setting them among its other lines "
+                     "would change nothing else. What the file held before is kept whole in %2.")
+                      .arg(file, result.KeptAs);
+        break;
     case SettingsSaveResult::NotSaved:
         return tr("The settings could not be saved to %1: %2\nThe file was left as it was; the new "
                   "settings hold until the game ends.")
@@ -451,8 +476,10 @@ SettingsSaveResult CIniManager::Save()
             result.What = SettingsSaveResult::SavedAloneChangingOthers;
             break;
         case IniSaveText::AloneUnread:
-        case IniSaveText::AloneTooCostly:
             result.What = SettingsSaveResult::SavedAloneUnread;
+            break;
+        case IniSaveText::AloneTooCostly:
+            result.What = SettingsSaveResult::SavedAloneTooCostly;
             break;
         default:
             result.What = SettingsSaveResult::SavedAloneOversized;

@@ -41,6 +41,14 @@ class CSystemConfig {
 // it, and the folder would be another.
 QString LogPathText(const std::wstring& path);
 
+// The folder a log-folder name means, for every check of it and for the
+// writer alike: a settings file written elsewhere may hold either
+// separator. A folder of the name as written is that folder; else, where
+// a folder stands at the name with its backslashes read as '/', that one;
+// else the name as written, so that a check refuses it as named. Empty:
+// the working directory.
+QString MeantLogFolder(const QString& name);
+
 // What a load of the settings found.
 struct SettingsLoadResult {
     enum Outcome {
@@ -71,6 +79,9 @@ struct SettingsSaveResult {
         SavedAloneTooLarge,       // with them it would be larger than a load reads (CIniManager::MaxFileSize)
         SavedAloneOversized,      // the file was far larger than any settings file, so it was not read
         SavedAloneUnread,         // the game could not read the file as it was (Reason: why)
+        SavedAloneTooCostly,      // checking key by key that the settings, set among the file's other
+                                  // lines, would change nothing else would cost far more than any
+                                  // settings file (thousands of keys under a name of thousands of parts)
         // Not saved: the file is as it was. Reason: why (the system's words where the system refused).
         NotSaved,
         // Not saved: the file is read-only, and it is left as it is.
@@ -114,11 +125,13 @@ class CIniManager : public QObject {
     // IniText.h). Where a changed value's old text ran over lines, they go
     // and the file as it was is kept whole beside it (model/FileSave.h:
     // KeepFileBeside); where the text would hide the settings from the next
-    // load, be larger than it reads, or the file cannot be read, the file
-    // holds the settings alone and what it held is kept whole beside it; or
-    // nothing is saved. The file is written whole or not at all where its folder
-    // allows (model/FileSave.h: through a link to the file it names,
-    // keeping its permissions, never over a read-only file).
+    // load, be larger than it reads, where the file cannot be read, or
+    // where telling its keys apart one by one would cost far more than any
+    // settings file, the file holds the settings alone and what it held is
+    // kept whole beside it; or nothing is saved. The file is written whole
+    // or not at all where its folder allows (model/FileSave.h: through a
+    // link to the file it names, keeping its permissions, never over a
+    // read-only file).
     SettingsSaveResult Save();
     // What the player is told of a save, naming the file: what became of
     // it; empty when everything was saved.

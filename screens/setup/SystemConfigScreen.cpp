@@ -155,7 +155,7 @@ void CSystemConfigScene::SetUp()
         tr("You can change the path of the directory in which logs are saved.\nIf the textbox is "
            "empty, logs are saved in the directory of this program.");
     if (!m_logPathEdit->text().isEmpty())
-        logHelp += QStringLiteral("\n\n") + tr("Current Log Path: ") + m_logPathEdit->text();
+        logHelp += QStringLiteral("\n\n") + tr("Current Log Path: ") + MeantLogFolder(m_logPathEdit->text());
 
     m_first = new CSystemConfigCollection(QRectF(0, 0, 320, 10));
     m_second = new CSystemConfigCollection(QRectF(0, 0, 320, 10));
@@ -289,9 +289,11 @@ void CSystemConfigScene::Update()
 QString CSystemConfigScene::CheckLogPath(const QString& path) const
 {
     if (path.isEmpty()) return QString();
-    const QFileInfo folder(path);
-    if (!folder.exists() || !folder.isDir()) return tr("The log folder does not exist:\n%1").arg(path);
-    if (!folder.isWritable()) return tr("The log folder cannot be written to:\n%1").arg(path);
+    // The folder the log will be written into, named as such.
+    const QString meant = MeantLogFolder(path);
+    const QFileInfo folder(meant);
+    if (!folder.exists() || !folder.isDir()) return tr("The log folder does not exist:\n%1").arg(meant);
+    if (!folder.isWritable()) return tr("The log folder cannot be written to:\n%1").arg(meant);
     return QString();
 }
 

@@ -6,6 +6,7 @@
 #include "tests/app/TestSequence.h"
 #include "tests/model/ScopedVariable.h"
 #include "tests/model/SmallDisk.h"
+#include "tests/model/settings/LogFolderCases.h"
 
 #include <QAction>
 #include <QApplication>
@@ -397,6 +398,33 @@ TEST_F(MainWindowTest, TheLogMenuOpensTheFolderAndTheChosenFileOnTheDesktop)
     EXPECT_EQ(asked[1], folder.path());
     EXPECT_EQ(recorder.urls[1], QUrl::fromLocalFile(answer));
     EXPECT_EQ(recorder.urls[2], QUrl::fromLocalFile(folder.path()));
+}
+
+// The Log menu opens the folder the log is written into: where LogPath
+// holds backslashes, the one its name means (before, the name as typed).
+TEST_F(MainWindowTest, TheLogMenuOpensTheFolderTheLogPathMeans)
+{
+    const COpenerOnPath noOpener;
+    CUrlRecorder recorder;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "Open");
+    QString asked;
+    window->SetFileChooser([&asked](QWidget*, const QString&, const QString& folder, const QString&) {
+        asked = folder;
+        return QString();
+    });
+    for (const Testing::LogFolderCase& row : Testing::LogFolderCases()) {
+        SCOPED_TRACE(row.What);
+        const Testing::LogFolderLayout layout(row);
+        ASSERT_TRUE(layout.IsValid());
+        CSystemConfig::GetInstance().LogPath = layout.Name().toStdWString();
+        recorder.urls.clear();
+        Action("actionOpenLogFile")->trigger();
+        Action("actionOpenLogDirectory")->trigger();
+        EXPECT_EQ(asked, layout.Meant());
+        ASSERT_EQ(recorder.urls.size(), 1u);
+        EXPECT_EQ(recorder.urls[0], QUrl::fromLocalFile(layout.Meant()));
+    }
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
 }
 
 // The desktop's opener: QDesktopServices starts it and reports only that it

@@ -3,6 +3,7 @@
 #include "model/FileSave.h"
 #include "model/TextUtil.h"
 #include "model/settings/SystemConfig.h"
+#include "tests/model/settings/LogFolderCases.h"
 
 #include <QDir>
 #include <QFile>
@@ -506,17 +507,40 @@ TEST_F(LogFile, EmptyBoardTextIsSkipped)
     EXPECT_TRUE(text.contains(QStringLiteral("laid a mine.\nboard 4\n")));
 }
 
-TEST_F(LogFile, FolderSettingWithEitherSeparator)
+TEST_F(LogFile, FolderSettingWithOrWithoutItsLastSlash)
 {
     EXPECT_EQ(CLoggerImpl::LogFolder(QString()), QString());
     EXPECT_EQ(CLoggerImpl::LogFolder(QStringLiteral("logs")), QStringLiteral("logs/"));
     EXPECT_EQ(CLoggerImpl::LogFolder(QStringLiteral("logs/")), QStringLiteral("logs/"));
-    EXPECT_EQ(CLoggerImpl::LogFolder(QStringLiteral("a\\logs\\")), QStringLiteral("a/logs/"));
 
     PlayTwoRounds({});
     const QString withSlash = m_dir.path() + QStringLiteral("/");
     ASSERT_TRUE(m_logger.SaveLogFile(QStringLiteral("Marevane"), withSlash));
     EXPECT_EQ(QFileInfo(m_logger.GetSavedPath()).absolutePath(), QFileInfo(m_dir.path()).absoluteFilePath());
+}
+
+// The log goes into the folder the checks accepted: before, a backslash
+// was always read as '/', and a log meant for the folder "tb\" went into
+// a "tb" beside it, or failed where there was none.
+TEST_F(LogFile, TheLogLandsInTheFolderTheNameMeans)
+{
+    PlayTwoRounds({});
+    for (const Testing::LogFolderCase& row : Testing::LogFolderCases()) {
+        SCOPED_TRACE(row.What);
+        const Testing::LogFolderLayout layout(row);
+        ASSERT_TRUE(layout.IsValid());
+        EXPECT_EQ(MeantLogFolder(layout.Name()), layout.Meant());
+        const bool saved = m_logger.SaveLogFile(QStringLiteral("Marevane"), layout.Name());
+        EXPECT_EQ(saved, layout.IsAccepted()) << m_logger.GetSaveError().toStdString();
+        if (saved) {
+            EXPECT_TRUE(layout.HasOneLogInTheMeantFolder()) << layout.Logs().join(' ').toStdString();
+        } else {
+            EXPECT_TRUE(layout.Logs().isEmpty());
+            EXPECT_EQ(m_logger.GetSaveError(),
+                      layout.Name() +
+                          QStringLiteral("/Marevane-20310405060708.log: No such file or directory"));
+        }
+    }
 }
 
 // The settings' folder is the one named, a U+FEFF at the start of a folder

@@ -5,6 +5,7 @@
 #include "model/Random.h"
 #include "model/TextUtil.h"
 #include "tests/model/ScopedVariable.h"
+#include "tests/model/settings/LogFolderCases.h"
 
 #include <QDir>
 #include <QFile>
@@ -594,6 +595,30 @@ TEST(ConsoleGame, AnAttackOrAMineBeyondTheNextPanelIsRefusedAndAskedAgain)
     const std::vector<Board> boards = TurnBoards(run.Out, 3);
     ASSERT_EQ(boards.size(), 3u);
     EXPECT_EQ(boards[2].Cell(1, 2), L" ＊ ");
+}
+
+// The start's check takes the folder the name means, and names it: the
+// one the log then lands in, or the name as written where none is meant.
+// Before, it took "tb\" as written while the log went into a "tb" beside
+// it, or failed after the whole battle where there was none.
+TEST(ConsoleGame, TheLogLandsInTheFolderTheStartsCheckAccepted)
+{
+    for (const Testing::LogFolderCase& row : Testing::LogFolderCases()) {
+        SCOPED_TRACE(row.What);
+        const Testing::LogFolderLayout layout(row);
+        ASSERT_TRUE(layout.IsValid());
+        EXPECT_EQ(ShownFolder(layout.Name()), QDir::cleanPath(layout.Meant()).toStdString());
+        const std::string problem = LogFolderProblem(layout.Name());
+        if (!layout.IsAccepted()) {
+            EXPECT_EQ(problem, "No such file or directory");
+            continue;
+        }
+        EXPECT_EQ(problem, "");
+        const GameRun run = PlayGame(Script(), layout.Name());
+        EXPECT_EQ(run.Status, 0) << ToUtf8(run.Out);
+        EXPECT_TRUE(layout.HasOneLogInTheMeantFolder()) << layout.Logs().join(' ').toStdString();
+        EXPECT_TRUE(Has(run.Out, LogSaved + QDir::cleanPath(layout.Meant()).toStdWString() + L"/Marevane-"));
+    }
 }
 
 TEST(LogFolderCheck, NamesWhatIsWrongWithTheFolder)

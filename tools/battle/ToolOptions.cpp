@@ -1,6 +1,7 @@
 #include "ToolOptions.h"
 
 #include "model/TextUtil.h"
+#include "model/settings/SystemConfig.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -52,11 +53,13 @@ std::uint32_t ParseSeed(const std::string& text)
     return static_cast<std::uint32_t>(seed);
 }
 
-std::string LogFolderProblem(const QString& folder)
+std::string LogFolderProblem(const QString& name)
 {
     // The system would take the name only up to the NUL: another folder,
     // and the save after the battle would fail.
-    if (folder.contains(QChar(0))) return "the folder name holds a NUL character";
+    if (name.contains(QChar(0))) return "the folder name holds a NUL character";
+    // The folder the log is written into.
+    const QString folder = MeantLogFolder(name);
     const QByteArray path = QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder);
     struct stat info {};
     if (stat(path.constData(), &info) != 0) return std::strerror(errno);
@@ -65,8 +68,9 @@ std::string LogFolderProblem(const QString& folder)
     return std::string();
 }
 
-std::string ShownFolder(const QString& folder)
+std::string ShownFolder(const QString& name)
 {
+    const QString folder = MeantLogFolder(name);
     const QString path =
         QDir::cleanPath(QFileInfo(folder.isEmpty() ? QStringLiteral(".") : folder).absoluteFilePath());
     // Shown on the terminal: a control character of a setting must not drive it.

@@ -32,14 +32,16 @@ std::uint32_t ParseSideCount(const std::string& text);
 // A seed of the shared random engine: 32 bits, never cut down to them.
 std::uint32_t ParseSeed(const std::string& text);
 
-// Why no battle log can be written into the folder (the working directory
-// when empty), as the system words it; empty when one can. A name holding
-// a NUL character is refused too. Checked before a battle, so that a bad
-// folder does not cost a whole battle's log.
-std::string LogFolderProblem(const QString& folder);
+// Why no battle log can be written into the folder the name means
+// (MeantLogFolder; the working directory when empty), as the system words
+// it; empty when one can. A name holding a NUL character is refused too.
+// Checked before a battle, so that a bad folder does not cost a whole
+// battle's log.
+std::string LogFolderProblem(const QString& name);
 
-// The folder as a full path, for messages; control characters escaped.
-std::string ShownFolder(const QString& folder);
+// The folder the name means as a full path, for messages; control
+// characters escaped.
+std::string ShownFolder(const QString& name);
 
 // Fetches the value after the option at hand.
 using ToolOptionValue = std::function<std::string()>;

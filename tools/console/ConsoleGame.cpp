@@ -340,9 +340,8 @@ int CConsoleGame::SaveLog(int status)
         return status;
     }
     const QString prefix = QStringLiteral("Marevane");
-    const QString folder = m_options.LogDir.isEmpty()
-                               ? LogPathText(CSystemConfig::GetInstance().LogPath)
-                               : m_options.LogDir;
+    const QString folder = MeantLogFolder(
+        m_options.LogDir.isEmpty() ? LogPathText(CSystemConfig::GetInstance().LogPath) : m_options.LogDir);
     if (m_logger->SaveLogFile(prefix, folder)) {
         Report(LogSavedText + Wide(QFileInfo(m_logger->GetSavedPath()).absoluteFilePath()));
         return status;

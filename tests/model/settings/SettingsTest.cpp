@@ -1924,7 +1924,8 @@ TEST_F(SettingsTest, AFileOfLongNamesOrManyLinesIsReadAndSavedInPlace)
 // file may cost (thousands of keys under a section named by thousands of
 // short parts), the file is not given to Qt's reader whole: the settings
 // are saved alone and the file is kept whole beside them, and the message
-// says why.
+// says why. The load read the file without a word: the message must not
+// say the game could not read it.
 TEST_F(SettingsTest, AFileTooCostlyToTellApartKeyByKeyIsKeptBesideTheSettings)
 {
     QByteArray text = "[SystemConfig]\nSound=40\n\n[";
@@ -1938,14 +1939,15 @@ TEST_F(SettingsTest, AFileTooCostlyToTellApartKeyByKeyIsKeptBesideTheSettings)
     EXPECT_EQ(config.Sound, 40);
     config.Sound = 50;
     const SettingsSaveResult saved = CIniManager::GetInstance().Save();
-    EXPECT_EQ(saved.What, SettingsSaveResult::SavedAloneUnread);
+    EXPECT_EQ(saved.What, SettingsSaveResult::SavedAloneTooCostly);
     EXPECT_EQ(ReadFile(saved.KeptAs), text.toStdString());
-    EXPECT_EQ(
-        CIniManager::GetInstance().DescribeSave(saved),
-        QStringLiteral("The settings were saved to %1 alone: the game could not read the file as it was (it "
-                       "holds too many keys under names too long to be told apart one by one). What it "
-                       "held is kept whole in %2.")
-            .arg(path, saved.KeptAs));
+    const QString told = CIniManager::GetInstance().DescribeSave(saved);
+    EXPECT_EQ(told, QStringLiteral("The settings were saved to %1 alone: the file holds too many keys under "
+                                   "names too long for the game to make sure, key by key, that setting them "
+                                   "among its other lines would change nothing else. What the file held "
+                                   "before is kept whole in %2.")
+                        .arg(path, saved.KeptAs));
+    EXPECT_FALSE(told.contains(QLatin1String("could not read")));
     config = CSystemConfig();
     CIniManager::GetInstance().Load();
     EXPECT_EQ(config.Sound, 50);

@@ -1,6 +1,9 @@
 #include "gui/Popups.h"
 #include "gui/Widgets.h"
+#include "model/BattleCodes.h"
+#include "model/Logger.h"
 #include "screens/setup/SystemConfigScreen.h"
+#include "tests/model/settings/LogFolderCases.h"
 #include "tests/screens/kit/ViewInput.h"
 #include "tests/screens/setup/ScreensTestSupport.h"
 
@@ -142,6 +145,65 @@ TEST_F(SystemConfigTest, ALogFolderThatCannotTakeLogsIsRefusedWithItsReason)
     EXPECT_TRUE(CSystemConfig::GetInstance().LogPath.empty());
     EXPECT_TRUE(scene->GetOkButton()->isEnabled());
     ShootWindow(QStringLiteral("system-config-refused"));
+}
+
+// OK takes the folder a Log Path means, and Save Log writes into it; where
+// no folder is meant, OK and Apply are refused with the path as written.
+// The settings keep the path as typed. Before, "tb\" was taken as written
+// while the log went into a "tb" beside it, or failed at Save Log where
+// there was none.
+TEST_F(SystemConfigTest, SaveLogWritesIntoTheFolderOkAccepted)
+{
+    for (const Testing::LogFolderCase& row : Testing::LogFolderCases()) {
+        SCOPED_TRACE(row.What);
+        const Testing::LogFolderLayout layout(row);
+        ASSERT_TRUE(layout.IsValid());
+        CSystemConfig::GetInstance().LogPath.clear();
+        CSystemConfigScene* scene = Open();
+        ASSERT_NE(scene, nullptr);
+        scene->GetLogPathEdit()->setText(layout.Name());
+        if (!layout.IsAccepted()) {
+            const QString refused = QStringLiteral("The log folder does not exist:\n") + layout.Name();
+            for (CPushButton* button : {scene->GetOkButton(), scene->GetApplyButton()}) {
+                Press(scene, button);
+                ASSERT_TRUE(Idle());
+                EXPECT_EQ(scene->GetNotificationBar()->GetText(), refused);
+                EXPECT_EQ(Current()->GetType(), SequenceType::SystemConfig);
+            }
+            EXPECT_TRUE(CSystemConfig::GetInstance().LogPath.empty());
+            EXPECT_NE(Saved(QStringLiteral("LogPath")).toString(), layout.Name());
+            scene->GetCancelButton()->click();
+            ASSERT_TRUE(WaitForType(SequenceType::Title));
+            continue;
+        }
+        Press(scene, scene->GetOkButton());
+        ASSERT_TRUE(WaitForType(SequenceType::Title));
+        EXPECT_EQ(LogPathText(CSystemConfig::GetInstance().LogPath), layout.Name());
+        EXPECT_EQ(Saved(QStringLiteral("LogPath")).toString(), layout.Name());
+
+        // The battle result's Save Log: the writer reads the setting.
+        CLoggerImpl logger;
+        ResultMessage end;
+        end.Code = BattleCode::BattleEnds;
+        end.Units = {UnitProfile(0, UnitAuto, 0, L"Alice", L""), UnitProfile(1, UnitAuto, 0, L"Bob", L"")};
+        logger.Log(BattleCode::BattleEnds, end);
+        EXPECT_TRUE(logger.SaveLogFile(QStringLiteral("Marevane"))) << logger.GetSaveError().toStdString();
+        EXPECT_TRUE(layout.HasOneLogInTheMeantFolder()) << layout.Logs().join(' ').toStdString();
+    }
+}
+
+// The help names the folder the logs go into, not the path as typed.
+TEST_F(SystemConfigTest, TheHelpNamesTheFolderTheLogPathMeans)
+{
+    const Testing::LogFolderLayout layout({"separators", {"logs/old"}, nullptr, "logs\\old", "logs/old"});
+    ASSERT_TRUE(layout.IsValid());
+    CSystemConfig::GetInstance().LogPath = layout.Name().toStdWString();
+    CSystemConfigScene* scene = Open();
+    ASSERT_NE(scene, nullptr);
+    const auto* item = dynamic_cast<const CWidgetItem*>(scene->GetSecondCollection()->GetValues().last());
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->GetHelpText().endsWith(QStringLiteral("\n\nCurrent Log Path: ") + layout.Meant()))
+        << item->GetHelpText().toStdString();
 }
 
 TEST_F(SystemConfigTest, TheFolderChooserFillsTheLogPathUnlessCancelled)
