@@ -127,8 +127,8 @@ QWidget* CSystemConfigScene::GetFirstWidget() const
     return m_soundBox;
 }
 
-void CSystemConfigScene::AddRow(CSystemConfigCollection* pCollection, const QString& label, QWidget* widget,
-                                const QString& help)
+CWidgetItem* CSystemConfigScene::AddRow(CSystemConfigCollection* pCollection, const QString& label,
+                                        QWidget* widget, const QString& help)
 {
     CTextItem* text = pCollection->CreateTextItem(label, pCollection);
     auto* item = new CWidgetItem(widget, help, pCollection);
@@ -139,6 +139,16 @@ void CSystemConfigScene::AddRow(CSystemConfigCollection* pCollection, const QStr
             [this, item](const CTextItem* pTextItem) { SendHelpOfLabel(pTextItem, item); });
     pCollection->GetLabels().append(text);
     pCollection->GetValues().append(item);
+    return item;
+}
+
+QString CSystemConfigScene::LogPathHelp() const
+{
+    QString help = tr("You can change the path of the directory in which logs are saved.\nIf the textbox is "
+                      "empty, logs are saved in the directory of this program.");
+    const QString path = LogPathText(CSystemConfig::GetInstance().LogPath);
+    if (!path.isEmpty()) help += QStringLiteral("\n\n") + tr("Current Log Path: ") + MeantLogFolder(path);
+    return help;
 }
 
 void CSystemConfigScene::SetUp()
@@ -151,11 +161,6 @@ void CSystemConfigScene::SetUp()
     const QString needsSound = tr(
         "To work this option, \"Sound\" option needs to be \"ON\" (the master volume needs to be unmuted).");
     const QString range = tr("The minimum value is 0(=Mute). The maximum value is 100.\n");
-    QString logHelp =
-        tr("You can change the path of the directory in which logs are saved.\nIf the textbox is "
-           "empty, logs are saved in the directory of this program.");
-    if (!m_logPathEdit->text().isEmpty())
-        logHelp += QStringLiteral("\n\n") + tr("Current Log Path: ") + MeantLogFolder(m_logPathEdit->text());
 
     m_first = new CSystemConfigCollection(QRectF(0, 0, 320, 10));
     m_second = new CSystemConfigCollection(QRectF(0, 0, 320, 10));
@@ -180,7 +185,7 @@ void CSystemConfigScene::SetUp()
             restart);
     AddRow(m_second, tr("Language"), m_languageBox,
            tr("You can change the display language of this program.") + restart);
-    AddRow(m_second, tr("Log Path"), Pair(m_logPathEdit, m_browseButton), logHelp);
+    m_logPathItem = AddRow(m_second, tr("Log Path"), Pair(m_logPathEdit, m_browseButton), LogPathHelp());
     addItem(m_first);
     addItem(m_second);
 
@@ -284,6 +289,8 @@ void CSystemConfigScene::Update()
     SetIndexOfData(m_animationBox, settings.Animation);
     m_languageBox->setCurrentIndex(std::clamp(settings.Language, 0, m_languageBox->count() - 1));
     m_logPathEdit->setText(LogPathText(settings.LogPath));
+    // The folder in force, also after a save on this screen.
+    if (m_logPathItem != nullptr) m_logPathItem->SetHelpText(LogPathHelp());
 }
 
 QString CSystemConfigScene::CheckLogPath(const QString& path) const
@@ -317,6 +324,7 @@ bool CSystemConfigScene::SaveSettings(QString& notice)
     settings.Animation = m_animationBox->currentData().toBool();
     settings.LogPath = path.toStdWString();
     settings.Language = m_languageBox->currentIndex();
+    if (m_logPathItem != nullptr) m_logPathItem->SetHelpText(LogPathHelp());
     // What became of the file is told; the settings hold in any case.
     notice = CIniManager::GetInstance().DescribeSave(CIniManager::GetInstance().Save());
     return true;

@@ -92,8 +92,10 @@ class CSystemConfigScene : public CGameScene {
     void SendHelpOfLabel(const Marevane::CTextItem* pTextItem, const Marevane::CWidgetItem* pWidgetItem);
 
   private:
-    void AddRow(CSystemConfigCollection* pCollection, const QString& label, QWidget* widget,
-                const QString& help);
+    CWidgetItem* AddRow(CSystemConfigCollection* pCollection, const QString& label, QWidget* widget,
+                        const QString& help);
+    // The Log Path row's help, naming the folder the saved setting means.
+    QString LogPathHelp() const;
     void Layout(int width);
     // Why the log folder cannot take logs; empty when it can.
     QString CheckLogPath(const QString& path) const;
@@ -121,6 +123,7 @@ class CSystemConfigScene : public CGameScene {
     CSystemConfigCollection* m_first = nullptr;
     CSystemConfigCollection* m_second = nullptr;
     CNotificationBar* m_bar = nullptr;
+    CWidgetItem* m_logPathItem = nullptr;
     std::vector<QWidget*> m_tabOrder;
     DirectoryChooser m_chooseDirectory;
     bool m_isSetUp = false;

@@ -204,6 +204,27 @@ TEST_F(SystemConfigTest, TheHelpNamesTheFolderTheLogPathMeans)
     ASSERT_NE(item, nullptr);
     EXPECT_TRUE(item->GetHelpText().endsWith(QStringLiteral("\n\nCurrent Log Path: ") + layout.Meant()))
         << item->GetHelpText().toStdString();
+
+    // A folder saved on the screen is the one named from then on, by
+    // Apply at once and after OK when the screen opens again.
+    QTemporaryDir other;
+    ASSERT_TRUE(other.isValid());
+    for (const bool isOk : {false, true}) {
+        const QString folder = other.filePath(isOk ? QStringLiteral("ok") : QStringLiteral("apply"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        scene->GetLogPathEdit()->setText(folder);
+        Press(scene, isOk ? scene->GetOkButton() : scene->GetApplyButton());
+        ASSERT_TRUE(Idle());
+        if (isOk) {
+            ASSERT_TRUE(WaitForType(SequenceType::Title));
+            scene = Open();
+            ASSERT_NE(scene, nullptr);
+        }
+        item = dynamic_cast<const CWidgetItem*>(scene->GetSecondCollection()->GetValues().last());
+        ASSERT_NE(item, nullptr);
+        EXPECT_TRUE(item->GetHelpText().endsWith(QStringLiteral("\n\nCurrent Log Path: ") + folder))
+            << item->GetHelpText().toStdString();
+    }
 }
 
 TEST_F(SystemConfigTest, TheFolderChooserFillsTheLogPathUnlessCancelled)
