@@ -132,12 +132,17 @@ namespace {
 
 // A text cursor is drawn inverting what lies under it, which the OpenGL
 // paint engine cannot do: a field in a scene is painted into a picture of
-// its own first, and the picture onto the view.
+// its own first, and the picture onto the view. The picture is that of the
+// proxy showing the field, its own or a holder's (a field beside a button).
 void PaintThroughPicture(const QWidget* widget)
 {
-    QGraphicsProxyWidget* proxy = widget->graphicsProxyWidget();
-    if (proxy != nullptr && proxy->cacheMode() == QGraphicsItem::NoCache)
-        proxy->setCacheMode(QGraphicsItem::DeviceCoordinateCache);
+    for (; widget != nullptr; widget = widget->parentWidget()) {
+        QGraphicsProxyWidget* proxy = widget->graphicsProxyWidget();
+        if (proxy == nullptr) continue;
+        if (proxy->cacheMode() == QGraphicsItem::NoCache)
+            proxy->setCacheMode(QGraphicsItem::DeviceCoordinateCache);
+        return;
+    }
 }
 
 // The box's maximum length counts UTF-16 units, and Qt cuts what is typed
