@@ -68,7 +68,9 @@ TEST_F(GameWindowTest, OnADisplayTheViewsDrawThroughOpenGLWhenTheSettingSaysSo)
         EXPECT_EQ(view.IsOpenGLViewport(), row.isGLViewport);
         EXPECT_EQ(qobject_cast<QGLWidget*>(view.viewport()) != nullptr, row.isGLViewport);
         view.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        // An OpenGL view's first paint compiles the software renderer's
+        // shaders, and may come before the expose is handled.
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, Testing::ChangeTimeoutMs));
         const QImage image =
             Shoot(&view, row.isOpenGL ? QStringLiteral("main-view-gl") : QStringLiteral("main-view-plain"));
         EXPECT_TRUE(IsNear(image.pixel(50, 50), Qt::white)) << row.isOpenGL;
@@ -104,7 +106,7 @@ TEST_F(GameWindowTest, APreparedViewportIsTakenByTheNextViewAndDraws)
     EXPECT_EQ(view.viewport(), prepared.front());
     EXPECT_TRUE(TopLevelGLWidgets().isEmpty());
     view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, Testing::ChangeTimeoutMs));
     const QImage image = Shoot(&view, QStringLiteral("main-view-prepared-gl"));
     EXPECT_TRUE(IsNear(image.pixel(50, 50), Qt::white));
     EXPECT_TRUE(IsNear(image.pixel(250, 150), MainBackgroundColor));

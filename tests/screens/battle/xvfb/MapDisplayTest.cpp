@@ -1,6 +1,7 @@
 // The battle map on a real display, drawn through OpenGL.
 #include "screens/battle/map/GameMapScene.h"
 #include "screens/battle/map/ShipIcon.h"
+#include "tests/app/ScreensIdle.h"
 #include "tests/screens/kit/ScreenTest.h"
 
 #include <QtWidgets/qtestsupport_widgets.h>
@@ -21,7 +22,9 @@ TEST_F(MapDisplayTest, TheMapIsDrawnThroughOpenGLWithItsShipsOnTheirPanels)
     CGameMapView view(&scene);
     view.resize(CGameMapScene::BackgroundSize().expandedTo(QSize(416, 380)));
     view.Show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    // Its first paint compiles the software renderer's shaders, and may come
+    // before the expose is handled.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, ChangeTimeoutMs));
     EXPECT_TRUE(view.IsOpenGLViewport());
     Settle();
     for (CShipIcon* icon : scene.GetShipIcons())

@@ -1,5 +1,6 @@
 // The xvfb group: a view on a real display with OpenGL on.
 #include "app/GameView.h"
+#include "tests/app/ScreensIdle.h"
 #include "tests/screens/kit/ScreenTest.h"
 
 #include <QGraphicsScene>
@@ -21,7 +22,9 @@ TEST_F(ScreenKitDisplayTest, AViewOnTheDisplayDrawsThroughOpenGL)
     CMainView view(&scene);
     view.resize(200, 120);
     view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    // Its first paint compiles the software renderer's shaders, and may come
+    // before the expose is handled.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, ChangeTimeoutMs));
     EXPECT_TRUE(view.IsOpenGLViewport());
     const QString path = SaveScreenRender(view, QStringLiteral("kit/opengl-view"));
     EXPECT_FALSE(path.isEmpty());

@@ -4,6 +4,7 @@
 #include "app/GameScene.h"
 #include "app/GameView.h"
 #include "gui/Widgets.h"
+#include "tests/app/ScreensIdle.h"
 #include "tests/screens/kit/ScreenTest.h"
 
 #include <QApplication>
@@ -84,7 +85,9 @@ TEST_F(TextCursorTest, TypingInTheFieldsOfAnOpenGLViewPaintsWithoutWarnings)
     view.resize(420, 140);
     view.show();
     QApplication::setActiveWindow(&view);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    // The view's first paint, which may come before the expose is handled,
+    // compiles the software renderer's shaders: seconds on a loaded machine.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, ChangeTimeoutMs));
     QApplication::setActiveWindow(&view);
     for (QGraphicsProxyWidget* item : {static_cast<QGraphicsProxyWidget*>(nameItem), portItem}) {
         // The field that shows the text, counted each time it is painted.
@@ -94,8 +97,9 @@ TEST_F(TextCursorTest, TypingInTheFieldsOfAnOpenGLViewPaintsWithoutWarnings)
         field->installEventFilter(&paints);
         scene.setFocusItem(item, Qt::TabFocusReason);
         QTest::keyClicks(&view, QStringLiteral("127"));
-        // The keys, then the cursor's blinks, paint the field again.
-        ASSERT_TRUE(WaitUntil([&] { return paints.count >= 4; }, 5000)) << paints.count;
+        // The keys, then the cursor's blinks, paint the field again: a
+        // second and a half of blinks at least, each paint slow under load.
+        ASSERT_TRUE(WaitUntil([&] { return paints.count >= 4; }, ChangeTimeoutMs)) << paints.count;
         field->removeEventFilter(&paints);
     }
     EXPECT_EQ(name->text(), QStringLiteral("127"));
