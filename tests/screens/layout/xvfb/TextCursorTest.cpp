@@ -9,7 +9,9 @@
 
 #include <QApplication>
 #include <QGraphicsProxyWidget>
+#include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QtTest/qtestkeyboard.h>
 #include <QtTest/qtestsystem.h>
 
@@ -71,27 +73,40 @@ class TextCursorTest : public ScreenTest {
 TEST_F(TextCursorTest, TypingInTheFieldsOfAnOpenGLViewPaintsWithoutWarnings)
 {
     ASSERT_TRUE(IsOpenGLRun());
-    CGameScene scene(QRectF(0, 0, 400, 120));
+    CGameScene scene(QRectF(0, 0, 400, 170));
     CView view(&scene);
     ASSERT_TRUE(view.IsOpenGLViewport());
     auto* name = new CLineEdit;
     auto* port = new CSpinBox;
     port->setRange(0, 65535);
-    // A field of its own item and one in a plain proxy, as the screens have both.
+    // A field of its own item and one in a plain proxy, as the screens have
+    // both, and one beside a button in a holder's item (the log folder's).
     auto* nameItem = new CWidgetItem(name, QString());
     scene.addItem(nameItem);
     QGraphicsProxyWidget* portItem = scene.addWidget(port);
     portItem->setPos(0, 60);
-    view.resize(420, 140);
+    auto* folder = new CLineEdit;
+    auto* holder = new QWidget;
+    auto* row = new QHBoxLayout(holder);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(folder);
+    row->addWidget(new QPushButton(QStringLiteral("...")));
+    auto* folderItem = new CWidgetItem(holder, QString());
+    scene.addItem(folderItem);
+    folderItem->setPos(0, 120);
+    view.resize(420, 190);
     view.show();
     QApplication::setActiveWindow(&view);
     // The view's first paint, which may come before the expose is handled,
     // compiles the software renderer's shaders: seconds on a loaded machine.
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, ChangeTimeoutMs));
     QApplication::setActiveWindow(&view);
-    for (QGraphicsProxyWidget* item : {static_cast<QGraphicsProxyWidget*>(nameItem), portItem}) {
+    for (QGraphicsProxyWidget* item : {static_cast<QGraphicsProxyWidget*>(nameItem), portItem,
+                                       static_cast<QGraphicsProxyWidget*>(folderItem)}) {
         // The field that shows the text, counted each time it is painted.
-        QWidget* field = item->widget() == name ? static_cast<QWidget*>(name) : port->findChild<QLineEdit*>();
+        QWidget* field = item->widget() == name     ? static_cast<QWidget*>(name)
+                         : item->widget() == holder ? static_cast<QWidget*>(folder)
+                                                    : port->findChild<QLineEdit*>();
         ASSERT_NE(field, nullptr);
         CPaintCounter paints;
         field->installEventFilter(&paints);
@@ -103,6 +118,7 @@ TEST_F(TextCursorTest, TypingInTheFieldsOfAnOpenGLViewPaintsWithoutWarnings)
         field->removeEventFilter(&paints);
     }
     EXPECT_EQ(name->text(), QStringLiteral("127"));
+    EXPECT_EQ(folder->text(), QStringLiteral("127"));
     EXPECT_TRUE(port->text().contains(QStringLiteral("127"))) << port->text().toStdString();
     EXPECT_TRUE(Unsupported().isEmpty()) << Unsupported().size() << " warnings";
 }
