@@ -310,12 +310,12 @@ void CMessageScene::MarkMessageStart(bool isAutoScroll)
 
 void CMessageScene::Scroll()
 {
-    if (m_isAutoScroll || m_messageStart < 0 || m_messageStart >= m_shownLines) {
-        if (m_isAutoScroll) ScrollToEnd();
+    if (m_isAutoScroll) {
+        ScrollToEnd();
         return;
     }
     CGameView* view = GetView();
-    if (view == nullptr) return;
+    if (view == nullptr || m_messageStart < 0 || m_messageStart >= m_shownLines) return;
     // The message's first line where the pane's first line stands, unless
     // it is in sight already.
     QScrollBar* bar = view->verticalScrollBar();
