@@ -2000,6 +2000,11 @@ Please input it again!</source>
 (空白や見えない文字だけです)。
 もう一度入力してください!</translation>
     </message>
+    <message>
+        <source>.</source>
+        <comment>end of the sentence on a tag match&apos;s number of players</comment>
+        <translation> 人です。</translation>
+    </message>
 </context>
 <context>
     <name>Marevane::CRuleSettingsCollection</name>

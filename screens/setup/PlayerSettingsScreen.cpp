@@ -120,7 +120,7 @@ void CPlayerSettingsScene::Build(bool isKeepingChoices)
             QString::number(2) + QStringLiteral("-") + QString::number(4) + tr(" players.\n") +
             tr("In a single match, the default is ") + QString::number(2) + tr(" players.\n") +
             tr("In a tag match, the value is ") + QString::number(3) + tr(" or ") + QString::number(4) +
-            QStringLiteral(".");
+            tr(".", "end of the sentence on a tag match's number of players");
         m_playersRow = MakeRow(m_playersBox, tr("Number of Players"), playersHelp);
         const QString rivalHelp = tr("Select the type of other players.\n") +
                                   tr("MAN is human player (the network connection required).\n") +
