@@ -82,6 +82,10 @@ void CMessageScene::DropPlaceholder()
 
 void CMessageScene::Add(QString message, bool isAutoScroll)
 {
+    if (KeepsAside()) {
+        Keep(message.split(QLatin1Char('\n')).toVector(), isAutoScroll);
+        return;
+    }
     DropPlaceholder();
     if (message.contains(QLatin1Char('\n'))) {
         AddList(message.split(QLatin1Char('\n')).toVector(), isAutoScroll, SplitLineInterval);
@@ -148,6 +152,10 @@ void CMessageScene::Set(std::wstring message)
 
 void CMessageScene::AddList(const QVector<QString>& messageList, bool isAutoScroll, int interval)
 {
+    if (KeepsAside()) {
+        Keep(messageList, isAutoScroll);
+        return;
+    }
     DropPlaceholder();
     m_isAutoScroll = isAutoScroll;
     MarkMessageStart(isAutoScroll);
@@ -215,6 +223,12 @@ void CMessageScene::Record(const QString& text)
 
 void CMessageScene::Clear()
 {
+    if (KeepsAside()) {
+        m_kept->texts.clear();
+        m_kept->messageStart = -1;
+        m_kept->isPlaceholder = false;
+        return;
+    }
     m_lineTimer.stop();
     if (!m_lines.empty()) {
         CTextItem* first = m_lines.front();
@@ -439,7 +453,7 @@ void CMessageScene::ShowLog(int page)
         Clear();
         Add(m_logger->GetLogText(static_cast<unsigned>(std::max(page, 0))), false);
         // The logger's "no log" text gives way to the first line of the battle.
-        m_isPlaceholder = m_logger->GetLogCount() == 0;
+        (KeepsAside() ? m_kept->isPlaceholder : m_isPlaceholder) = m_logger->GetLogCount() == 0;
     }
     EnablePageControl();
 }
@@ -484,14 +498,92 @@ void CMessageScene::DisablePageControl()
 
 void CMessageScene::ShowPageControl()
 {
+    if (KeepsAside()) {
+        m_kept->isControlShown = true;
+        return;
+    }
     m_pageControl->show();
     Layout();
 }
 
 void CMessageScene::HidePageControl()
 {
+    if (KeepsAside()) {
+        m_kept->isControlShown = false;
+        return;
+    }
     m_pageControl->hide();
     Layout();
+}
+
+// --- lending the pane ---------------------------------------------------------
+
+void CMessageScene::Cover()
+{
+    if (m_kept) return;
+    KeptLines kept;
+    // The lines still waiting for the timer are the pane's too.
+    for (const CTextItem* line : m_lines) kept.texts << line->toPlainText();
+    kept.messageStart = m_isAutoScroll ? -1 : m_messageStart;
+    kept.isPlaceholder = m_isPlaceholder;
+    kept.isControlShown = m_pageControl->isVisible();
+    Clear();
+    // The page control browses the battle's logs, not what the cover shows.
+    m_pageControl->hide();
+    m_nextMarker->hide();
+    Layout();
+    m_kept = std::move(kept);
+}
+
+void CMessageScene::ShowOnCover(const QString& message)
+{
+    if (!m_kept) return;
+    m_isWritingCover = true;
+    Clear();
+    Add(message, false);
+    m_isWritingCover = false;
+}
+
+void CMessageScene::Keep(const QVector<QString>& texts, bool isAutoScroll)
+{
+    KeptLines& kept = *m_kept;
+    if (kept.isPlaceholder) {
+        kept.texts.clear();
+        kept.isPlaceholder = false;
+    }
+    kept.messageStart = isAutoScroll ? -1 : static_cast<int>(kept.texts.size());
+    for (const QString& text : texts) {
+        kept.texts << text;
+        Record(text);
+    }
+}
+
+void CMessageScene::Uncover()
+{
+    if (!m_kept) return;
+    const KeptLines kept = std::move(*m_kept);
+    m_kept.reset();
+    Clear();
+    for (const QString& text : kept.texts) m_lines.push_back(MakeLine(text));
+    for (int i = 0; i < static_cast<int>(m_lines.size()); ++i) ShowLine(i);
+    m_shownLines = static_cast<int>(m_lines.size());
+    m_isPlaceholder = kept.isPlaceholder;
+    m_messageStart = kept.messageStart;
+    m_pageControl->setVisible(kept.isControlShown);
+    Layout();
+    if (!m_readingQueue.empty()) {
+        m_nextMarker->setPos(m_area.width() - 24, std::max(12.0, sceneRect().height() - 24));
+        m_nextMarker->show();
+    }
+    if (m_messageStart < 0)
+        ScrollToEnd();
+    else
+        Scroll();
+}
+
+QStringList CMessageScene::GetKeptTexts() const
+{
+    return m_kept ? m_kept->texts : QStringList();
 }
 
 // --- reading mode -------------------------------------------------------------
@@ -511,7 +603,7 @@ void CMessageScene::ReadNext()
     Clear();
     Add(m_readingQueue.front(), false);
     m_readingQueue.pop_front();
-    if (m_readingQueue.empty()) {
+    if (m_readingQueue.empty() || KeepsAside()) {
         m_nextMarker->hide();
         return;
     }

@@ -13,6 +13,7 @@
 #include <QVector>
 
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,19 @@ class CMessageScene : public CGameScene {
     CPushButton* GetLatestButton() const { return m_latestButton; }
     QGraphicsRectItem* GetPageControl() const { return m_pageControl; }
 
+    // A screen shown over the one the pane serves borrows it. Cover keeps
+    // the lines aside with the page control; whatever is added, set,
+    // cleared or paged from then on goes to them, not to what shows, and
+    // ShowOnCover writes what shows. Uncover shows the kept lines again,
+    // all at once, where they would stand (at the end, or at the first
+    // line of a message read from its start).
+    Q_INVOKABLE void Cover();
+    Q_INVOKABLE void Uncover();
+    Q_INVOKABLE void ShowOnCover(const QString& message);
+    bool IsCovered() const { return m_kept.has_value(); }
+    // The texts kept aside while covered, in order.
+    QStringList GetKeptTexts() const;
+
   public slots:
     void Add(QString message, bool isAutoScroll);
     void Add(QString message);
@@ -100,6 +114,9 @@ class CMessageScene : public CGameScene {
 
   private:
     void AddList(const QVector<QString>& messageList, bool isAutoScroll, int interval);
+    // While covered, what the pane is given goes to the kept lines.
+    bool KeepsAside() const { return m_kept.has_value() && !m_isWritingCover; }
+    void Keep(const QVector<QString>& texts, bool isAutoScroll);
     // Clears a shown text that only says there is no log yet.
     void DropPlaceholder();
     CTextItem* MakeLine(const QString& text);
@@ -142,6 +159,16 @@ class CMessageScene : public CGameScene {
     // The first line of the message added without auto-scroll; -1 when
     // the last message follows the end.
     int m_messageStart = -1;
+
+    struct KeptLines {
+        QStringList texts;
+        // As m_messageStart, in the texts.
+        int messageStart = -1;
+        bool isPlaceholder = false;
+        bool isControlShown = false;
+    };
+    std::optional<KeptLines> m_kept;
+    bool m_isWritingCover = false;
 };
 
 } // namespace Marevane

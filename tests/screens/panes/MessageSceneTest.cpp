@@ -14,6 +14,7 @@
 #include <QTextLayout>
 
 #include <cmath>
+#include <functional>
 
 using namespace Marevane;
 using namespace Marevane::Testing;
@@ -270,6 +271,125 @@ TEST_F(MessageSceneTest, AMessageWithoutAutoScrollIsShownFromItsFirstLineAndOneW
             EXPECT_EQ(bar->value(), bar->maximum());
         }
         EXPECT_EQ(scene.HidesLines(), bar->maximum() > 0);
+    }
+}
+
+// A hidden page control takes no room: lines that fit the pane do not make
+// it scroll; shown, the control is given its room below the lines.
+TEST_F(MessageSceneTest, AHiddenPageControlTakesNoRoom)
+{
+    CMessageView view(&scene);
+    view.setMinimumSize(0, 0);
+    view.show();
+    QScrollBar* bar = view.verticalScrollBar();
+    for (const int count : {1, 3, 5}) {
+        for (const bool isShown : {false, true}) {
+            SCOPED_TRACE(testing::Message() << count << " lines, control " << (isShown ? "shown" : "hidden"));
+            view.resize(720, 400);
+            scene.AdjustViewPosition(view.size());
+            if (isShown)
+                scene.ShowPageControl();
+            else
+                scene.HidePageControl();
+            scene.Clear();
+            for (int i = 0; i < count; ++i) scene.Add(QStringLiteral("line %1").arg(i), true);
+            // A pane just taller than its lines: two pixels to spare, less
+            // than the control takes.
+            qreal content = scene.GetLines().front()->y() + 2;
+            for (const CTextItem* line : scene.GetLines()) content += line->boundingRect().height();
+            ASSERT_GT(scene.GetPageControl()->rect().height(), 2);
+            view.resize(720, static_cast<int>(std::ceil(content)) + 3 + 2);
+            scene.AdjustViewPosition(view.size());
+            Settle();
+            EXPECT_EQ(bar->maximum() > 0, isShown) << bar->maximum();
+            EXPECT_FALSE(scene.HidesLines());
+        }
+    }
+}
+
+// Lent to a screen shown over it, the pane shows only that screen's text,
+// from its first line. What is added, cleared or paged meanwhile is kept,
+// and all of it comes back when the pane is given back: followed to its
+// end, or from the first line of a log read from its start.
+TEST_F(MessageSceneTest, ACoveredPaneKeepsItsLinesAndThoseAddedMeanwhile)
+{
+    StartBattle(2);
+    for (int turn = 0; turn < 2; ++turn) Move(turn % 2, true);
+    scene.SetLogger(&logger.GetImpl());
+    CMessageView view(&scene);
+    view.show();
+    view.resize(720, 140);
+    scene.AdjustViewPosition(view.size());
+    QScrollBar* bar = view.verticalScrollBar();
+    QStringList help;
+    for (int i = 0; i < 12; ++i) help << QStringLiteral("help line %1").arg(i);
+    QStringList history;
+    for (int i = 0; i < 30; ++i) history << QStringLiteral("history %1").arg(i);
+    // The last two come one after the other; the second still waits when the pane is lent.
+    history << QStringLiteral("last 1") << QStringLiteral("last 2");
+    const QStringList log = logger->GetLogText(1).split(QLatin1Char('\n'));
+
+    const struct {
+        const char* name;
+        std::function<void()> meanwhile;
+        QStringList back;
+        bool isFollowingTheEnd;
+    } cases[] = {
+        {"lines added meanwhile",
+         [&] {
+             scene.Add(QStringLiteral("added 1"), true);
+             scene.Add(QVector<QString>{QStringLiteral("added 2"), QStringLiteral("added 3")});
+         },
+         history +
+             QStringList{QStringLiteral("added 1"), QStringLiteral("added 2"), QStringLiteral("added 3")},
+         true},
+        {"nothing meanwhile", [] {}, history, true},
+        {"the latest log shown meanwhile", [&] { scene.ShowLatestLog(); }, log, false},
+        {"the log and a line after it",
+         [&] {
+             scene.ShowLatestLog();
+             scene.Add(QStringLiteral("Round 3"), true);
+         },
+         log + QStringList{QStringLiteral("Round 3")}, true},
+        {"cleared meanwhile", [&] { scene.Clear(); }, QStringList(), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene.Clear();
+        scene.ShowPageControl();
+        for (const QString& line : history.mid(0, history.size() - 2)) scene.Add(line, true);
+        scene.Add(QStringLiteral("last 1\nlast 2"), true);
+        ASSERT_TRUE(scene.IsAdding());
+
+        scene.Cover();
+        EXPECT_FALSE(scene.IsAdding());
+        EXPECT_TRUE(scene.IsCovered());
+        EXPECT_TRUE(scene.GetShownTexts().isEmpty());
+        EXPECT_FALSE(scene.GetPageControl()->isVisible());
+        scene.ShowOnCover(help.join(QLatin1Char('\n')));
+        c.meanwhile();
+        ASSERT_TRUE(WaitUntil([this] { return !scene.IsAdding(); }));
+        Settle();
+        EXPECT_EQ(scene.GetShownTexts(), help);
+        EXPECT_EQ(bar->value(), 0);
+        EXPECT_EQ(scene.GetKeptTexts(), c.back);
+
+        scene.Uncover();
+        EXPECT_FALSE(scene.IsCovered());
+        EXPECT_FALSE(scene.IsAdding());
+        Settle();
+        EXPECT_EQ(scene.GetShownTexts(), c.back);
+        EXPECT_TRUE(scene.GetPageControl()->isVisible());
+        if (c.back.isEmpty()) continue;
+        const CTextItem* seen =
+            c.isFollowingTheEnd ? scene.GetLines().back()
+                                : scene.GetLines().at(static_cast<std::size_t>(c.back.size() - log.size()));
+        const QRectF rect = seen->sceneBoundingRect();
+        EXPECT_GE(rect.top(), bar->value() + scene.GetLines().front()->y() - 0.5) << bar->value();
+        EXPECT_LE(rect.bottom(), bar->value() + view.viewport()->height() + 0.5) << bar->value();
+        // Written on a pane not covered, the cover's text goes nowhere.
+        scene.ShowOnCover(QStringLiteral("no cover"));
+        EXPECT_EQ(scene.GetShownTexts(), c.back);
     }
 }
 
