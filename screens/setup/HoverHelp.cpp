@@ -7,6 +7,9 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QScrollBar>
+
+#include <algorithm>
 
 namespace Marevane {
 
@@ -17,21 +20,50 @@ CHoverHelp::CHoverHelp(QObject* owner, std::function<void(const QString&)> show)
     connect(&m_rest, &QTimer::timeout, this, &CHoverHelp::ShowWaiting);
 }
 
-void CHoverHelp::SetPane(CGameScene* pMessageScene)
+CHoverHelp::~CHoverHelp()
 {
+    Stop();
+}
+
+void CHoverHelp::Start(CGameScene* pMessageScene)
+{
+    Stop();
     m_pane = pMessageScene;
-    QObject* port = pMessageScene != nullptr && pMessageScene->GetView() != nullptr
-                        ? pMessageScene->GetView()->viewport()
-                        : nullptr;
-    if (port == m_watched) return;
-    if (m_watched != nullptr) m_watched->removeEventFilter(this);
-    m_watched = port;
+    m_view = pMessageScene != nullptr ? pMessageScene->GetView() : nullptr;
+    m_isStarted = true;
+    if (m_view == nullptr) return;
+    // The view is entered and left as a whole; its viewport and its scroll
+    // bars are where the pointer moves, scrolls and presses.
+    for (QObject* part : {static_cast<QObject*>(m_view.data()), static_cast<QObject*>(m_view->viewport()),
+                          static_cast<QObject*>(m_view->verticalScrollBar())}) {
+        if (part == nullptr) continue;
+        part->installEventFilter(this);
+        m_watched.emplace_back(part);
+    }
+    m_isOnPane = m_view->underMouse();
+}
+
+void CHoverHelp::Stop()
+{
+    StopWaiting();
+    Unwatch();
+    m_waiting.clear();
     m_isOnPane = false;
-    if (port != nullptr) port->installEventFilter(this);
+    m_isStarted = false;
+}
+
+void CHoverHelp::Unwatch()
+{
+    for (const QPointer<QObject>& part : m_watched)
+        if (part != nullptr) part->removeEventFilter(this);
+    m_watched.clear();
+    m_view = nullptr;
+    m_pane = nullptr;
 }
 
 void CHoverHelp::Offer(const QString& help)
 {
+    if (!m_isStarted) return;
     m_waiting = help;
     if (MessagePane::HidesLines(m_pane)) {
         // On its way to the pane, the pointer may pass over other rows.
@@ -40,13 +72,6 @@ void CHoverHelp::Offer(const QString& help)
     }
     StopWaiting();
     m_show(help);
-}
-
-void CHoverHelp::Reset()
-{
-    StopWaiting();
-    m_waiting.clear();
-    m_isOnPane = false;
 }
 
 void CHoverHelp::Wait()
@@ -70,27 +95,37 @@ void CHoverHelp::StopWaiting()
 void CHoverHelp::ShowWaiting()
 {
     StopWaiting();
-    if (m_isOnPane) return;
+    if (!m_isStarted || m_isOnPane) return;
     m_show(m_waiting);
 }
 
 bool CHoverHelp::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_watched) {
+    if (!m_isStarted) return false;
+    const bool isPane = std::find(m_watched.begin(), m_watched.end(), watched) != m_watched.end();
+    if (isPane) {
         switch (event->type()) {
         case QEvent::Enter:
+        case QEvent::HoverEnter:
+        case QEvent::HoverMove:
         case QEvent::MouseMove:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
         case QEvent::Wheel:
-            // The help read there stays.
+            // The help read there stays, whether the pointer is on the lines
+            // or on the scroll bar beside them.
             m_isOnPane = true;
             StopWaiting();
             return false;
         case QEvent::Leave:
+            // Only the view's own leave takes the pointer off the pane: from
+            // the lines to the scroll bar it stays within the view.
+            if (watched != m_view.data()) return false;
             m_isOnPane = false;
             Offer(QString());
             return false;
         default:
-            break;
+            return false;
         }
     }
     if (event->type() == QEvent::MouseMove && m_rest.isActive())

@@ -224,7 +224,8 @@ void CNetworkConnectionSequence::Show()
     if (m_scene != nullptr && m_scene->GetView() != nullptr) m_scene->GetView()->Show();
     QTimer::singleShot(ScreenTiming::Scaled(ScreenTiming::SecondViewDelay), this, [this] {
         CGameView* view = m_messageScene != nullptr ? m_messageScene->GetView() : nullptr;
-        if (view == nullptr) return;
+        // Left meanwhile, the pane is another screen's.
+        if (view == nullptr || !IsOnView()) return;
         view->Show();
         m_messageScene->AdjustViewPosition(view->size());
         ShowHelpPane(m_messageScene);

@@ -20,15 +20,36 @@ CSetupSequence::CSetupSequence(int type, unsigned flags) : CGameSequence(type)
 
 void CSetupSequence::Hide()
 {
-    if (m_hoverHelp != nullptr) m_hoverHelp->Reset();
     hide();
+}
+
+void CSetupSequence::setVisible(bool visible)
+{
+    // Before the hiding, which tells the widgets under the pointer that it left.
+    if (!visible && m_hoverHelp != nullptr) m_hoverHelp->Stop();
+    CGameSequence::setVisible(visible);
+    if (!visible && m_borrowedPane != nullptr) {
+        MessagePane::Uncover(m_borrowedPane);
+        m_borrowedPane = nullptr;
+    }
 }
 
 bool CSetupSequence::BeginLeaving()
 {
     if (m_isLeaving) return false;
-    m_isLeaving = true;
+    SetLeaving(true);
     return true;
+}
+
+void CSetupSequence::SetLeaving(bool isLeaving)
+{
+    m_isLeaving = isLeaving;
+    if (m_hoverHelp == nullptr) return;
+    if (isLeaving)
+        m_hoverHelp->Stop();
+    else if (m_helpPane != nullptr && IsOnView())
+        // The change failed: the screen stays, and so do its helps.
+        m_hoverHelp->Start(m_helpPane);
 }
 
 void CSetupSequence::PushSequence(CGameSequence* pSequence)
@@ -39,7 +60,7 @@ void CSetupSequence::PushSequence(CGameSequence* pSequence)
     } catch (const std::exception& error) {
         qWarning("The next screen could not be shown: %s", error.what());
         delete pSequence;
-        m_isLeaving = false;
+        SetLeaving(false);
     }
 }
 
@@ -56,7 +77,7 @@ void CSetupSequence::ReplaceWithSequence(CGameSequence* pSequence)
     } catch (const std::exception& error) {
         qWarning("The next screen could not be shown: %s", error.what());
         delete pSequence;
-        m_isLeaving = false;
+        SetLeaving(false);
     }
 }
 
@@ -66,7 +87,7 @@ void CSetupSequence::ReturnToIndex(int index)
         CSequenceManager::GetInstance()->ReturnTo(index, this);
     } catch (const std::exception& error) {
         qWarning("The screen could not be left: %s", error.what());
-        m_isLeaving = false;
+        SetLeaving(false);
     }
 }
 
@@ -99,19 +120,30 @@ CUnitFactory* CSetupSequence::GetUnitFactory() const
 
 CHoverHelp* CSetupSequence::MakeHoverHelp(std::function<void(const QString&)> show)
 {
-    if (m_hoverHelp == nullptr) m_hoverHelp = new CHoverHelp(this, std::move(show));
+    if (m_hoverHelp == nullptr) {
+        m_hoverHelp = new CHoverHelp(this, [this, show = std::move(show)](const QString& help) {
+            // The pane is shared: another screen's lines are not this one's to replace.
+            if (IsOnView() && show) show(help);
+        });
+    }
     return m_hoverHelp;
 }
 
 void CSetupSequence::ShowHelpPane(CGameScene* pMessageScene)
 {
-    if (pMessageScene == nullptr || pMessageScene->GetView() == nullptr) return;
+    // A delayed step of a screen already left arms nothing.
+    if (!IsOnView() || pMessageScene == nullptr || pMessageScene->GetView() == nullptr) return;
     // The pane's scroll bar says that a help goes on below.
     pMessageScene->GetView()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    if (m_hoverHelp != nullptr) {
-        m_hoverHelp->Reset();
-        m_hoverHelp->SetPane(pMessageScene);
-    }
+    m_helpPane = pMessageScene;
+    if (m_hoverHelp != nullptr) m_hoverHelp->Start(pMessageScene);
+}
+
+void CSetupSequence::BorrowPane(CGameScene* pMessageScene)
+{
+    if (pMessageScene == nullptr || pMessageScene == m_borrowedPane) return;
+    MessagePane::Cover(pMessageScene);
+    m_borrowedPane = pMessageScene;
 }
 
 namespace MessagePane {
@@ -152,6 +184,22 @@ bool HidesLines(const CGameScene* pScene)
         QMetaObject::invokeMethod(const_cast<CGameScene*>(pScene), "HidesLines", Qt::DirectConnection,
                                   Q_RETURN_ARG(bool, hides));
     return hides;
+}
+
+void Cover(CGameScene* pScene)
+{
+    if (Has(pScene, "Cover()")) QMetaObject::invokeMethod(pScene, "Cover", Qt::DirectConnection);
+}
+
+void Uncover(CGameScene* pScene)
+{
+    if (Has(pScene, "Uncover()")) QMetaObject::invokeMethod(pScene, "Uncover", Qt::DirectConnection);
+}
+
+void ShowOnCover(CGameScene* pScene, const QString& text)
+{
+    if (Has(pScene, "ShowOnCover(QString)"))
+        QMetaObject::invokeMethod(pScene, "ShowOnCover", Qt::DirectConnection, Q_ARG(QString, text));
 }
 
 } // namespace MessagePane

@@ -8,6 +8,7 @@
 #include "app/SequenceMakers.h"
 
 #include <QPixmap>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -23,12 +24,19 @@ class CSetupSequence : public CGameSequence {
     CSetupSequence(int type, unsigned flags);
 
     bool IsLeaving() const { return m_isLeaving; }
+    // Shown and not on its way out: what it does may reach the shared panes.
+    bool IsOnView() const { return !m_isLeaving && !isHidden(); }
+
+    // Hidden, the screen is left or covered: its helps stop and a pane it
+    // borrowed goes back.
+    void setVisible(bool visible) override;
 
   public slots:
     void Hide() override;
 
   protected:
-    // True the first time in a visit; Start() of every sequence calls ResetLeaving().
+    // True the first time in a visit, and the screen's helps stop;
+    // Start() of every sequence calls ResetLeaving().
     bool BeginLeaving();
     void ResetLeaving() { m_isLeaving = false; }
 
@@ -46,16 +54,24 @@ class CSetupSequence : public CGameSequence {
     class CUnitFactory* GetUnitFactory() const;
 
     // The screen's rows send their helps through it (Offer); `show` puts
-    // one into the message pane. Made once; nothing waits once the screen hides.
+    // one into the message pane, only while the screen is on view. Made once.
     CHoverHelp* MakeHoverHelp(std::function<void(const QString&)> show);
     CHoverHelp* GetHoverHelp() const { return m_hoverHelp; }
     // The message pane as the rows' helps need it: scrollable where a help
-    // is longer than it, its view watched for the pointer.
+    // is longer than it, its view watched for the pointer until the screen
+    // is left. Nothing happens once the screen is on its way out.
     void ShowHelpPane(CGameScene* pMessageScene);
+    // A screen shown over another borrows its pane: the lines there, and
+    // those the screen below adds meanwhile, come back when this one hides.
+    void BorrowPane(CGameScene* pMessageScene);
 
   private:
+    void SetLeaving(bool isLeaving);
+
     bool m_isLeaving = false;
     CHoverHelp* m_hoverHelp = nullptr;
+    QPointer<CGameScene> m_helpPane;
+    QPointer<CGameScene> m_borrowedPane;
 };
 
 // The message pane of a screen, when the scene there is the message scene.
@@ -68,6 +84,12 @@ void Show(CGameScene* pScene, const QString& text);
 void HidePageControl(CGameScene* pScene);
 // Whether a line of it, or a part of one, is out of sight.
 bool HidesLines(const CGameScene* pScene);
+// Keeps its lines aside, and those added from now on, until Uncover shows
+// them all again; meanwhile ShowOnCover writes what it shows.
+void Cover(CGameScene* pScene);
+void Uncover(CGameScene* pScene);
+// Replaces what a covered pane shows by the text, read from its first line.
+void ShowOnCover(CGameScene* pScene, const QString& text);
 } // namespace MessagePane
 
 namespace MapPane {

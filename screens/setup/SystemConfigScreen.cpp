@@ -402,8 +402,10 @@ void CSystemConfigSequence::Init()
         connect(m_scene, &CSystemConfigScene::Selected, this,
                 static_cast<void (CGameSequence::*)(MessageCode)>(&CGameSequence::Update),
                 Qt::UniqueConnection);
+        // Shown over any screen, this one writes on the pane it borrows,
+        // so the lines of the screen below (a battle goes on) are kept whole.
         CHoverHelp* help =
-            MakeHoverHelp([this](const QString& text) { MessagePane::Set(m_messageScene, text); });
+            MakeHoverHelp([this](const QString& text) { MessagePane::ShowOnCover(m_messageScene, text); });
         connect(m_scene, &CSystemConfigScene::HelpSent, help, &CHoverHelp::Offer);
         // The window's notice stays over the screen the player lands on
         // until dismissed; it writes the warning too.
@@ -436,6 +438,7 @@ void CSystemConfigSequence::Show()
     if (m_scene != nullptr && m_scene->GetView() != nullptr) m_scene->GetView()->Show();
     if (m_messageScene != nullptr && m_messageScene->GetView() != nullptr) m_messageScene->GetView()->Show();
     show();
+    BorrowPane(m_messageScene);
     if (m_messageScene != nullptr && m_messageScene->GetView() != nullptr)
         m_messageScene->AdjustViewPosition(m_messageScene->GetView()->size());
     ShowHelpPane(m_messageScene);

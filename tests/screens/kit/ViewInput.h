@@ -11,6 +11,7 @@
 #include <QGraphicsView>
 #include <QMouseEvent>
 #include <QWheelEvent>
+#include <QWindow>
 #include <QtTest/QTest>
 
 #include <optional>
@@ -74,6 +75,37 @@ inline void WheelInView(QGraphicsView* view, const QPointF& scenePos, int notche
     QWheelEvent wheel(at, view->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(view->viewport(), &wheel);
+}
+
+// The pointer as the window system moves it over the top-level window: the
+// widgets it comes onto are entered, those it leaves are left, and a press
+// lands on whatever lies under it (a scroll bar's arrow, say). A press
+// holds its button for the moves that follow, until its release.
+inline QPoint InWindow(const QWidget* widget, const QPoint& local)
+{
+    return widget->mapTo(widget->window(), local);
+}
+
+inline void PointTo(QWidget* widget, const QPoint& local)
+{
+    QTest::mouseMove(widget->window()->windowHandle(), InWindow(widget, local));
+}
+
+inline void PointTo(QGraphicsView* view, const QPointF& scenePos)
+{
+    PointTo(view->viewport(), ViewPoint(view, scenePos));
+}
+
+inline void PressAt(QWidget* widget, const QPoint& local)
+{
+    QTest::mousePress(widget->window()->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      InWindow(widget, local));
+}
+
+inline void ReleaseAt(QWidget* widget, const QPoint& local)
+{
+    QTest::mouseRelease(widget->window()->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                        InWindow(widget, local));
 }
 
 // A box's item taken as a player takes it: a click on the box (brought
