@@ -607,13 +607,14 @@ TEST(ConsoleGame, TheLogLandsInTheFolderTheStartsCheckAccepted)
         SCOPED_TRACE(row.What);
         const Testing::LogFolderLayout layout(row);
         ASSERT_TRUE(layout.IsValid());
-        EXPECT_EQ(ShownFolder(layout.Name()), QDir::cleanPath(layout.Meant()).toStdString());
-        const std::string problem = LogFolderProblem(layout.Name());
+        const LogFolderCheck check = CheckLogFolder(layout.Name());
+        EXPECT_EQ(check.Folder, layout.Meant());
+        EXPECT_EQ(check.Shown, QDir::cleanPath(layout.Meant()).toStdString());
         if (!layout.IsAccepted()) {
-            EXPECT_EQ(problem, "No such file or directory");
+            EXPECT_EQ(check.Problem, "No such file or directory");
             continue;
         }
-        EXPECT_EQ(problem, "");
+        EXPECT_EQ(check.Problem, "");
         const GameRun run = PlayGame(Script(), layout.Name());
         EXPECT_EQ(run.Status, 0) << ToUtf8(run.Out);
         EXPECT_TRUE(layout.HasOneLogInTheMeantFolder()) << layout.Logs().join(' ').toStdString();
@@ -626,18 +627,20 @@ TEST(LogFolderCheck, NamesWhatIsWrongWithTheFolder)
     QTemporaryDir parent;
     const QString file = parent.path() + QStringLiteral("/file");
     QFile(file).open(QIODevice::WriteOnly);
-    EXPECT_EQ(LogFolderProblem(parent.path()), "");
-    EXPECT_EQ(LogFolderProblem(parent.path() + QStringLiteral("/missing")), "No such file or directory");
-    EXPECT_EQ(LogFolderProblem(file), "Not a directory");
-    EXPECT_EQ(LogFolderProblem(file + QStringLiteral("/below")), "Not a directory");
-    EXPECT_EQ(LogFolderProblem(QString()), ""); // the working directory
-    EXPECT_EQ(ShownFolder(parent.path() + QStringLiteral("/./x/..")),
+    const auto problem = [](const QString& name) { return CheckLogFolder(name).Problem; };
+    const auto shown = [](const QString& name) { return CheckLogFolder(name).Shown; };
+    EXPECT_EQ(problem(parent.path()), "");
+    EXPECT_EQ(problem(parent.path() + QStringLiteral("/missing")), "No such file or directory");
+    EXPECT_EQ(problem(file), "Not a directory");
+    EXPECT_EQ(problem(file + QStringLiteral("/below")), "Not a directory");
+    EXPECT_EQ(problem(QString()), ""); // the working directory
+    EXPECT_EQ(shown(parent.path() + QStringLiteral("/./x/..")),
               QDir(parent.path()).canonicalPath().toStdString());
     // A LogPath of the settings with a NUL: before, the check took the
     // folder up to the NUL, and the save failed after the whole battle.
     const QString withNul = parent.path() + QChar(0) + QStringLiteral("x");
-    EXPECT_EQ(LogFolderProblem(withNul), "the folder name holds a NUL character");
-    EXPECT_EQ(ShownFolder(withNul), QDir(parent.path()).canonicalPath().toStdString() + "\\x00x");
-    EXPECT_EQ(ShownFolder(parent.path() + QStringLiteral("/\x1b[2J")),
+    EXPECT_EQ(problem(withNul), "the folder name holds a NUL character");
+    EXPECT_EQ(shown(withNul), QDir(parent.path()).canonicalPath().toStdString() + "\\x00x");
+    EXPECT_EQ(shown(parent.path() + QStringLiteral("/\x1b[2J")),
               QDir(parent.path()).canonicalPath().toStdString() + "/\\x1B[2J");
 }

@@ -114,10 +114,10 @@ int main(int argc, char** argv)
     IgnoreFileSizeSignal();
     try {
         const BattleOptions options = ParseOptions(argc, argv);
-        const std::string problem = LogFolderProblem(options.LogDir);
-        if (!problem.empty()) {
-            std::cerr << "marevane-battle: battle logs cannot be written to " << ShownFolder(options.LogDir)
-                      << ": " << problem << "\n";
+        const LogFolderCheck check = CheckLogFolder(options.LogDir);
+        if (!check.Problem.empty()) {
+            std::cerr << "marevane-battle: battle logs cannot be written to " << check.Shown << ": "
+                      << check.Problem << "\n";
             return 2;
         }
         if (options.Seed) SeedRandom(*options.Seed);
