@@ -622,6 +622,69 @@ TEST(ConsoleGame, TheLogLandsInTheFolderTheStartsCheckAccepted)
     }
 }
 
+// The start's check settles the folder: one made or removed during the
+// battle does not move the log. Before, the folder was worked out again
+// when the log was written, and the log went into "tb\" made meanwhile,
+// or into "tb" once the "tb\" the check accepted was gone.
+TEST(ConsoleGame, AFolderMadeOrRemovedDuringTheBattleDoesNotMoveTheLog)
+{
+    struct Case {
+        const char* what;
+        std::vector<const char*> before; // the folders at the start
+        const char* made;                // during the battle, unless null
+        const char* removed;             // during the battle, unless null
+        const char* logIn;               // null: the save fails and the log is kept in the temporary folder
+    };
+    const Case cases[] = {
+        {"only tb at the start, tb\\ made", {"tb"}, "tb\\", nullptr, "tb"},
+        {"both at the start, tb\\ removed", {"tb\\", "tb"}, nullptr, "tb\\", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir root;
+        CTemporaryFolder spare;
+        const auto path = [&root](const char* name) { return root.path() + QStringLiteral("/") + name; };
+        for (const char* folder : c.before) ASSERT_TRUE(QDir(root.path()).mkdir(QString::fromUtf8(folder)));
+        bool changed = false;
+        const GameRun run = PlayGame(Script(), path("tb\\"), [&] {
+            // At the first decision: after the check, before the log is written.
+            if (!changed) {
+                changed = c.made != nullptr ? QDir(root.path()).mkdir(QString::fromUtf8(c.made))
+                                            : QDir(root.path()).rmdir(QString::fromUtf8(c.removed));
+            }
+            return 0;
+        });
+        EXPECT_TRUE(changed);
+        EXPECT_TRUE(Has(run.Out, L"Verdict: "));
+        if (c.logIn != nullptr) {
+            EXPECT_EQ(run.Status, 0);
+            EXPECT_EQ(LogsIn(path(c.logIn)).size(), 1) << ToUtf8(run.Out);
+            EXPECT_TRUE(Has(run.Out, LogSaved + path(c.logIn).toStdWString() + L"/Marevane-"));
+        } else {
+            EXPECT_EQ(run.Status, ExitLogNotSaved);
+            EXPECT_TRUE(Has(run.Out, LogFailed + path("tb\\").toStdWString() + L"/Marevane-"));
+            EXPECT_TRUE(Has(run.Out, L".log: No such file or directory\n"));
+            EXPECT_EQ(LogsIn(spare.Path()).size(), 1);
+        }
+        // None in the other folder.
+        EXPECT_EQ(LogsIn(path("tb")).size() + LogsIn(path("tb\\")).size(), c.logIn != nullptr ? 1 : 0);
+    }
+}
+
+// A folder the check refuses ends the game before it begins, named with
+// the reason on the error stream.
+TEST(ConsoleGame, ARefusedFolderEndsTheGameBeforeItBegins)
+{
+    QTemporaryDir root;
+    CTemporaryFolder spare; // where a game played all the same would keep its log
+    const QString missing = root.path() + QStringLiteral("/missing");
+    const GameRun run = PlayGame(Script(), missing);
+    EXPECT_EQ(run.Status, ExitUsage);
+    EXPECT_EQ(run.Out, L"");
+    EXPECT_EQ(run.Err, "marevane-console: battle logs cannot be written to " + missing.toStdString() +
+                           ": No such file or directory\n");
+}
+
 TEST(LogFolderCheck, NamesWhatIsWrongWithTheFolder)
 {
     QTemporaryDir parent;

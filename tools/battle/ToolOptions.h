@@ -36,7 +36,9 @@ std::uint32_t ParseSeed(const std::string& text);
 // not cost a whole battle's log.
 struct LogFolderCheck {
     // The folder the name means (MeantLogFolder), resolved once: the one
-    // checked and named. Empty: the working directory.
+    // checked, named and then written into as it is, so that a folder made
+    // or removed during the battle does not move the log. Empty: the
+    // working directory.
     QString Folder;
     // Why no battle log can be written there, as the system words it;
     // empty when one can. A name holding a NUL character is refused too.
