@@ -52,6 +52,13 @@ QByteArray ToFileBytes(const QString& text)
     return copy.toUtf8();
 }
 
+// A folder as the start of a file's path; empty: the working directory.
+QString WithSlash(QString folder)
+{
+    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+    return folder;
+}
+
 } // namespace
 
 // --- CLogCache ----------------------------------------------------------------
@@ -492,9 +499,7 @@ void CLoggerImpl::AddBattleEndLog(const ResultMessage& record)
 QString CLoggerImpl::LogFolder(const QString& setting)
 {
     // The folder the checks accepted, by the same rule.
-    QString folder = MeantLogFolder(setting);
-    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
-    return folder;
+    return WithSlash(MeantLogFolder(setting));
 }
 
 bool CLoggerImpl::SaveLogFile(const QString& prefix)
@@ -528,13 +533,18 @@ QByteArray CLoggerImpl::GetLogFileBytes() const
 
 bool CLoggerImpl::SaveLogFile(const QString& prefix, const QString& folder)
 {
+    return SaveLogFileInto(prefix, MeantLogFolder(folder));
+}
+
+bool CLoggerImpl::SaveLogFileInto(const QString& prefix, const QString& folder)
+{
     const QByteArray bytes = GetLogFileBytes();
     if (bytes.isEmpty()) {
         // An empty file would only look like a lost log.
         m_saveError = m_errorTexts.at(QStringLiteral("no_log"));
         return false;
     }
-    const QString stem = LogFolder(folder) + prefix + QStringLiteral("-") +
+    const QString stem = WithSlash(folder) + prefix + QStringLiteral("-") +
                          m_clock().toString(QStringLiteral("yyyyMMddhhmmss"));
     // A name already taken gets a suffix: a saved log is never replaced.
     for (int n = 1; n < 1000; ++n) {

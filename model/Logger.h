@@ -70,6 +70,10 @@ class CLoggerImpl : public QObject {
     // text is logged yet or the system refuses; GetSaveError says which.
     bool SaveLogFile(const QString& prefix);
     bool SaveLogFile(const QString& prefix, const QString& folder);
+    // The same into `folder` as named, the rule of names not applied
+    // again: a folder a check resolved before the battle, which a folder
+    // made or removed since must not move. Empty: the working directory.
+    bool SaveLogFileInto(const QString& prefix, const QString& folder);
     // What SaveLogFile writes: UTF-8 without a byte-order mark, LF line
     // ends, the board texts and a blank line closing each round, then the
     // statistics. Empty while nothing is logged.

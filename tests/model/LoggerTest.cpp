@@ -543,6 +543,24 @@ TEST_F(LogFile, TheLogLandsInTheFolderTheNameMeans)
     }
 }
 
+// A folder a check resolved is written into as named: the rule is not
+// applied again, so a "logs\old" gone since does not send the log into
+// a "logs/old" beside it.
+TEST_F(LogFile, AResolvedFolderIsWrittenIntoAsNamed)
+{
+    PlayTwoRounds({});
+    ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("logs/old")));
+    const QString name = m_dir.path() + QStringLiteral("/logs\\old");
+    EXPECT_FALSE(m_logger.SaveLogFileInto(QStringLiteral("Marevane"), name));
+    EXPECT_EQ(m_logger.GetSaveError(),
+              name + QStringLiteral("/Marevane-20310405060708.log: No such file or directory"));
+    EXPECT_TRUE(QDir(m_dir.path() + QStringLiteral("/logs/old")).isEmpty());
+    // The name read by the rule means "logs/old".
+    ASSERT_TRUE(m_logger.SaveLogFile(QStringLiteral("Marevane"), name));
+    EXPECT_EQ(m_logger.GetSavedPath(),
+              m_dir.path() + QStringLiteral("/logs/old/Marevane-20310405060708.log"));
+}
+
 // The settings' folder is the one named, a U+FEFF at the start of a folder
 // under the working directory included: Qt's conversion of a wide string
 // would drop it as a byte order mark, and the log would go elsewhere.

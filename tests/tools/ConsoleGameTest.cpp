@@ -607,13 +607,14 @@ TEST(ConsoleGame, TheLogLandsInTheFolderTheStartsCheckAccepted)
         SCOPED_TRACE(row.What);
         const Testing::LogFolderLayout layout(row);
         ASSERT_TRUE(layout.IsValid());
-        EXPECT_EQ(ShownFolder(layout.Name()), QDir::cleanPath(layout.Meant()).toStdString());
-        const std::string problem = LogFolderProblem(layout.Name());
+        const LogFolderCheck check = CheckLogFolder(layout.Name());
+        EXPECT_EQ(check.Folder, layout.Meant());
+        EXPECT_EQ(check.Shown, QDir::cleanPath(layout.Meant()).toStdString());
         if (!layout.IsAccepted()) {
-            EXPECT_EQ(problem, "No such file or directory");
+            EXPECT_EQ(check.Problem, "No such file or directory");
             continue;
         }
-        EXPECT_EQ(problem, "");
+        EXPECT_EQ(check.Problem, "");
         const GameRun run = PlayGame(Script(), layout.Name());
         EXPECT_EQ(run.Status, 0) << ToUtf8(run.Out);
         EXPECT_TRUE(layout.HasOneLogInTheMeantFolder()) << layout.Logs().join(' ').toStdString();
@@ -621,23 +622,88 @@ TEST(ConsoleGame, TheLogLandsInTheFolderTheStartsCheckAccepted)
     }
 }
 
+// The start's check settles the folder: one made or removed during the
+// battle does not move the log. Before, the folder was worked out again
+// when the log was written, and the log went into "tb\" made meanwhile,
+// or into "tb" once the "tb\" the check accepted was gone.
+TEST(ConsoleGame, AFolderMadeOrRemovedDuringTheBattleDoesNotMoveTheLog)
+{
+    struct Case {
+        const char* what;
+        std::vector<const char*> before; // the folders at the start
+        const char* made;                // during the battle, unless null
+        const char* removed;             // during the battle, unless null
+        const char* logIn;               // null: the save fails and the log is kept in the temporary folder
+    };
+    const Case cases[] = {
+        {"only tb at the start, tb\\ made", {"tb"}, "tb\\", nullptr, "tb"},
+        {"both at the start, tb\\ removed", {"tb\\", "tb"}, nullptr, "tb\\", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir root;
+        CTemporaryFolder spare;
+        const auto path = [&root](const char* name) { return root.path() + QStringLiteral("/") + name; };
+        for (const char* folder : c.before) ASSERT_TRUE(QDir(root.path()).mkdir(QString::fromUtf8(folder)));
+        bool changed = false;
+        const GameRun run = PlayGame(Script(), path("tb\\"), [&] {
+            // At the first decision: after the check, before the log is written.
+            if (!changed) {
+                changed = c.made != nullptr ? QDir(root.path()).mkdir(QString::fromUtf8(c.made))
+                                            : QDir(root.path()).rmdir(QString::fromUtf8(c.removed));
+            }
+            return 0;
+        });
+        EXPECT_TRUE(changed);
+        EXPECT_TRUE(Has(run.Out, L"Verdict: "));
+        if (c.logIn != nullptr) {
+            EXPECT_EQ(run.Status, 0);
+            EXPECT_EQ(LogsIn(path(c.logIn)).size(), 1) << ToUtf8(run.Out);
+            EXPECT_TRUE(Has(run.Out, LogSaved + path(c.logIn).toStdWString() + L"/Marevane-"));
+        } else {
+            EXPECT_EQ(run.Status, ExitLogNotSaved);
+            EXPECT_TRUE(Has(run.Out, LogFailed + path("tb\\").toStdWString() + L"/Marevane-"));
+            EXPECT_TRUE(Has(run.Out, L".log: No such file or directory\n"));
+            EXPECT_EQ(LogsIn(spare.Path()).size(), 1);
+        }
+        // None in the other folder.
+        EXPECT_EQ(LogsIn(path("tb")).size() + LogsIn(path("tb\\")).size(), c.logIn != nullptr ? 1 : 0);
+    }
+}
+
+// A folder the check refuses ends the game before it begins, named with
+// the reason on the error stream.
+TEST(ConsoleGame, ARefusedFolderEndsTheGameBeforeItBegins)
+{
+    QTemporaryDir root;
+    CTemporaryFolder spare; // where a game played all the same would keep its log
+    const QString missing = root.path() + QStringLiteral("/missing");
+    const GameRun run = PlayGame(Script(), missing);
+    EXPECT_EQ(run.Status, ExitUsage);
+    EXPECT_EQ(run.Out, L"");
+    EXPECT_EQ(run.Err, "marevane-console: battle logs cannot be written to " + missing.toStdString() +
+                           ": No such file or directory\n");
+}
+
 TEST(LogFolderCheck, NamesWhatIsWrongWithTheFolder)
 {
     QTemporaryDir parent;
     const QString file = parent.path() + QStringLiteral("/file");
     QFile(file).open(QIODevice::WriteOnly);
-    EXPECT_EQ(LogFolderProblem(parent.path()), "");
-    EXPECT_EQ(LogFolderProblem(parent.path() + QStringLiteral("/missing")), "No such file or directory");
-    EXPECT_EQ(LogFolderProblem(file), "Not a directory");
-    EXPECT_EQ(LogFolderProblem(file + QStringLiteral("/below")), "Not a directory");
-    EXPECT_EQ(LogFolderProblem(QString()), ""); // the working directory
-    EXPECT_EQ(ShownFolder(parent.path() + QStringLiteral("/./x/..")),
+    const auto problem = [](const QString& name) { return CheckLogFolder(name).Problem; };
+    const auto shown = [](const QString& name) { return CheckLogFolder(name).Shown; };
+    EXPECT_EQ(problem(parent.path()), "");
+    EXPECT_EQ(problem(parent.path() + QStringLiteral("/missing")), "No such file or directory");
+    EXPECT_EQ(problem(file), "Not a directory");
+    EXPECT_EQ(problem(file + QStringLiteral("/below")), "Not a directory");
+    EXPECT_EQ(problem(QString()), ""); // the working directory
+    EXPECT_EQ(shown(parent.path() + QStringLiteral("/./x/..")),
               QDir(parent.path()).canonicalPath().toStdString());
     // A LogPath of the settings with a NUL: before, the check took the
     // folder up to the NUL, and the save failed after the whole battle.
     const QString withNul = parent.path() + QChar(0) + QStringLiteral("x");
-    EXPECT_EQ(LogFolderProblem(withNul), "the folder name holds a NUL character");
-    EXPECT_EQ(ShownFolder(withNul), QDir(parent.path()).canonicalPath().toStdString() + "\\x00x");
-    EXPECT_EQ(ShownFolder(parent.path() + QStringLiteral("/\x1b[2J")),
+    EXPECT_EQ(problem(withNul), "the folder name holds a NUL character");
+    EXPECT_EQ(shown(withNul), QDir(parent.path()).canonicalPath().toStdString() + "\\x00x");
+    EXPECT_EQ(shown(parent.path() + QStringLiteral("/\x1b[2J")),
               QDir(parent.path()).canonicalPath().toStdString() + "/\\x1B[2J");
 }

@@ -198,7 +198,7 @@ int CBattle::Run()
     CHostBattlePlay play(m_manager, hooks);
     play.Run();
 
-    const bool saved = m_logger->SaveLogFile(QStringLiteral("Marevane"), m_options.LogDir);
+    const bool saved = m_logger->SaveLogFileInto(QStringLiteral("Marevane"), m_options.LogDir);
     const QString path = m_logger->GetSavedPath();
     const bool named =
         QRegularExpression(QStringLiteral("(^|/)Marevane-\\d{14}(-\\d+)?\\.log$")).match(path).hasMatch();

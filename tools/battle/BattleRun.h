@@ -27,6 +27,9 @@ struct BattleOptions {
     MissionType Mission = MissionSeaControl;
     std::uint32_t Rule = GameModeVersus | GameModeSingle;
     std::optional<std::uint32_t> Seed;
+    // The folder the log is written into, as named: a name the player gave
+    // is resolved by the caller's check (CheckLogFolder) before the battle.
+    // Empty: the working directory.
     QString LogDir;
     std::uint32_t MaxRounds = 200;
     std::vector<std::int32_t> Levels;

@@ -53,13 +53,13 @@ std::uint32_t ParseSeed(const std::string& text)
     return static_cast<std::uint32_t>(seed);
 }
 
-std::string LogFolderProblem(const QString& name)
+namespace {
+
+std::string FolderProblem(const QString& folder)
 {
     // The system would take the name only up to the NUL: another folder,
     // and the save after the battle would fail.
-    if (name.contains(QChar(0))) return "the folder name holds a NUL character";
-    // The folder the log is written into.
-    const QString folder = MeantLogFolder(name);
+    if (folder.contains(QChar(0))) return "the folder name holds a NUL character";
     const QByteArray path = QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder);
     struct stat info {};
     if (stat(path.constData(), &info) != 0) return std::strerror(errno);
@@ -68,13 +68,18 @@ std::string LogFolderProblem(const QString& name)
     return std::string();
 }
 
-std::string ShownFolder(const QString& name)
+} // namespace
+
+LogFolderCheck CheckLogFolder(const QString& name)
 {
-    const QString folder = MeantLogFolder(name);
-    const QString path =
-        QDir::cleanPath(QFileInfo(folder.isEmpty() ? QStringLiteral(".") : folder).absoluteFilePath());
+    LogFolderCheck check;
+    check.Folder = MeantLogFolder(name);
+    check.Problem = FolderProblem(check.Folder);
+    const QString path = QDir::cleanPath(
+        QFileInfo(check.Folder.isEmpty() ? QStringLiteral(".") : check.Folder).absoluteFilePath());
     // Shown on the terminal: a control character of a setting must not drive it.
-    return ToUtf8(EscapeControlCharacters(path.toStdWString()));
+    check.Shown = ToUtf8(EscapeControlCharacters(path.toStdWString()));
+    return check;
 }
 
 void ReadToolOptions(const std::vector<std::string>& args, const ToolOptionTaker& take)

@@ -32,16 +32,22 @@ std::uint32_t ParseSideCount(const std::string& text);
 // A seed of the shared random engine: 32 bits, never cut down to them.
 std::uint32_t ParseSeed(const std::string& text);
 
-// Why no battle log can be written into the folder the name means
-// (MeantLogFolder; the working directory when empty), as the system words
-// it; empty when one can. A name holding a NUL character is refused too.
-// Checked before a battle, so that a bad folder does not cost a whole
-// battle's log.
-std::string LogFolderProblem(const QString& name);
+// The check of a log folder before a battle, so that a bad folder does
+// not cost a whole battle's log.
+struct LogFolderCheck {
+    // The folder the name means (MeantLogFolder), resolved once: the one
+    // checked, named and then written into as it is, so that a folder made
+    // or removed during the battle does not move the log. Empty: the
+    // working directory.
+    QString Folder;
+    // Why no battle log can be written there, as the system words it;
+    // empty when one can. A name holding a NUL character is refused too.
+    std::string Problem;
+    // Folder as a full path, for messages; control characters escaped.
+    std::string Shown;
+};
 
-// The folder the name means as a full path, for messages; control
-// characters escaped.
-std::string ShownFolder(const QString& name);
+LogFolderCheck CheckLogFolder(const QString& name);
 
 // Fetches the value after the option at hand.
 using ToolOptionValue = std::function<std::string()>;

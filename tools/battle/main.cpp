@@ -113,13 +113,15 @@ int main(int argc, char** argv)
 {
     IgnoreFileSizeSignal();
     try {
-        const BattleOptions options = ParseOptions(argc, argv);
-        const std::string problem = LogFolderProblem(options.LogDir);
-        if (!problem.empty()) {
-            std::cerr << "marevane-battle: battle logs cannot be written to " << ShownFolder(options.LogDir)
-                      << ": " << problem << "\n";
+        BattleOptions options = ParseOptions(argc, argv);
+        const LogFolderCheck check = CheckLogFolder(options.LogDir);
+        if (!check.Problem.empty()) {
+            std::cerr << "marevane-battle: battle logs cannot be written to " << check.Shown << ": "
+                      << check.Problem << "\n";
             return 2;
         }
+        // The log goes where the check looked, whatever changes meanwhile.
+        options.LogDir = check.Folder;
         if (options.Seed) SeedRandom(*options.Seed);
         return PlayBattle(options, std::cout);
     } catch (const UsageError& error) {

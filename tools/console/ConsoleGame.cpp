@@ -135,6 +135,9 @@ class CConsoleGame {
     void Decide(CUnit& unit, MessageCode lastCode);
     void PrintTurn();
     void PrintEnd();
+    // The start's check of the log folder; false, told on the error
+    // stream, when it refuses.
+    bool AcceptLogFolder();
     int SaveLog(int status);
     void Print(const std::wstring& text);
     // Prints, and tells the error stream too when the output is gone (its
@@ -157,6 +160,9 @@ class CConsoleGame {
     CLogger m_logger;
     CGUITurnManagerOnServer m_manager{nullptr};
     std::unique_ptr<CHostBattlePlay> m_play;
+    // The folder the start's check accepted, as it resolved the name: the
+    // log goes there, never into a folder made since under another reading.
+    QString m_logFolder;
     CUnit* m_local = nullptr;
     MessageCode m_lastCode = BattleCode::TurnStarts;
     bool m_started = false;
@@ -329,6 +335,20 @@ void CConsoleGame::Play()
     m_play->Run();
 }
 
+bool CConsoleGame::AcceptLogFolder()
+{
+    const LogFolderCheck check = CheckLogFolder(
+        m_options.LogDir.isEmpty() ? LogPathText(CSystemConfig::GetInstance().LogPath) : m_options.LogDir);
+    if (!check.Problem.empty()) {
+        m_err << "marevane-console: battle logs cannot be written to " << check.Shown << ": " << check.Problem
+              << "\n";
+        m_err.flush();
+        return false;
+    }
+    m_logFolder = check.Folder;
+    return true;
+}
+
 // Answers the exit status: `status`, or ExitLogNotSaved when the log could
 // not go into its folder. The log is then kept in the temporary folder, or
 // when that fails too, written to the error stream; the messages name where.
@@ -340,9 +360,7 @@ int CConsoleGame::SaveLog(int status)
         return status;
     }
     const QString prefix = QStringLiteral("Marevane");
-    const QString folder = MeantLogFolder(
-        m_options.LogDir.isEmpty() ? LogPathText(CSystemConfig::GetInstance().LogPath) : m_options.LogDir);
-    if (m_logger->SaveLogFile(prefix, folder)) {
+    if (m_logger->SaveLogFileInto(prefix, m_logFolder)) {
         Report(LogSavedText + Wide(QFileInfo(m_logger->GetSavedPath()).absoluteFilePath()));
         return status;
     }
@@ -352,8 +370,8 @@ int CConsoleGame::SaveLog(int status)
         return QFileInfo(a.isEmpty() ? QStringLiteral(".") : a).canonicalFilePath() ==
                QFileInfo(b).canonicalFilePath();
     };
-    if (!same(folder, spare)) {
-        if (m_logger->SaveLogFile(prefix, spare)) {
+    if (!same(m_logFolder, spare)) {
+        if (m_logger->SaveLogFileInto(prefix, spare)) {
             Report(LogKeptText + Wide(QFileInfo(m_logger->GetSavedPath()).absoluteFilePath()));
             return ExitLogNotSaved;
         }
@@ -378,6 +396,8 @@ void CConsoleGame::PrintEnd()
 
 int CConsoleGame::Run()
 {
+    // Before the battle, so that a bad folder does not cost a whole battle's log.
+    if (!AcceptLogFolder()) return ExitUsage;
     int status = 0;
     // The records of an earlier battle in this process.
     CResultManager::GetInstance().Clear();

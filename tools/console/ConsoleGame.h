@@ -87,7 +87,11 @@ class CConsoleCountdown {
 // Answers the number of the signal that asked the program to stop, else 0.
 using InterruptionCheck = std::function<int()>;
 
-// Plays one battle on the given console. Answers the exit code; the input
+// Plays one battle on the given console. The log folder (LogDir, else
+// LogPath of the settings, else the working directory) is checked first:
+// one that cannot take a log ends the game before it begins, with
+// ExitUsage and the folder and reason on `err`; else the log goes into the
+// folder the check accepted. Answers the exit code; the input
 // ending at any point ends the program with a message and ExitInputEnded,
 // an interruption with ExitInterrupted, both saving the log of a battle
 // that has begun (none while nothing is logged). A log that its folder

@@ -168,15 +168,6 @@ int main(int argc, char** argv)
     }
     const QString settings = CIniManager::GetInstance().DescribeLoad(CIniManager::GetInstance().Load());
     if (!settings.isEmpty()) std::cerr << "marevane-console: " << settings.toStdString() << "\n";
-    const QString logFolder = options.LogDir.isEmpty()
-                                  ? LogPathText(CSystemConfig::GetInstance().LogPath)
-                                  : options.LogDir;
-    const std::string problem = LogFolderProblem(logFolder);
-    if (!problem.empty()) {
-        std::cerr << "marevane-console: battle logs cannot be written to " << ShownFolder(logFolder) << ": "
-                  << problem << "\n";
-        return ExitUsage;
-    }
     // Countdown and set-up pauses are for a player at a terminal; piped,
     // scripted sessions get clean output at once.
     const bool output = isatty(STDOUT_FILENO) == 1;

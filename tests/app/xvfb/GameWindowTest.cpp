@@ -134,10 +134,12 @@ TEST_F(GameWindowTest, TheWindowShowsItsMenusAndTheTitle)
     // The viewport made during the first fade went to the title.
     EXPECT_TRUE(TopLevelGLWidgets().isEmpty());
     // The title's first frame is on screen once its menu bar is painted.
-    EXPECT_TRUE(QTest::qWaitFor([window] {
-        const QImage shown = window->grab().toImage();
-        return QColor(shown.pixel(200, window->menuBar()->height() / 2)) != QColor(Qt::black);
-    }));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [window] {
+            const QImage shown = window->grab().toImage();
+            return QColor(shown.pixel(200, window->menuBar()->height() / 2)) != QColor(Qt::black);
+        },
+        Testing::ChangeTimeoutMs));
     const QImage shot = Shoot(window, QStringLiteral("game-window"));
     EXPECT_EQ(shot.size(), window->size());
     const int menuHeight = window->menuBar()->height();
