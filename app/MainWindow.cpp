@@ -343,7 +343,8 @@ void CMainWindow::OpenSystemConfig()
         CGameSequence* sequence = m_systemConfig ? m_systemConfig() : nullptr;
         if (sequence == nullptr) return;
         if (m_sound != nullptr) m_sound->PlaySe(Sound::SeWindowOpened, true);
-        manager->Push(sequence);
+        // Over the screen in use, which goes on where it was when Config goes.
+        manager->PushOverlay(sequence);
     } catch (const std::exception& error) {
         ShowNotice(QString::fromUtf8(error.what()));
     }

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace Marevane {
 
@@ -137,17 +138,42 @@ int CSequenceManager::ClampIndex(int index) const
     return max < 0 ? -1 : std::clamp(index, 0, max);
 }
 
-std::function<bool()> CSequenceManager::StillCurrent(const CGameSequence* pFrom, CGameSequence* pNew) const
+std::function<bool()> CSequenceManager::StillCurrent(const CGameSequence* pFrom,
+                                                     const std::function<int()>& task, MessageCode code,
+                                                     CGameSequence* pNew)
 {
     if (pFrom == nullptr) return {};
     const QPointer<const CGameSequence> from(pFrom);
     const QPointer<CGameSequence> created(pNew);
-    return [this, from, created] {
+    return [this, from, created, task, code] {
         if (from && from == m_current) return true;
+        if (from && from == m_covered && m_overlay != nullptr && m_overlay == m_current) {
+            Wait(task, code, created);
+            return false;
+        }
         // Made for the dropped change only.
         if (created && IndexOf(created) < 0) created->deleteLater();
         return false;
     };
+}
+
+void CSequenceManager::Wait(const std::function<int()>& task, MessageCode code, CGameSequence* pNew)
+{
+    // The first change asked for is the one the screen meant; later ones
+    // come from its steps that went on meanwhile.
+    if (m_waiting.task) {
+        if (pNew != nullptr && IndexOf(pNew) < 0) pNew->deleteLater();
+        return;
+    }
+    m_waiting = {task, code, pNew};
+}
+
+void CSequenceManager::ForgetOverlay()
+{
+    m_overlay = nullptr;
+    m_covered = nullptr;
+    WaitingChange dropped = std::exchange(m_waiting, WaitingChange());
+    if (dropped.created && IndexOf(dropped.created) < 0) dropped.created->deleteLater();
 }
 
 void CSequenceManager::RequestMove(const Resolver& target, bool isReturn, const char* error,
@@ -156,16 +182,15 @@ void CSequenceManager::RequestMove(const Resolver& target, bool isReturn, const 
     // Checked against the stack as it stands; the index itself is worked
     // out again when the change runs, after any change still waiting.
     if (!IsSequenceIndex(target())) throw std::invalid_argument(error);
-    m_fade->Request(
-        [this, target, isReturn] {
-            const int index = target();
-            if (!IsSequenceIndex(index)) {
-                qWarning("A screen change found no sequence at index %d", index);
-                return GetCurrentIndex();
-            }
-            return MoveStep(index, isReturn);
-        },
-        ScreenCode::KnownSequence, StillCurrent(pFrom));
+    const auto task = [this, target, isReturn] {
+        const int index = target();
+        if (!IsSequenceIndex(index)) {
+            qWarning("A screen change found no sequence at index %d", index);
+            return GetCurrentIndex();
+        }
+        return MoveStep(index, isReturn);
+    };
+    m_fade->Request(task, ScreenCode::KnownSequence, StillCurrent(pFrom, task, ScreenCode::KnownSequence));
 }
 
 void CSequenceManager::RequestInsert(CGameSequence* pSequence, const Resolver& index,
@@ -174,9 +199,11 @@ void CSequenceManager::RequestInsert(CGameSequence* pSequence, const Resolver& i
     if (pSequence == nullptr) return;
     Hand(pSequence);
     const QPointer<CGameSequence> sequence(pSequence);
-    m_fade->Request(
-        [this, sequence, index] { return sequence ? InsertStep(sequence, index()) : GetCurrentIndex(); },
-        ScreenCode::NewSequence, StillCurrent(pFrom, pSequence));
+    const auto task = [this, sequence, index] {
+        return sequence ? InsertStep(sequence, index()) : GetCurrentIndex();
+    };
+    m_fade->Request(task, ScreenCode::NewSequence,
+                    StillCurrent(pFrom, task, ScreenCode::NewSequence, pSequence));
 }
 
 void CSequenceManager::MoveTo(int index)
@@ -264,8 +291,9 @@ void CSequenceManager::ReplaceWith(CGameSequence* pSequence, const CGameSequence
     if (pSequence == nullptr) return;
     Hand(pSequence);
     const QPointer<CGameSequence> sequence(pSequence);
-    m_fade->Request([this, sequence] { return sequence ? ReplaceStep(sequence) : GetCurrentIndex(); },
-                    ScreenCode::NewSequence, StillCurrent(pFrom, pSequence));
+    const auto task = [this, sequence] { return sequence ? ReplaceStep(sequence) : GetCurrentIndex(); };
+    m_fade->Request(task, ScreenCode::NewSequence,
+                    StillCurrent(pFrom, task, ScreenCode::NewSequence, pSequence));
 }
 
 void CSequenceManager::Add(CGameSequence* pSequence)
@@ -286,6 +314,26 @@ void CSequenceManager::Insert(int index, CGameSequence* pSequence)
         return;
     }
     RequestInsert(pSequence, [index] { return index; });
+}
+
+void CSequenceManager::PushOverlay(CGameSequence* pSequence)
+{
+    if (pSequence == nullptr) return;
+    Hand(pSequence);
+    const QPointer<CGameSequence> sequence(pSequence);
+    m_fade->Request(
+        [this, sequence] {
+            if (!sequence) return GetCurrentIndex();
+            ForgetOverlay();
+            const QPointer<CGameSequence> covered = m_current;
+            const int index = InsertStep(sequence, GetMaxIndex() + 1);
+            if (covered && sequence && IndexOf(sequence) >= 0 && IndexOf(covered) >= 0) {
+                m_overlay = sequence;
+                m_covered = covered;
+            }
+            return index;
+        },
+        ScreenCode::NewSequence);
 }
 
 void CSequenceManager::Pop()
@@ -311,6 +359,7 @@ void CSequenceManager::Clear()
 void CSequenceManager::Remove(CGameSequence* pSequence)
 {
     if (pSequence == nullptr) return;
+    if (pSequence == m_overlay || pSequence == m_covered) ForgetOverlay();
     m_layout->removeWidget(pSequence);
     if (m_current == pSequence) m_current = nullptr;
     // Stopping it hides it; its stop deletes it later.
@@ -337,6 +386,21 @@ int CSequenceManager::MoveStep(int target, bool isReturn)
     const QPointer<CGameSequence> next = GetSequence(target);
     if (m_current != nullptr && m_current != next) m_current->hide();
     m_current = next;
+    if (next && next == m_covered) {
+        // The overlay went back to the screen it covered.
+        WaitingChange change = std::exchange(m_waiting, WaitingChange());
+        m_overlay = nullptr;
+        m_covered = nullptr;
+        if (change.task) {
+            if (isReturn) DeleteFrom(IndexOf(next) + 1);
+            return change.task();
+        }
+        m_isBackFromOverlay = true;
+        emit SequenceChanged();
+        m_isBackFromOverlay = false;
+        if (next && isReturn) DeleteFrom(IndexOf(next) + 1);
+        return next ? IndexOf(next) : GetCurrentIndex();
+    }
     emit SequenceChanged();
     if (!next) return GetCurrentIndex();
     if (isReturn) DeleteFrom(IndexOf(next) + 1);

@@ -79,6 +79,16 @@ class CSequenceManager : public QObject {
     // Puts the sequence at the index (one above the top at most) and
     // switches to it; another index is ignored.
     void Insert(int index, CGameSequence* pSequence);
+    // Puts a screen over the current one that goes back to it when done
+    // (System Config opened from the menu). A change the covered screen
+    // asks for meanwhile waits: when the overlay goes back to that screen,
+    // the change runs at once, in the same black screen, in its place.
+    void PushOverlay(CGameSequence* pSequence);
+    // A change of the covered screen waits for the overlay to go.
+    bool HasWaitingChange() const { return static_cast<bool>(m_waiting.task); }
+    // While a screen is started on its way back from an overlay, so that
+    // it can go on where it was rather than start its visit again.
+    bool IsBackFromOverlay() const { return m_isBackFromOverlay; }
     // pFrom above names the sequence asking: its change is dropped when,
     // by the time the change runs, another sequence is current, so a delayed
     // step of a screen being left cannot take the player on from elsewhere.
@@ -96,6 +106,12 @@ class CSequenceManager : public QObject {
 
   private:
     using Resolver = std::function<int()>;
+    // A change asked for by the screen under an overlay.
+    struct WaitingChange {
+        std::function<int()> task;
+        MessageCode code = 0;
+        QPointer<CGameSequence> created;
+    };
 
     CSequenceManager();
     ~CSequenceManager() override;
@@ -105,7 +121,13 @@ class CSequenceManager : public QObject {
     void RequestMove(const Resolver& target, bool isReturn, const char* error,
                      const CGameSequence* pFrom = nullptr);
     void RequestInsert(CGameSequence* pSequence, const Resolver& index, const CGameSequence* pFrom = nullptr);
-    std::function<bool()> StillCurrent(const CGameSequence* pFrom, CGameSequence* pNew = nullptr) const;
+    // The guard of a change asked for by pFrom: it runs while pFrom is
+    // current, waits while an overlay covers it, and is dropped otherwise.
+    std::function<bool()> StillCurrent(const CGameSequence* pFrom, const std::function<int()>& task,
+                                       MessageCode code, CGameSequence* pNew = nullptr);
+    void Wait(const std::function<int()>& task, MessageCode code, CGameSequence* pNew);
+    // The overlay or the screen it covers has gone another way.
+    void ForgetOverlay();
     void Remove(CGameSequence* pSequence);
     void DeleteFrom(int index);
 
@@ -122,6 +144,10 @@ class CSequenceManager : public QObject {
     CScreenFadeAnimation* m_fade;
     QPointer<CGameSequence> m_current;
     std::vector<QPointer<CGameSequence>> m_handed;
+    QPointer<CGameSequence> m_overlay;
+    QPointer<CGameSequence> m_covered;
+    WaitingChange m_waiting;
+    bool m_isBackFromOverlay = false;
 };
 
 } // namespace Marevane

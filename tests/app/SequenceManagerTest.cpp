@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QStackedLayout>
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -309,6 +310,102 @@ TEST_F(SequenceManagerTest, AChangeAskedByASequenceBeingLeftIsDropped)
     manager->ReplaceWith(Make("next"), At(1));
     ASSERT_TRUE(Idle());
     EXPECT_EQ(Stack(), (Names{"title", "next"}));
+}
+
+// An overlay (System Config opened from the menu) covers a screen that goes
+// on meanwhile: the change the covered screen asks for waits, and when the
+// overlay goes back to it, the change runs at once in that black screen,
+// the covered screen not started again. Nothing waiting, it is started
+// again, told that it comes back from the overlay.
+TEST_F(SequenceManagerTest, AChangeAskedUnderAnOverlayWaitsAndRunsWhenTheOverlayGoesBack)
+{
+    const struct {
+        const char* name;
+        bool makes;
+        std::function<void(CSequenceManager*, CTestSequence* from, CTestSequence* made)> ask;
+        Names stack; // once the overlay has gone back
+    } table[] = {
+        {"push", true,
+         [](CSequenceManager* m, CTestSequence* from, CTestSequence* made) { m->Push(made, from); },
+         Names{"title", "formation", "battle"}},
+        {"replace", true,
+         [](CSequenceManager* m, CTestSequence* from, CTestSequence* made) { m->ReplaceWith(made, from); },
+         Names{"title", "battle"}},
+        {"return", false,
+         [](CSequenceManager* m, CTestSequence* from, CTestSequence*) { m->ReturnTo(0, from); },
+         Names{"title"}},
+        {"nothing", false, [](CSequenceManager*, CTestSequence*, CTestSequence*) {},
+         Names{"title", "formation"}},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.name);
+        Build({"title", "formation"});
+        const QPointer<CTestSequence> formation = At(1);
+        manager->PushOverlay(Make("config"));
+        ASSERT_TRUE(Idle());
+        ASSERT_EQ(Stack(), (Names{"title", "formation", "config"}));
+        const QPointer<CTestSequence> next = row.makes ? Make("battle") : nullptr;
+        row.ask(manager, formation, next);
+        // Nothing changes while the overlay is on view.
+        ASSERT_TRUE(Idle());
+        EXPECT_EQ(Stack(), (Names{"title", "formation", "config"}));
+        EXPECT_EQ(Current(), "config");
+        EXPECT_EQ(manager->HasWaitingChange(), row.makes || row.stack.size() == 1);
+        bool wasBack = false;
+        int formationEntries = 0;
+        const QMetaObject::Connection back =
+            QObject::connect(manager, &CSequenceManager::SequenceChanged, [&] {
+                wasBack = wasBack || manager->IsBackFromOverlay();
+                formationEntries += Current() == "formation" ? 1 : 0;
+            });
+        manager->ReturnTo(1, At(2));
+        ASSERT_TRUE(Idle());
+        QObject::disconnect(back);
+        EXPECT_EQ(Stack(), row.stack);
+        EXPECT_FALSE(manager->HasWaitingChange());
+        // The covered screen comes back only when nothing waited.
+        const bool isBack = row.stack == Names{"title", "formation"};
+        EXPECT_EQ(formationEntries, isBack ? 1 : 0);
+        EXPECT_EQ(wasBack, isBack);
+        EXPECT_FALSE(manager->IsBackFromOverlay());
+        CSequenceManager::Shutdown();
+        manager = CSequenceManager::GetInstance();
+        manager->GetContainer()->resize(720, 600);
+        manager->GetContainer()->show();
+    }
+}
+
+// The overlay forced away another way (a lower screen returned to), or the
+// covered screen covered by its own next screen, not an overlay: a change
+// it asks for is dropped, with the screen made for it.
+TEST_F(SequenceManagerTest, AChangeAskedUnderAnOverlayThatGoesAnotherWayIsDropped)
+{
+    Build({"title", "formation"});
+    CTestSequence* formation = At(1);
+    manager->PushOverlay(Make("config"));
+    ASSERT_TRUE(Idle());
+    const QPointer<CTestSequence> battle = Make("battle");
+    manager->Push(battle, formation);
+    ASSERT_TRUE(Idle());
+    ASSERT_TRUE(manager->HasWaitingChange());
+    manager->ReturnTo(0);
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(Stack(), Names{"title"});
+    EXPECT_FALSE(manager->HasWaitingChange());
+    EXPECT_TRUE(WaitUntil([&] { return battle.isNull(); }));
+
+    // Covered by a screen pushed the usual way, the screen asks in vain.
+    CSequenceManager::Shutdown();
+    manager = CSequenceManager::GetInstance();
+    manager->GetContainer()->resize(720, 600);
+    manager->GetContainer()->show();
+    Build({"title", "rules", "formation"});
+    const QPointer<CTestSequence> late = Make("late");
+    manager->Push(late, At(1));
+    ASSERT_TRUE(Idle());
+    EXPECT_FALSE(manager->HasWaitingChange());
+    EXPECT_EQ(Stack(), (Names{"title", "rules", "formation"}));
+    EXPECT_TRUE(WaitUntil([&] { return late.isNull(); }));
 }
 
 TEST_F(SequenceManagerTest, TwoReturnToPrevInOneFadeGoBackTwice)
