@@ -1,5 +1,7 @@
 #include "screens/setup/TagTeamSelectionSequence.h"
 
+#include "app/SequenceManager.h"
+
 #include "gui/ScreenTiming.h"
 #include "model/GameEdit.h"
 #include "model/LanCodes.h"
@@ -194,6 +196,12 @@ void CTagTeamSelectionSequence::Init()
 
 void CTagTeamSelectionSequence::Start()
 {
+    // Back from System Config, the choice goes on where it was: the choices
+    // received stay, and the polls never stopped.
+    if (CSequenceManager::GetInstance()->IsBackFromOverlay() && !IsLeaving()) {
+        Show();
+        return;
+    }
     ResetLeaving();
     StopTimers();
     m_choices.clear();

@@ -237,6 +237,13 @@ void CFleetFormationSequence::ConnectScenes()
 
 void CFleetFormationSequence::Start()
 {
+    // Back from System Config, the formation goes on where it was: the
+    // ships placed stay, and a fleet sent still waits for the rivals.
+    if (CSequenceManager::GetInstance()->IsBackFromOverlay() && !m_isLeaving) {
+        Show();
+        PlayFormationMusic();
+        return;
+    }
     StopSteps();
     m_isConfirmed = false;
     m_isLeaving = false;
@@ -347,7 +354,8 @@ void CFleetFormationSequence::Update(MessageCode code)
             }
             CGameSequence* battle = CreateSequence(SequenceType::Battle);
             try {
-                CSequenceManager::GetInstance()->Push(battle);
+                // Under System Config, the battle waits for it to close.
+                CSequenceManager::GetInstance()->Push(battle, this);
             } catch (const std::exception& error) {
                 qWarning("The battle could not be started: %s", error.what());
                 delete battle;
