@@ -429,7 +429,7 @@ void CSystemConfigSequence::Start()
     Show();
     // The track before this screen fades out first.
     QTimer::singleShot(ScreenTiming::Scaled(2000), this, [this] {
-        if (!IsLeaving()) GetScreenSound()->PlayBgm(Sound::BgmRelaxation);
+        if (IsOnView()) GetScreenSound()->PlayBgm(Sound::BgmRelaxation);
     });
 }
 

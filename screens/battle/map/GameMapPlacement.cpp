@@ -132,7 +132,9 @@ QPointF CGameMapScene::KeptInSight(QPointF pos, const QSizeF& itemSize) const
 
 void CGameMapScene::FocusView()
 {
-    if (CGameView* view = GetView()) view->setFocus();
+    // Under another screen (System Config), the keyboard stays there.
+    CGameView* view = GetView();
+    if (view != nullptr && view->isVisible()) view->setFocus();
 }
 
 // --- starting and ending a placement ----------------------------------------------
