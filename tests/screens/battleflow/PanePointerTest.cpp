@@ -6,6 +6,7 @@
 // row's help whole while the battle goes on, and gives the battle its lines
 // back, those written meanwhile included, when it closes.
 #include "tests/screens/battleflow/BattleFlowFixture.h"
+#include "tests/screens/battleflow/PaneCrossing.h"
 
 #include "model/BattleCodes.h"
 #include "screens/battle/map/CommandInputManager.h"
@@ -46,33 +47,6 @@ class HideWatch : public QObject {
 class PanePointerTest : public PlayedBattleTest {
   protected:
     CMessageScene* Pane() const { return SceneOf<CMessageScene>(SceneSlot::Message); }
-    QPointF PaneMiddle() const
-    {
-        QGraphicsView* view = Pane()->GetView();
-        return view->mapToScene(view->viewport()->rect().center());
-    }
-
-    // No help of any screen on the stack waits for the pointer to rest, and
-    // the pane has shown whatever it was given.
-    bool HelpsAtRest() const
-    {
-        for (int i = 0; i <= Manager()->GetMaxIndex(); ++i) {
-            for (const CHoverHelp* help : Manager()->GetSequence(i)->findChildren<CHoverHelp*>())
-                if (help->IsWaiting()) return false;
-        }
-        return !Pane()->IsAdding();
-    }
-
-    // The pointer into the pane and out to the middle of another view;
-    // what the pane shows then, once every help is at rest.
-    QStringList CrossThePane(QGraphicsView* away)
-    {
-        PointTo(Pane()->GetView(), PaneMiddle());
-        PointTo(away, away->mapToScene(away->viewport()->rect().center()));
-        EXPECT_TRUE(WaitUntil([this] { return HelpsAtRest(); }));
-        Settle();
-        return Pane()->GetShownTexts();
-    }
 
     // The screen's lines once they are all shown (the player settings
     // show none until a row is pointed at); the pane crossed then shows
@@ -80,11 +54,11 @@ class PanePointerTest : public PlayedBattleTest {
     void ExpectTheLinesStay(QGraphicsView* away, const char* screen, bool hasLines = true)
     {
         SCOPED_TRACE(screen);
-        ASSERT_TRUE(WaitUntil([this] { return HelpsAtRest(); }));
+        ASSERT_TRUE(WaitUntil([this] { return HelpsAtRest(Pane()); }));
         const QStringList own = Pane()->GetShownTexts();
         EXPECT_EQ(own.join(QString()).trimmed().isEmpty(), !hasLines)
             << own.join(QLatin1Char('|')).toStdString();
-        EXPECT_EQ(CrossThePane(away), own);
+        EXPECT_EQ(CrossThePane(Pane(), away), own);
     }
 
     // From the title's place to the rule settings as a player goes, the
@@ -225,7 +199,7 @@ TEST_F(PanePointerTest, AHelpWaitingWhenItsScreenIsLeftReachesNoOtherScreen)
         way.leave();
         ASSERT_TRUE(
             WaitUntil([&] { return Current()->GetType() == way.type && !Manager()->IsChanging(); }, 30000));
-        ASSERT_TRUE(WaitUntil([this] { return HelpsAtRest(); }));
+        ASSERT_TRUE(WaitUntil([this] { return HelpsAtRest(Pane()); }));
         Settle();
         QObject::disconnect(pushed);
         QObject::disconnect(moved);

@@ -8,6 +8,7 @@
 // bar's arrow and its handle each bring up its last line; off the pane,
 // the screen's own line comes back.
 #include "tests/screens/battleflow/BattleFlowFixture.h"
+#include "tests/screens/battleflow/PaneCrossing.h"
 #include "tests/screens/kit/ViewInput.h"
 #include "tests/screens/kit/WindowsAndLanguages.h"
 
@@ -70,26 +71,6 @@ class HelpPaneTest : public BattleFlowTest, public ::testing::WithParamInterface
         option.singleStep = bar->singleStep();
         option.pageStep = bar->pageStep();
         return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, part, bar);
-    }
-    // No help of any screen on the stack waits for the pointer to rest, and
-    // the pane has shown whatever it was given.
-    bool HelpsAtRest() const
-    {
-        for (int i = 0; i <= Manager()->GetMaxIndex(); ++i) {
-            for (const CHoverHelp* help : Manager()->GetSequence(i)->findChildren<CHoverHelp*>())
-                if (help->IsWaiting()) return false;
-        }
-        return !Pane()->IsAdding();
-    }
-    // The pointer goes into the pane and out again to the map; what the pane
-    // shows once every help is at rest.
-    QStringList CrossThePane(QGraphicsView* map)
-    {
-        PointTo(PaneView(), PaneMiddle());
-        PointTo(map, map->sceneRect().center());
-        EXPECT_TRUE(WaitUntil([this] { return HelpsAtRest(); }));
-        Settle();
-        return Pane()->GetShownTexts();
     }
     void ClickOnBar(const QPoint& at)
     {
@@ -193,7 +174,7 @@ TEST_P(HelpPaneTest, TheMissionHelpIsReadWholeFromItsFirstLineToItsLast)
                     EXPECT_FALSE(hold->IsWaiting());
                     EXPECT_EQ(Pane()->GetShownTexts(), own);
                     // Across the pane, it stays.
-                    EXPECT_EQ(CrossThePane(map->GetView()), own);
+                    EXPECT_EQ(CrossThePane(Pane(), map->GetView()), own);
                 } else {
                     ++longer;
                     // Too long for the pane, which says so with its scroll bar.
@@ -263,10 +244,10 @@ TEST_P(HelpPaneTest, TheMissionHelpIsReadWholeFromItsFirstLineToItsLast)
                     EXPECT_EQ(Pane()->GetShownTexts(), own);
                     EXPECT_EQ(Bar()->value(), 0);
                     // Nothing of another screen follows it.
-                    ASSERT_TRUE(WaitUntil([this] { return HelpsAtRest(); }));
+                    ASSERT_TRUE(WaitUntil([this] { return HelpsAtRest(Pane()); }));
                     Settle();
                     EXPECT_EQ(Pane()->GetShownTexts(), own);
-                    EXPECT_EQ(CrossThePane(map->GetView()), own);
+                    EXPECT_EQ(CrossThePane(Pane(), map->GetView()), own);
                 }
                 Manager()->ReturnTo(below);
                 ASSERT_TRUE(WaitFor<CPlayerSettingsSequence>());
