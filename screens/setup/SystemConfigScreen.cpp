@@ -354,14 +354,18 @@ void CSystemConfigScene::SendOK()
     emit Selected(ScreenCode::Next);
 }
 
-void CSystemConfigScene::CancelProcess()
+void CSystemConfigScene::RestoreMixers()
 {
-    // The mixers go back to the saved volumes the sliders moved.
     const CSystemConfig& settings = CSystemConfig::GetInstance();
     GetScreenSound()->SetBgmMute(settings.MuteBGM);
     GetScreenSound()->SetBgmVolume(settings.BGM);
     GetScreenSound()->SetSeMute(settings.MuteSE);
     GetScreenSound()->SetSeVolume(settings.SE);
+}
+
+void CSystemConfigScene::CancelProcess()
+{
+    RestoreMixers();
     Update();
     emit Selected(ScreenCode::Back);
 }
@@ -446,6 +450,12 @@ void CSystemConfigSequence::Show()
         m_scene->GetView()->setFocus(Qt::OtherFocusReason);
         m_scene->GetFirstWidget()->setFocus(Qt::OtherFocusReason);
     }
+}
+
+void CSystemConfigSequence::setVisible(bool visible)
+{
+    if (!visible && !isHidden() && !IsLeaving() && m_scene != nullptr) m_scene->RestoreMixers();
+    CSetupSequence::setVisible(visible);
 }
 
 void CSystemConfigSequence::Update(MessageCode code)

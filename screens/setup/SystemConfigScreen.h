@@ -79,6 +79,8 @@ class CSystemConfigScene : public CGameScene {
     void AdjustViewPosition(const QSize& size) override;
     // Gives the forward buttons back and the focus to the first row.
     void Reset();
+    // The mixers back at the saved volumes the sliders moved.
+    void RestoreMixers();
 
   public:
     using CGameScene::AdjustViewPosition;
@@ -143,6 +145,10 @@ class CSystemConfigSequence : public CSetupSequence {
 
   public:
     using CGameSequence::Update;
+
+    // Sent away without OK or Cancel (the battle under it ended), the
+    // volumes the sliders tried go as Cancel would take them.
+    void setVisible(bool visible) override;
 
   private:
     CSystemConfigSequence();

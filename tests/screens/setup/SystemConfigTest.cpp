@@ -133,6 +133,26 @@ TEST_F(SystemConfigTest, DefaultOnlyFillsTheWidgetsAndCancelPutsTheSettingsAndMi
     EXPECT_EQ(scene->GetLanguageBox()->count(), 3);
 }
 
+// Sent away without OK or Cancel (a battle below ends and takes the player
+// back), the screen leaves the music and the effects at their saved volumes,
+// not at those the sliders were trying.
+TEST_F(SystemConfigTest, SentAwayWithoutOkOrCancelItPutsTheMixersBack)
+{
+    CSystemConfig::GetInstance().BGM = 40;
+    CSystemConfig::GetInstance().SE = 70;
+    CSystemConfigScene* scene = Open();
+    scene->GetBgmSlider()->setValue(10);
+    scene->GetSeSlider()->setValue(5);
+    ASSERT_TRUE(Logged("BgmVolume 10"));
+    log.clear();
+    Manager()->ReturnTo(0);
+    ASSERT_TRUE(WaitForType(SequenceType::Title));
+    EXPECT_TRUE(Logged("BgmVolume 40"));
+    EXPECT_TRUE(Logged("SeVolume 70"));
+    EXPECT_EQ(CSystemConfig::GetInstance().BGM, 40);
+    EXPECT_FALSE(Saved(QStringLiteral("BGM")).isValid());
+}
+
 TEST_F(SystemConfigTest, ALogFolderThatCannotTakeLogsIsRefusedWithItsReason)
 {
     CSystemConfigScene* scene = Open();
