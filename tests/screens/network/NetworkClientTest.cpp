@@ -2,6 +2,7 @@
 // host: connecting, entering, asking for the battle and loading its data.
 #include "tests/screens/kit/ViewInput.h"
 #include "tests/screens/network/NetworkTestSupport.h"
+#include "tests/screens/setup/SystemConfigFromMenu.h"
 
 #include "model/Board.h"
 #include "model/LanCodes.h"
@@ -11,10 +12,12 @@
 #include "model/texts/MessageTexts.h"
 #include "net/Serializer.h"
 
+#include <QPointer>
 #include <QtGlobal>
 
 #include <atomic>
 #include <optional>
+#include <ostream>
 #include <thread>
 
 namespace Marevane::Testing {
@@ -160,6 +163,62 @@ TEST_F(NetworkClientTest, EntersAsksForTheBattleAndLoadsItsData)
     EXPECT_EQ(Rules()->GetInfo().ComputerLevel, level);
     EXPECT_TRUE(WaitForType(SequenceType::FleetFormation));
 }
+
+// The battle data loaded, the client's screen waits a moment before the
+// next screen. System Config opened from the menu in that moment: the
+// screen's leave waits for it, and fleet formation, or the choice of tag
+// teams, comes as Config closes, where the host already is, rather than the
+// screen coming back done, with every button off.
+struct NextScreen {
+    const char* name;
+    std::uint32_t rule; // the host's, whole; none for its rules as they are
+    int type;
+};
+
+void PrintTo(const NextScreen& screen, std::ostream* out)
+{
+    *out << screen.name;
+}
+
+class NetworkClientConfigTest : public NetworkClientTest, public ::testing::WithParamInterface<NextScreen> {};
+
+TEST_P(NetworkClientConfigTest, SystemConfigOpenedAsTheDataIsLoadedLeadsOnToTheNextScreenWhenClosed)
+{
+    const EntryMessage entry = Answer(LanCode::EntryAccepted);
+    ASSERT_TRUE(WaitUntil([this] { return sequence->GetBattleDataTimer().isActive(); }));
+    // The wait before the leave at the player's pace, long enough to open
+    // Config in on a busy machine.
+    const ScopedTimeScale playersPace(1.0);
+    EntryMessage data(LanCode::BattleData);
+    data.Rules = Rules()->GetInfo();
+    if (GetParam().rule != 0) data.Rules.Rule = GetParam().rule;
+    UnitProfile hostSide = hostProfile;
+    hostSide.Id = 0;
+    UnitProfile guest = entry.Sender;
+    guest.Id = 1;
+    data.Units = {hostSide, guest};
+    ASSERT_TRUE(host.SendEntryMessageToId(entry.Sender.HostId, data));
+    ASSERT_TRUE(WaitUntil([this] { return scene->GetState() == CompleteState; }));
+    ASSERT_TRUE(sequence->IsStepPending());
+    const QPointer<CNetworkConnectionSequence> connection(sequence);
+
+    CSystemConfigScene* config = OpenSystemConfigFromMenu(*control);
+    ASSERT_NE(config, nullptr);
+    // The screen below asks to leave while Config is on view.
+    ASSERT_TRUE(WaitUntil([&] { return connection && !connection->IsStepPending(); }, 10000));
+    Settle();
+    EXPECT_EQ(Current()->GetType(), SequenceType::SystemConfig);
+
+    ASSERT_NO_FATAL_FAILURE(PressSystemConfigCancel(config));
+    ASSERT_TRUE(WaitForType(GetParam().type)) << "on screen type " << Current()->GetType();
+    EXPECT_TRUE(connection == nullptr || Manager()->IndexOf(connection) < 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Leaves, NetworkClientConfigTest,
+                         ::testing::Values(NextScreen{"FleetFormation", 0, SequenceType::FleetFormation},
+                                           NextScreen{"TagTeams", GameModeVersus | GameModeTag,
+                                                      SequenceType::TagTeamSelection}),
+                         [](const ::testing::TestParamInfo<NextScreen>& info) { return info.param.name; });
 
 // The host's rules ask for many special panels; its board, built from them
 // as its rule settings build it, has reefs that take no ship. The client

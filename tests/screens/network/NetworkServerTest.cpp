@@ -2,6 +2,7 @@
 // clients: admission, listing, confirmation and the battle data.
 #include "tests/screens/kit/ViewInput.h"
 #include "tests/screens/network/NetworkTestSupport.h"
+#include "tests/screens/setup/SystemConfigFromMenu.h"
 
 #include "gui/SelectionList.h"
 #include "model/Board.h"
@@ -10,10 +11,12 @@
 #include "model/texts/MessageTexts.h"
 #include "tests/screens/kit/ScreenRender.h"
 
+#include <QPointer>
 #include <QTimer>
 #include <QtGlobal>
 
 #include <memory>
+#include <optional>
 
 namespace Marevane::Testing {
 namespace {
@@ -73,6 +76,40 @@ TEST_F(NetworkServerTest, AcceptsListsConfirmsAndSendsTheBattleData)
     // Nobody is admitted or answered past the connection screen.
     EXPECT_FALSE(control->GetTcpServer()->IsListening());
     EXPECT_EQ(CountListeners(port), 0);
+}
+
+// The data sent, the host's screen waits a moment before fleet formation.
+// System Config opened from the menu in that moment: the screen's leave
+// waits for it, and fleet formation comes as Config closes, where the
+// guest already is, rather than the screen coming back done, with every
+// button off.
+TEST_F(NetworkServerTest, SystemConfigOpenedAsTheDataGoesOutLeadsOnToFleetFormationWhenClosed)
+{
+    CSocketTcpClient guest;
+    ASSERT_NO_FATAL_FAILURE(EnterGuest(guest));
+    const std::optional<QPointF> select = SceneCentre(scene->FindRow(guestId)->GetSelectButton());
+    ASSERT_TRUE(select.has_value());
+    ClickInView(scene->GetView(), *select);
+    ASSERT_TRUE(Request(guest));
+    ASSERT_EQ(NextCode(guest), 16U);
+    // The wait before the leave at the player's pace, long enough to open
+    // Config in on a busy machine; the data's own wait is already counting.
+    const ScopedTimeScale playersPace(1.0);
+    ASSERT_EQ(NextCode(guest), 23U);
+    ASSERT_EQ(scene->GetState(), CompleteState);
+    ASSERT_TRUE(sequence->IsStepPending());
+    const QPointer<CNetworkConnectionSequence> connection(sequence);
+
+    CSystemConfigScene* config = OpenSystemConfigFromMenu(*control);
+    ASSERT_NE(config, nullptr);
+    // The screen below asks to leave while Config is on view.
+    ASSERT_TRUE(WaitUntil([&] { return connection && !connection->IsStepPending(); }, 10000));
+    Settle();
+    EXPECT_EQ(Current()->GetType(), SequenceType::SystemConfig);
+
+    ASSERT_NO_FATAL_FAILURE(PressSystemConfigCancel(config));
+    ASSERT_TRUE(WaitForType(SequenceType::FleetFormation)) << "on screen type " << Current()->GetType();
+    EXPECT_TRUE(connection == nullptr || Manager()->IndexOf(connection) < 0);
 }
 
 TEST_F(NetworkServerTest, AnswersEachKindOfEntry)

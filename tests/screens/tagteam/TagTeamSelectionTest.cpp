@@ -18,11 +18,13 @@
 #include "tests/screens/kit/ViewInput.h"
 #include "tests/screens/kit/WindowsAndLanguages.h"
 #include "tests/screens/setup/ScreensTestSupport.h"
+#include "tests/screens/setup/SystemConfigFromMenu.h"
 #include <QPointer>
 #include <QSignalSpy>
 
 #include <unistd.h>
 
+#include <optional>
 #include <stdexcept>
 
 using namespace Marevane;
@@ -152,14 +154,43 @@ class TagTeamTest : public ScreensTest {
         Key(Qt::Key_Space);
     }
 
+    // The row's Select pressed by the mouse on the screen's view.
+    void ChooseByMouse(const CUnit* unit)
+    {
+        const CConnectionListItem* row = RowOf(unit);
+        ASSERT_NE(row, nullptr);
+        QGraphicsView* view = Scene()->GetView();
+        std::optional<QPointF> at = SceneCentre(row->GetSelectButton());
+        ASSERT_TRUE(at.has_value());
+        view->ensureVisible(QRectF(*at, QSizeF(1, 1)));
+        at = SceneCentre(row->GetSelectButton());
+        ASSERT_TRUE(at.has_value());
+        ClickInView(view, *at);
+    }
+    // The profile's choice of a mate (none for no preference) as its
+    // machine sends it.
+    static bool SendChoice(CSocketTcpClient& peer, const UnitProfile& profile, const CUnit* mate)
+    {
+        EntryMessage choice(ScreenCode::Next);
+        if (mate != nullptr)
+            choice.Sender = mate->GetProfile();
+        else
+            choice.Sender.HostId = 0;
+        choice.Entry = profile;
+        return peer.Send(Encode(choice));
+    }
+
     // A scripted peer: a client of the game's server, or a server the
-    // game's client joins.
-    void JoinGameServer(CSocketTcpClient& peer, const UnitProfile& profile)
+    // game's client joins. Peers of one server each come from a loopback
+    // address of their own: it takes one connection per machine.
+    void JoinGameServer(CSocketTcpClient& peer, const UnitProfile& profile, const std::string& source = {})
     {
         CSocketTcpServer* server = control->GetTcpServer();
-        const std::uint16_t port = ListenOnLoopback(*server);
+        const std::uint16_t port =
+            server->IsListening() ? server->GetListeningPort() : ListenOnLoopback(*server);
         peer.SetAddress("127.0.0.1");
         peer.SetPort(port);
+        peer.SetLocalAddress(source);
         ASSERT_TRUE(peer.Connect());
         ASSERT_TRUE(WaitUntil([&] {
             server->Accept();
@@ -430,6 +461,93 @@ TEST_F(TagTeamTest, AsServerAChoiceThatArrivesBeforeTheHostsIsKept)
     EXPECT_TRUE(cpu1->IsTeamMate(*cpu2));
     ASSERT_TRUE(PeerReceives(guest));
     EXPECT_EQ(guest.GetReceivedData().Code, 26u);
+}
+
+// System Config opened from the menu while the teams are announced: the
+// screen's leave waits for it, and fleet formation comes as Config closes,
+// where the guest already is, rather than the choice starting over.
+TEST_F(TagTeamTest, AsServerSystemConfigOpenedDuringTheAnnouncementLeadsOnToFleetFormationWhenClosed)
+{
+    // The announcement long enough to open Config in on a busy machine.
+    const ScopedTimeScale slower(0.5);
+    TagMatch(1);
+    CUnit* host = Local(L"Host", HostServer);
+    UnitProfile guestProfile(0, UnitManual, HostClient, L"Guest", L"");
+    guestProfile.HostId = 0x8001;
+    CSocketTcpClient guest;
+    ASSERT_NO_FATAL_FAILURE(JoinGameServer(guest, guestProfile));
+    guestProfile.Id = Units()->GetNextUnitNumber();
+    CUnit* guestUnit = Units()->CreateUnit(guestProfile);
+    Side(L"CPU-1", UnitAuto, HostServer, 0);
+    Side(L"CPU-2", UnitAuto, HostServer, 0);
+    CTagTeamSelectionSequence* sequence = Open();
+    ASSERT_NE(sequence, nullptr);
+    ASSERT_TRUE(SendChoice(guest, guestProfile, host));
+    ASSERT_TRUE(WaitUntil([&] { return sequence->GetChoices().count(0x8001) != 0; }));
+    ASSERT_NO_FATAL_FAILURE(ChooseByMouse(guestUnit));
+    ASSERT_TRUE(WaitUntil([&] { return sequence->GetState() == State::Announced; }));
+    ASSERT_TRUE(sequence->IsLeaveTimerActive());
+    const QPointer<CTagTeamSelectionSequence> teams(sequence);
+
+    CSystemConfigScene* config = OpenSystemConfigFromMenu(*control);
+    ASSERT_NE(config, nullptr);
+    // The announcement ends while Config is on view.
+    ASSERT_TRUE(WaitUntil([&] { return teams && !teams->IsLeaveTimerActive(); }, 10000));
+    Settle();
+    EXPECT_EQ(Current()->GetType(), SequenceType::SystemConfig);
+
+    ASSERT_NO_FATAL_FAILURE(PressSystemConfigCancel(config));
+    ASSERT_TRUE(WaitForType(SequenceType::FleetFormation)) << "on screen type " << Current()->GetType();
+    EXPECT_TRUE(teams == nullptr || Manager()->IndexOf(teams) < 0);
+}
+
+// System Config opened from the menu while the host still chooses: a
+// guest's choice that came before it and one that comes while it is on
+// view are both there when it closes, so the host's own choice completes
+// the teams, as it would have without Config.
+TEST_F(TagTeamTest, AsServerTheChoicesReceivedStayThroughSystemConfig)
+{
+    TagMatch(2);
+    CUnit* host = Local(L"Host", HostServer);
+    UnitProfile firstProfile(0, UnitManual, HostClient, L"First", L"");
+    firstProfile.HostId = 0x9001;
+    UnitProfile secondProfile(0, UnitManual, HostClient, L"Second", L"");
+    secondProfile.HostId = 0x9002;
+    CSocketTcpClient first;
+    CSocketTcpClient second;
+    ASSERT_NO_FATAL_FAILURE(JoinGameServer(first, firstProfile, "127.0.0.2"));
+    ASSERT_NO_FATAL_FAILURE(JoinGameServer(second, secondProfile, "127.0.0.3"));
+    firstProfile.Id = Units()->GetNextUnitNumber();
+    CUnit* firstUnit = Units()->CreateUnit(firstProfile);
+    secondProfile.Id = Units()->GetNextUnitNumber();
+    CUnit* secondUnit = Units()->CreateUnit(secondProfile);
+    CUnit* cpu = Side(L"CPU-1", UnitAuto, HostServer, 0);
+    CTagTeamSelectionSequence* sequence = Open();
+    ASSERT_NE(sequence, nullptr);
+    ASSERT_TRUE(SendChoice(first, firstProfile, host));
+    ASSERT_TRUE(WaitUntil([&] { return sequence->GetChoices().count(0x9001) != 0; }));
+
+    CSystemConfigScene* config = OpenSystemConfigFromMenu(*control);
+    ASSERT_NE(config, nullptr);
+    ASSERT_TRUE(SendChoice(second, secondProfile, nullptr));
+    ASSERT_TRUE(WaitUntil([&] { return sequence->GetChoices().count(0x9002) != 0; }));
+    EXPECT_EQ(Current()->GetType(), SequenceType::SystemConfig);
+    ASSERT_NO_FATAL_FAILURE(PressSystemConfigCancel(config));
+    ASSERT_TRUE(
+        WaitUntil([&] { return Current() == sequence && !Manager()->IsChanging(); }, ChangeTimeoutMs));
+    const std::map<UnitHash, UnitHash> received = {{0x9001, host->GetHostId()}, {0x9002, 0}};
+    EXPECT_EQ(sequence->GetChoices(), received);
+    EXPECT_EQ(sequence->GetState(), State::Choosing);
+
+    ASSERT_NO_FATAL_FAILURE(ChooseByMouse(firstUnit));
+    ASSERT_TRUE(WaitUntil([&] { return sequence->GetState() == State::Announced; }));
+    EXPECT_TRUE(host->IsTeamMate(*firstUnit));
+    EXPECT_TRUE(secondUnit->IsTeamMate(*cpu));
+    for (CSocketTcpClient* peer : {&first, &second}) {
+        ASSERT_TRUE(PeerReceives(*peer));
+        EXPECT_EQ(peer->GetReceivedData().Code, 26u);
+    }
+    ASSERT_TRUE(WaitForType(SequenceType::FleetFormation));
 }
 
 TEST_F(TagTeamTest, AsServerAClientLeavingMidSelectionEndsTheScreenInsteadOfWaiting)
