@@ -302,7 +302,9 @@ void CGameOverSequence::Update(MessageCode code)
 {
     if (code != ScreenCode::Exit || !BeginLeaving()) return;
     if (m_scene != nullptr) m_scene->GetTimer()->stop();
-    if (GetType() != SequenceType::GameOver) GetScreenSound()->StopBgm();
+    // Ended under System Config, the music playing is Config's to keep; the
+    // title brings its own when Config goes.
+    if (GetType() != SequenceType::GameOver && !isHidden()) GetScreenSound()->StopBgm();
     ResetNetwork();
     CGameEdit* rules = GetGameEdit();
     rules->SetRule(rules->GetInfo().Rule, MapPos(5, 5));

@@ -8,10 +8,14 @@
 #include "screens/setup/GameOverScreen.h"
 #include "screens/setup/PlayerCreationScreen.h"
 #include "screens/setup/PlayerSettingsScreen.h"
+#include "screens/setup/SystemConfigScreen.h"
 #include "screens/setup/TitleScreen.h"
+#include "sound/SoundTypes.h"
+#include "tests/screens/kit/ViewInput.h"
 #include "tests/screens/setup/ScreensTestSupport.h"
 
 #include <QAbstractAnimation>
+#include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
@@ -19,8 +23,12 @@
 #include <QSignalSpy>
 #include <QTimer>
 
+#include <algorithm>
+#include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 using namespace Marevane;
@@ -88,6 +96,48 @@ class ClosingScreensTest : public Testing::ScreensTest {
         ASSERT_TRUE(WaitForType(SequenceType::FleetFormation, 8000));
         arcade->Update(ScreenCode::Forward);
         Manager()->ReturnTo(arcade);
+    }
+
+    // System Config opened from the menu, as the player opens it.
+    CSystemConfigScene* OpenConfig()
+    {
+        control->GetMainWindow()->findChild<QAction*>(QStringLiteral("actionConfig"))->trigger();
+        if (!WaitForType(SequenceType::SystemConfig)) return nullptr;
+        return SceneOf<CSystemConfigScene>(SceneSlot::SystemConfig);
+    }
+    // Config's Cancel pressed with the mouse on its view.
+    static void CancelConfig(CSystemConfigScene* config)
+    {
+        QGraphicsView* view = config->GetView();
+        ASSERT_NE(view, nullptr);
+        std::optional<QPointF> at = Testing::SceneCentre(config->GetCancelButton());
+        ASSERT_TRUE(at.has_value());
+        view->ensureVisible(QRectF(*at, QSizeF(1, 1)));
+        at = Testing::SceneCentre(config->GetCancelButton());
+        Testing::ClickInView(view, *at);
+    }
+    static std::string Music(Sound::BgmCode code)
+    {
+        return "PlayBgm " + std::to_string(static_cast<int>(code));
+    }
+    // The last track asked for, empty when none was.
+    std::string LastMusic() const
+    {
+        const auto last = std::find_if(
+            log.rbegin(), log.rend(), [](const std::string& call) { return call.rfind("PlayBgm ", 0) == 0; });
+        return last != log.rend() ? *last : std::string();
+    }
+
+    // The closing screens, from their scene slots.
+    struct ClosingCase {
+        const char* name;
+        int type;
+        SceneSlot slot;
+    };
+    static std::vector<ClosingCase> ClosingCases()
+    {
+        return {{"game over", SequenceType::GameOver, SceneSlot::GameOver},
+                {"credits", SequenceType::Credits, SceneSlot::Credits}};
     }
 };
 
@@ -210,6 +260,43 @@ TEST_F(ClosingScreensTest, TheCreditsEndOnceAndStartAtTheirFirstPageEachTime)
                    (!shown->IsWaiting() && shown->findChildren<QAbstractAnimation*>().isEmpty());
         }));
         EXPECT_EQ(finished.count(), 1);
+    }
+}
+
+// The game over or the credits come to their end while System Config,
+// opened from the menu, is on view: Config stays, with its music, and
+// closing it leads to the title the screen was leaving for.
+TEST_F(ClosingScreensTest, AClosingScreenEndedUnderSystemConfigGoesToTheTitleWhenConfigCloses)
+{
+    for (const ClosingCase& row : ClosingCases()) {
+        SCOPED_TRACE(row.name);
+        hold.isHeld = true;
+        log.clear();
+        Manager()->Push(CreateSequence(row.type));
+        ASSERT_TRUE(WaitForType(row.type));
+        auto* scene = SceneOf<CGameOverScene>(row.slot);
+        ASSERT_NE(scene, nullptr);
+        QSignalSpy finished(scene, &CGameOverScene::Finished);
+        CSystemConfigScene* config = OpenConfig();
+        ASSERT_NE(config, nullptr);
+        const QPointer<CGameSequence> configScreen = Current();
+        ASSERT_TRUE(Testing::WaitUntil([this] { return Logged(Music(Sound::BgmRelaxation)); }));
+        const auto configMusic = static_cast<std::ptrdiff_t>(log.size());
+
+        // The screen's time runs out behind Config.
+        hold.isHeld = false;
+        ASSERT_TRUE(Testing::WaitUntil([&finished] { return finished.count() > 0; }, 30000));
+        ASSERT_TRUE(Idle());
+        EXPECT_EQ(Current(), configScreen.data());
+        EXPECT_TRUE(Manager()->HasWaitingChange());
+        EXPECT_EQ(std::count(log.begin() + configMusic, log.end(), std::string("StopBgm")), 0)
+            << "Config's music was stopped under it";
+
+        ASSERT_NO_FATAL_FAILURE(CancelConfig(config));
+        ASSERT_TRUE(WaitForType(SequenceType::Title));
+        EXPECT_EQ(Manager()->GetSequenceCount(), 1);
+        EXPECT_EQ(finished.count(), 1);
+        EXPECT_EQ(LastMusic(), Music(Sound::BgmTheme));
     }
 }
 
