@@ -1,6 +1,7 @@
 #include "screens/setup/GameOverScreen.h"
 
 #include "app/GameView.h"
+#include "app/SequenceManager.h"
 #include "app/SoundControl.h"
 #include "gui/FadingAnimation.h"
 #include "gui/ScreenTiming.h"
@@ -83,9 +84,14 @@ void CGameOverScene::ShowNext()
 
 void CGameOverScene::StartShowing()
 {
-    AdjustViewPosition(ViewSize());
     m_timer.start();
     ShowNext();
+    ShowView();
+}
+
+void CGameOverScene::ShowView()
+{
+    AdjustViewPosition(ViewSize());
     if (GetView() != nullptr) {
         GetView()->Show();
         GetView()->setFocus(Qt::OtherFocusReason);
@@ -287,6 +293,14 @@ void CGameOverSequence::Init()
 
 void CGameOverSequence::Start()
 {
+    // Back from System Config, the logo or the roll goes on where it was:
+    // started again, the credits would leave their page half shown.
+    if (CSequenceManager::GetInstance()->IsBackFromOverlay() && !IsLeaving()) {
+        if (GetType() != SequenceType::GameOver) GetScreenSound()->PlayBgm(Sound::BgmSymphonyFinale);
+        if (m_scene != nullptr) m_scene->ShowView();
+        show();
+        return;
+    }
     ResetLeaving();
     if (GetType() != SequenceType::GameOver) GetScreenSound()->PlayBgm(Sound::BgmSymphonyFinale);
     Show();

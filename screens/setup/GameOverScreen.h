@@ -36,6 +36,8 @@ class CGameOverScene : public CGameScene {
   public slots:
     void AdjustViewPosition(const QSize& size) override;
     void StartShowing();
+    // The view shown with the keys, the showing going on as it stands.
+    void ShowView();
 
   public:
     using CGameScene::AdjustViewPosition;

@@ -128,16 +128,23 @@ class ClosingScreensTest : public Testing::ScreensTest {
         return last != log.rend() ? *last : std::string();
     }
 
-    // The closing screens, from their scene slots.
+    // The closing screens, each with what it shows while it waits.
     struct ClosingCase {
         const char* name;
         int type;
         SceneSlot slot;
+        std::function<const CLogoItem*(CGameOverScene*)> shown;
     };
     static std::vector<ClosingCase> ClosingCases()
     {
-        return {{"game over", SequenceType::GameOver, SceneSlot::GameOver},
-                {"credits", SequenceType::Credits, SceneSlot::Credits}};
+        return {
+            {"game over", SequenceType::GameOver, SceneSlot::GameOver,
+             [](CGameOverScene* scene) -> const CLogoItem* { return scene->GetLogo(); }},
+            {"credits", SequenceType::Credits, SceneSlot::Credits,
+             [](CGameOverScene* scene) -> const CLogoItem* {
+                 return static_cast<CCreditsScene*>(scene)->GetPages().at(0).at(0);
+             }},
+        };
     }
 };
 
@@ -297,6 +304,44 @@ TEST_F(ClosingScreensTest, AClosingScreenEndedUnderSystemConfigGoesToTheTitleWhe
         EXPECT_EQ(Manager()->GetSequenceCount(), 1);
         EXPECT_EQ(finished.count(), 1);
         EXPECT_EQ(LastMusic(), Music(Sound::BgmTheme));
+    }
+}
+
+// System Config opened and closed while the game over logo or a credits
+// page is shown: the screen goes on from where it was, with its music and
+// the keys back, and Return still ends it once.
+TEST_F(ClosingScreensTest, AClosingScreenGoesOnWhereItWasWhenSystemConfigClosesBeforeItsEnd)
+{
+    for (const ClosingCase& row : ClosingCases()) {
+        SCOPED_TRACE(row.name);
+        hold.isHeld = true;
+        log.clear();
+        Manager()->Push(CreateSequence(row.type));
+        ASSERT_TRUE(WaitForType(row.type));
+        auto* scene = SceneOf<CGameOverScene>(row.slot);
+        ASSERT_NE(scene, nullptr);
+        const CLogoItem* shown = row.shown(scene);
+        ASSERT_TRUE(Testing::WaitUntil([&] { return shown->opacity() > 0.99 && scene->IsWaiting(); }));
+        const std::string music = LastMusic();
+        QSignalSpy finished(scene, &CGameOverScene::Finished);
+
+        CSystemConfigScene* config = OpenConfig();
+        ASSERT_NE(config, nullptr);
+        ASSERT_TRUE(Testing::WaitUntil([this] { return Logged(Music(Sound::BgmRelaxation)); }));
+        ASSERT_NO_FATAL_FAILURE(CancelConfig(config));
+        ASSERT_TRUE(WaitForType(row.type));
+        Testing::Settle();
+        EXPECT_TRUE(shown->isVisible());
+        EXPECT_GT(shown->opacity(), 0.99);
+        if (auto* credits = qobject_cast<CCreditsScene*>(scene)) {
+            EXPECT_EQ(credits->GetCurrentPage(), 0u);
+            EXPECT_EQ(LastMusic(), music);
+        }
+        EXPECT_TRUE(scene->IsWaiting());
+
+        Key(Qt::Key_Return);
+        ASSERT_TRUE(WaitForType(SequenceType::Title));
+        EXPECT_EQ(finished.count(), 1);
     }
 }
 
