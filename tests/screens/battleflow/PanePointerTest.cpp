@@ -46,6 +46,14 @@ class HideWatch : public QObject {
 
 class PanePointerTest : public PlayedBattleTest {
   protected:
+    void SetUp() override
+    {
+        PlayedBattleTest::SetUp();
+        // Qt drops a move to where it last saw the pointer: pointed to first
+        // here, the place an earlier test of the run left it would hover nothing.
+        PointTo(control->GetMainWindow(), QPoint(0, 0));
+    }
+
     CMessageScene* Pane() const { return SceneOf<CMessageScene>(SceneSlot::Message); }
 
     // The screen's lines once they are all shown (the player settings
