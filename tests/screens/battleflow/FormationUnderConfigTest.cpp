@@ -10,8 +10,7 @@
 #include "model/Ship.h"
 #include "screens/setup/RuleSettingsScreen.h"
 #include "screens/setup/SystemConfigScreen.h"
-
-#include <QAction>
+#include "tests/screens/setup/SystemConfigFromMenu.h"
 
 #include <string>
 #include <utility>
@@ -81,14 +80,6 @@ class FormationUnderConfigTest : public PlayedBattleTest {
         return fleet;
     }
 
-    // Opened from the menu as the player opens it.
-    CSystemConfigScene* OpenConfig()
-    {
-        control->GetMainWindow()->findChild<QAction*>(QStringLiteral("actionConfig"))->trigger();
-        if (!WaitFor<CSystemConfigSequence>(ChangeTimeoutMs)) return nullptr;
-        return SceneOf<CSystemConfigScene>(SceneSlot::SystemConfig);
-    }
-
     static Names Stack()
     {
         Names names;
@@ -114,7 +105,7 @@ class FormationUnderConfigTest : public PlayedBattleTest {
 TEST_F(FormationUnderConfigTest, ConfigOpenedWhileTheRivalIsMadeStaysAndClosedLeadsStraightToTheBattle)
 {
     ASSERT_NO_FATAL_FAILURE(ConfirmTheFleet());
-    CSystemConfigScene* config = OpenConfig();
+    CSystemConfigScene* config = OpenSystemConfigFromMenu(*control);
     ASSERT_NE(config, nullptr);
     const QPointer<CGameSequence> configScreen = Current();
 
@@ -131,7 +122,7 @@ TEST_F(FormationUnderConfigTest, ConfigOpenedWhileTheRivalIsMadeStaysAndClosedLe
     const auto note = [&] { formationShown += Current() == formation.data() ? 1 : 0; };
     const QMetaObject::Connection moved =
         QObject::connect(Manager(), &CSequenceManager::SequenceChanged, note);
-    Press(config->GetView(), config->GetCancelButton());
+    ASSERT_NO_FATAL_FAILURE(PressSystemConfigCancel(config));
     ASSERT_TRUE(WaitFor<CBattleSequenceOnServer>(ChangeTimeoutMs));
     QObject::disconnect(moved);
     EXPECT_EQ(formationShown, 0);
@@ -140,9 +131,9 @@ TEST_F(FormationUnderConfigTest, ConfigOpenedWhileTheRivalIsMadeStaysAndClosedLe
     // Config opened again in the battle goes back to the battle.
     const QPointer<CGameSequence> play = Current();
     const QPointer<CGameSequence> battle = Manager()->GetPrevSequence();
-    config = OpenConfig();
+    config = OpenSystemConfigFromMenu(*control);
     ASSERT_NE(config, nullptr);
-    Press(config->GetView(), config->GetCancelButton());
+    ASSERT_NO_FATAL_FAILURE(PressSystemConfigCancel(config));
     ASSERT_TRUE(
         WaitUntil([&] { return Current() == play.data() && !Manager()->IsChanging(); }, ChangeTimeoutMs));
     ASSERT_TRUE(Idle());
@@ -154,9 +145,9 @@ TEST_F(FormationUnderConfigTest, ConfigOpenedWhileTheRivalIsMadeStaysAndClosedLe
 TEST_F(FormationUnderConfigTest, ConfigClosedBeforeTheRivalIsReadyLeavesTheFleetSentAndTheBattleComesByItself)
 {
     ASSERT_NO_FATAL_FAILURE(ConfirmTheFleet());
-    CSystemConfigScene* config = OpenConfig();
+    CSystemConfigScene* config = OpenSystemConfigFromMenu(*control);
     ASSERT_NE(config, nullptr);
-    Press(config->GetView(), config->GetCancelButton());
+    ASSERT_NO_FATAL_FAILURE(PressSystemConfigCancel(config));
     ASSERT_TRUE(WaitFor<CFleetFormationSequence>(ChangeTimeoutMs));
     // Back where it was: the fleet sent, still waiting for the rival.
     EXPECT_EQ(Current(), formation.data());

@@ -8,14 +8,12 @@
 #include "screens/setup/GameOverScreen.h"
 #include "screens/setup/PlayerCreationScreen.h"
 #include "screens/setup/PlayerSettingsScreen.h"
-#include "screens/setup/SystemConfigScreen.h"
 #include "screens/setup/TitleScreen.h"
 #include "sound/SoundTypes.h"
-#include "tests/screens/kit/ViewInput.h"
 #include "tests/screens/setup/ScreensTestSupport.h"
+#include "tests/screens/setup/SystemConfigFromMenu.h"
 
 #include <QAbstractAnimation>
-#include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
@@ -27,7 +25,6 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -98,24 +95,6 @@ class ClosingScreensTest : public Testing::ScreensTest {
         Manager()->ReturnTo(arcade);
     }
 
-    // System Config opened from the menu, as the player opens it.
-    CSystemConfigScene* OpenConfig()
-    {
-        control->GetMainWindow()->findChild<QAction*>(QStringLiteral("actionConfig"))->trigger();
-        if (!WaitForType(SequenceType::SystemConfig)) return nullptr;
-        return SceneOf<CSystemConfigScene>(SceneSlot::SystemConfig);
-    }
-    // Config's Cancel pressed with the mouse on its view.
-    static void CancelConfig(CSystemConfigScene* config)
-    {
-        QGraphicsView* view = config->GetView();
-        ASSERT_NE(view, nullptr);
-        std::optional<QPointF> at = Testing::SceneCentre(config->GetCancelButton());
-        ASSERT_TRUE(at.has_value());
-        view->ensureVisible(QRectF(*at, QSizeF(1, 1)));
-        at = Testing::SceneCentre(config->GetCancelButton());
-        Testing::ClickInView(view, *at);
-    }
     static std::string Music(Sound::BgmCode code)
     {
         return "PlayBgm " + std::to_string(static_cast<int>(code));
@@ -284,7 +263,7 @@ TEST_F(ClosingScreensTest, AClosingScreenEndedUnderSystemConfigGoesToTheTitleWhe
         auto* scene = SceneOf<CGameOverScene>(row.slot);
         ASSERT_NE(scene, nullptr);
         QSignalSpy finished(scene, &CGameOverScene::Finished);
-        CSystemConfigScene* config = OpenConfig();
+        CSystemConfigScene* config = Testing::OpenSystemConfigFromMenu(*control);
         ASSERT_NE(config, nullptr);
         const QPointer<CGameSequence> configScreen = Current();
         ASSERT_TRUE(Testing::WaitUntil([this] { return Logged(Music(Sound::BgmRelaxation)); }));
@@ -299,7 +278,7 @@ TEST_F(ClosingScreensTest, AClosingScreenEndedUnderSystemConfigGoesToTheTitleWhe
         EXPECT_EQ(std::count(log.begin() + configMusic, log.end(), std::string("StopBgm")), 0)
             << "Config's music was stopped under it";
 
-        ASSERT_NO_FATAL_FAILURE(CancelConfig(config));
+        ASSERT_NO_FATAL_FAILURE(Testing::PressSystemConfigCancel(config));
         ASSERT_TRUE(WaitForType(SequenceType::Title));
         EXPECT_EQ(Manager()->GetSequenceCount(), 1);
         EXPECT_EQ(finished.count(), 1);
@@ -325,10 +304,10 @@ TEST_F(ClosingScreensTest, AClosingScreenGoesOnWhereItWasWhenSystemConfigClosesB
         const std::string music = LastMusic();
         QSignalSpy finished(scene, &CGameOverScene::Finished);
 
-        CSystemConfigScene* config = OpenConfig();
+        CSystemConfigScene* config = Testing::OpenSystemConfigFromMenu(*control);
         ASSERT_NE(config, nullptr);
         ASSERT_TRUE(Testing::WaitUntil([this] { return Logged(Music(Sound::BgmRelaxation)); }));
-        ASSERT_NO_FATAL_FAILURE(CancelConfig(config));
+        ASSERT_NO_FATAL_FAILURE(Testing::PressSystemConfigCancel(config));
         ASSERT_TRUE(WaitForType(row.type));
         Testing::Settle();
         EXPECT_TRUE(shown->isVisible());
