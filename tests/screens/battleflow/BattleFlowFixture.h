@@ -13,6 +13,7 @@
 #include "model/Board.h"
 #include "model/GameEdit.h"
 #include "model/Panel.h"
+#include "model/Random.h"
 #include "model/ShipFactory.h"
 #include "model/Timer.h"
 #include "model/TurnManager.h"
@@ -27,6 +28,7 @@
 #include "screens/battle/sequences/BattleSequence.h"
 #include "screens/battle/sequences/BattleSequenceOnServer.h"
 #include "screens/battle/sequences/FleetFormationSequence.h"
+#include "screens/setup/RuleSettingsScreen.h"
 #include "screens/setup/SetupScreens.h"
 #include "tests/app/RecordingSound.h"
 #include "tests/app/ScreensIdle.h"
@@ -248,6 +250,26 @@ class PlayedBattleTest : public BattleFlowTest {
         Activate(*map);
         PressKey(*map, Qt::Key_Return);
         EXPECT_TRUE(formation->IsConfirmed());
+    }
+
+    // A single match on a 5 by 5 map of the player, of the type given,
+    // against the computer: the rule settings' Next, then the fleet placed
+    // by the mouse, OK and Yes.
+    void PlaceFleetOfASingleMatch(std::uint32_t localType)
+    {
+        SeedRandom(5);
+        Rules()->SetRule(GameModeVersus | GameModeSingle, MapPos(5, 5));
+        Rules()->GetInfo().PlayerTypes = {localType, UnitAuto};
+        player = Units()->CreateLocalUnit(localType, HostServer, L"Alice", L"");
+        computer = Units()->CreateComputerUnit(HostServer, L"Bob", 0);
+        Manager()->Push(CreateSequence(SequenceType::RuleSettings));
+        ASSERT_TRUE(WaitFor<CRuleSettingsSequence>());
+        auto* settings = SceneOf<CRuleSettingsScene>(SceneSlot::RuleSettings);
+        ASSERT_NE(settings, nullptr);
+        Press(settings->GetView(), settings->GetButtons()->GetNextButton());
+        ASSERT_NO_FATAL_FAILURE(WaitForFormation());
+        ASSERT_NO_FATAL_FAILURE(
+            PlaceFleetByMouse(OpenSeaPanels(), Rules()->GetInfo().FleetSize, PanelReach::ScrollTo));
     }
 
     // The end-of-turn prompts answered with Return, as a player watching

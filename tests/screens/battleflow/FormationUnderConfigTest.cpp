@@ -56,18 +56,7 @@ class FormationUnderConfigTest : public PlayedBattleTest {
     // and Yes: the formation goes on to have the rival's fleet made.
     void ConfirmTheFleet()
     {
-        SeedRandom(5);
-        Rules()->SetRule(GameModeVersus | GameModeSingle, MapPos(5, 5));
-        player = Units()->CreateLocalUnit(UnitManual, HostServer, L"Alice", L"");
-        computer = Units()->CreateComputerUnit(HostServer, L"Bob", 0);
-        Manager()->Push(CreateSequence(SequenceType::RuleSettings));
-        ASSERT_TRUE(WaitFor<CRuleSettingsSequence>());
-        auto* rules = SceneOf<CRuleSettingsScene>(SceneSlot::RuleSettings);
-        ASSERT_NE(rules, nullptr);
-        Press(rules->GetView(), rules->GetButtons()->GetNextButton());
-        ASSERT_NO_FATAL_FAILURE(WaitForFormation());
-        ASSERT_NO_FATAL_FAILURE(
-            PlaceFleetByMouse(OpenSeaPanels(), Rules()->GetInfo().FleetSize, PanelReach::ScrollTo));
+        ASSERT_NO_FATAL_FAILURE(PlaceFleetOfASingleMatch(UnitManual));
         placed = PlayersFleet();
         ASSERT_EQ(placed.size(), Rules()->GetInfo().FleetSize);
     }

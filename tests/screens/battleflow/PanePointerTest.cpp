@@ -7,6 +7,7 @@
 // back, those written meanwhile included, when it closes.
 #include "tests/screens/battleflow/BattleFlowFixture.h"
 #include "tests/screens/battleflow/PaneCrossing.h"
+#include "tests/screens/setup/SystemConfigFromMenu.h"
 
 #include "model/BattleCodes.h"
 #include "screens/battle/map/CommandInputManager.h"
@@ -239,18 +240,7 @@ TEST_F(PanePointerTest, AHelpWaitingWhenItsScreenIsLeftReachesNoOtherScreen)
 // battle's lines, those written meanwhile included, and none of its own.
 TEST_F(PanePointerTest, SystemConfigOverABattleReadsItsHelpWholeAndGivesTheBattleItsLinesBack)
 {
-    SeedRandom(5);
-    Rules()->SetRule(GameModeVersus | GameModeSingle, MapPos(5, 5));
-    Rules()->GetInfo().PlayerTypes = {UnitAuto, UnitAuto};
-    player = Units()->CreateLocalUnit(UnitAuto, HostServer, L"Alice", L"");
-    computer = Units()->CreateComputerUnit(HostServer, L"Bob", 0);
-    Manager()->Push(CreateSequence(SequenceType::RuleSettings));
-    ASSERT_TRUE(WaitFor<CRuleSettingsSequence>());
-    rules = SceneOf<CRuleSettingsScene>(SceneSlot::RuleSettings);
-    Press(rules->GetView(), rules->GetButtons()->GetNextButton());
-    ASSERT_NO_FATAL_FAILURE(WaitForFormation());
-    ASSERT_NO_FATAL_FAILURE(
-        PlaceFleetByMouse(OpenSeaPanels(), Rules()->GetInfo().FleetSize, PanelReach::ScrollTo));
+    ASSERT_NO_FATAL_FAILURE(PlaceFleetOfASingleMatch(UnitAuto));
     ASSERT_TRUE(WaitFor<CBattleSequenceOnServer>(20000));
     auto* play = qobject_cast<CBattleSequenceOnServer*>(Current());
     ASSERT_TRUE(WaitUntil([this] { return map->GetActionConfirmation()->isVisible(); }));
@@ -260,9 +250,7 @@ TEST_F(PanePointerTest, SystemConfigOverABattleReadsItsHelpWholeAndGivesTheBattl
     ASSERT_TRUE(WaitUntil([this] { return Pane()->GetShownTexts().size() > 1; }, 30000));
     EXPECT_TRUE(Pane()->GetPageControl()->isVisible());
 
-    control->GetMainWindow()->findChild<QAction*>(QStringLiteral("actionConfig"))->trigger();
-    ASSERT_TRUE(WaitFor<CSystemConfigSequence>(30000));
-    auto* config = SceneOf<CSystemConfigScene>(SceneSlot::SystemConfig);
+    CSystemConfigScene* config = OpenSystemConfigFromMenu(*control);
     ASSERT_NE(config, nullptr);
     EXPECT_TRUE(Pane()->IsCovered());
     EXPECT_TRUE(Pane()->GetShownTexts().isEmpty());
@@ -295,7 +283,7 @@ TEST_F(PanePointerTest, SystemConfigOverABattleReadsItsHelpWholeAndGivesTheBattl
     const QMetaObject::Connection back = QObject::connect(Manager(), &CSequenceManager::SequenceChanged, [&] {
         if (Current() == play) shownAtReturn = Pane()->GetShownTexts();
     });
-    Press(config->GetView(), config->GetCancelButton());
+    ASSERT_NO_FATAL_FAILURE(PressSystemConfigCancel(config));
     ASSERT_TRUE(WaitUntil([&] { return Current() == play && !Manager()->IsChanging(); }, 30000));
     QObject::disconnect(back);
     ASSERT_FALSE(keptAtClose.isEmpty());

@@ -200,18 +200,9 @@ TEST_P(NetworkClientConfigTest, SystemConfigOpenedAsTheDataIsLoadedLeadsOnToTheN
     ASSERT_TRUE(host.SendEntryMessageToId(entry.Sender.HostId, data));
     ASSERT_TRUE(WaitUntil([this] { return scene->GetState() == CompleteState; }));
     ASSERT_TRUE(sequence->IsStepPending());
-    const QPointer<CNetworkConnectionSequence> connection(sequence);
-
-    CSystemConfigScene* config = OpenSystemConfigFromMenu(*control);
-    ASSERT_NE(config, nullptr);
     // The screen below asks to leave while Config is on view.
-    ASSERT_TRUE(WaitUntil([&] { return connection && !connection->IsStepPending(); }, 10000));
-    Settle();
-    EXPECT_EQ(Current()->GetType(), SequenceType::SystemConfig);
-
-    ASSERT_NO_FATAL_FAILURE(PressSystemConfigCancel(config));
-    ASSERT_TRUE(WaitForType(GetParam().type)) << "on screen type " << Current()->GetType();
-    EXPECT_TRUE(connection == nullptr || Manager()->IndexOf(connection) < 0);
+    ExpectTheChangeToWaitForConfig(
+        *control, sequence, [this] { return !sequence->IsStepPending(); }, GetParam().type);
 }
 
 INSTANTIATE_TEST_SUITE_P(Leaves, NetworkClientConfigTest,

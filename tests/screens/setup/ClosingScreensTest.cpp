@@ -114,6 +114,16 @@ class ClosingScreensTest : public Testing::ScreensTest {
         SceneSlot slot;
         std::function<const CLogoItem*(CGameOverScene*)> shown;
     };
+    // The case's screen pushed with its clock held and the log cleared;
+    // its scene once on view, none when it did not come.
+    CGameOverScene* Open(const ClosingCase& row)
+    {
+        hold.isHeld = true;
+        log.clear();
+        Manager()->Push(CreateSequence(row.type));
+        if (!WaitForType(row.type)) return nullptr;
+        return SceneOf<CGameOverScene>(row.slot);
+    }
     static std::vector<ClosingCase> ClosingCases()
     {
         return {
@@ -256,11 +266,7 @@ TEST_F(ClosingScreensTest, AClosingScreenEndedUnderSystemConfigGoesToTheTitleWhe
 {
     for (const ClosingCase& row : ClosingCases()) {
         SCOPED_TRACE(row.name);
-        hold.isHeld = true;
-        log.clear();
-        Manager()->Push(CreateSequence(row.type));
-        ASSERT_TRUE(WaitForType(row.type));
-        auto* scene = SceneOf<CGameOverScene>(row.slot);
+        CGameOverScene* scene = Open(row);
         ASSERT_NE(scene, nullptr);
         QSignalSpy finished(scene, &CGameOverScene::Finished);
         CSystemConfigScene* config = Testing::OpenSystemConfigFromMenu(*control);
@@ -293,11 +299,7 @@ TEST_F(ClosingScreensTest, AClosingScreenGoesOnWhereItWasWhenSystemConfigClosesB
 {
     for (const ClosingCase& row : ClosingCases()) {
         SCOPED_TRACE(row.name);
-        hold.isHeld = true;
-        log.clear();
-        Manager()->Push(CreateSequence(row.type));
-        ASSERT_TRUE(WaitForType(row.type));
-        auto* scene = SceneOf<CGameOverScene>(row.slot);
+        CGameOverScene* scene = Open(row);
         ASSERT_NE(scene, nullptr);
         const CLogoItem* shown = row.shown(scene);
         ASSERT_TRUE(Testing::WaitUntil([&] { return shown->opacity() > 0.99 && scene->IsWaiting(); }));

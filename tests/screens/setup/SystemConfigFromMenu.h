@@ -12,9 +12,11 @@
 #include "tests/screens/kit/ViewInput.h"
 
 #include <QAction>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 namespace Marevane::Testing {
@@ -50,6 +52,28 @@ inline void PressSystemConfigCancel(CSystemConfigScene* config)
     at = SceneCentre(config->GetCancelButton());
     ASSERT_TRUE(at.has_value());
     ClickInView(view, *at);
+}
+
+// Config opened from the menu over `below`, which then asks to move on
+// (`hasAsked`): Config stays on view until its Cancel, and the screen of
+// `nextType` comes then, `below` gone from the stack.
+inline void ExpectTheChangeToWaitForConfig(CGameControl& control, CGameSequence* below,
+                                           const std::function<bool()>& hasAsked, int nextType)
+{
+    const QPointer<CGameSequence> left(below);
+    CSystemConfigScene* config = OpenSystemConfigFromMenu(control);
+    ASSERT_NE(config, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return left && hasAsked(); }, 10000));
+    Settle();
+    CSequenceManager* manager = CSequenceManager::GetInstance();
+    EXPECT_EQ(manager->GetCurrentSequence()->GetType(), SequenceType::SystemConfig);
+
+    ASSERT_NO_FATAL_FAILURE(PressSystemConfigCancel(config));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return manager->GetCurrentSequence()->GetType() == nextType && !manager->IsChanging(); },
+        ChangeTimeoutMs))
+        << "on screen type " << manager->GetCurrentSequence()->GetType();
+    EXPECT_TRUE(left == nullptr || manager->IndexOf(left) < 0);
 }
 
 } // namespace Marevane::Testing

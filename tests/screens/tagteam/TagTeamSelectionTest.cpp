@@ -487,18 +487,9 @@ TEST_F(TagTeamTest, AsServerSystemConfigOpenedDuringTheAnnouncementLeadsOnToFlee
     ASSERT_NO_FATAL_FAILURE(ChooseByMouse(guestUnit));
     ASSERT_TRUE(WaitUntil([&] { return sequence->GetState() == State::Announced; }));
     ASSERT_TRUE(sequence->IsLeaveTimerActive());
-    const QPointer<CTagTeamSelectionSequence> teams(sequence);
-
-    CSystemConfigScene* config = OpenSystemConfigFromMenu(*control);
-    ASSERT_NE(config, nullptr);
     // The announcement ends while Config is on view.
-    ASSERT_TRUE(WaitUntil([&] { return teams && !teams->IsLeaveTimerActive(); }, 10000));
-    Settle();
-    EXPECT_EQ(Current()->GetType(), SequenceType::SystemConfig);
-
-    ASSERT_NO_FATAL_FAILURE(PressSystemConfigCancel(config));
-    ASSERT_TRUE(WaitForType(SequenceType::FleetFormation)) << "on screen type " << Current()->GetType();
-    EXPECT_TRUE(teams == nullptr || Manager()->IndexOf(teams) < 0);
+    ExpectTheChangeToWaitForConfig(
+        *control, sequence, [&] { return !sequence->IsLeaveTimerActive(); }, SequenceType::FleetFormation);
 }
 
 // System Config opened from the menu while the host still chooses: a
