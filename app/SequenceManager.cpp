@@ -139,16 +139,15 @@ int CSequenceManager::ClampIndex(int index) const
 }
 
 std::function<bool()> CSequenceManager::StillCurrent(const CGameSequence* pFrom,
-                                                     const std::function<int()>& task, MessageCode code,
-                                                     CGameSequence* pNew)
+                                                     const std::function<int()>& task, CGameSequence* pNew)
 {
     if (pFrom == nullptr) return {};
     const QPointer<const CGameSequence> from(pFrom);
     const QPointer<CGameSequence> created(pNew);
-    return [this, from, created, task, code] {
+    return [this, from, created, task] {
         if (from && from == m_current) return true;
         if (from && from == m_covered && m_overlay != nullptr && m_overlay == m_current) {
-            Wait(task, code, created);
+            Wait(task, created);
             return false;
         }
         // Made for the dropped change only.
@@ -157,7 +156,7 @@ std::function<bool()> CSequenceManager::StillCurrent(const CGameSequence* pFrom,
     };
 }
 
-void CSequenceManager::Wait(const std::function<int()>& task, MessageCode code, CGameSequence* pNew)
+void CSequenceManager::Wait(const std::function<int()>& task, CGameSequence* pNew)
 {
     // The first change asked for is the one the screen meant; later ones
     // come from its steps that went on meanwhile.
@@ -165,7 +164,7 @@ void CSequenceManager::Wait(const std::function<int()>& task, MessageCode code, 
         if (pNew != nullptr && IndexOf(pNew) < 0) pNew->deleteLater();
         return;
     }
-    m_waiting = {task, code, pNew};
+    m_waiting = {task, pNew};
 }
 
 void CSequenceManager::ForgetOverlay()
@@ -190,7 +189,7 @@ void CSequenceManager::RequestMove(const Resolver& target, bool isReturn, const 
         }
         return MoveStep(index, isReturn);
     };
-    m_fade->Request(task, ScreenCode::KnownSequence, StillCurrent(pFrom, task, ScreenCode::KnownSequence));
+    m_fade->Request(task, ScreenCode::KnownSequence, StillCurrent(pFrom, task));
 }
 
 void CSequenceManager::RequestInsert(CGameSequence* pSequence, const Resolver& index,
@@ -202,8 +201,7 @@ void CSequenceManager::RequestInsert(CGameSequence* pSequence, const Resolver& i
     const auto task = [this, sequence, index] {
         return sequence ? InsertStep(sequence, index()) : GetCurrentIndex();
     };
-    m_fade->Request(task, ScreenCode::NewSequence,
-                    StillCurrent(pFrom, task, ScreenCode::NewSequence, pSequence));
+    m_fade->Request(task, ScreenCode::NewSequence, StillCurrent(pFrom, task, pSequence));
 }
 
 void CSequenceManager::MoveTo(int index)
@@ -292,8 +290,7 @@ void CSequenceManager::ReplaceWith(CGameSequence* pSequence, const CGameSequence
     Hand(pSequence);
     const QPointer<CGameSequence> sequence(pSequence);
     const auto task = [this, sequence] { return sequence ? ReplaceStep(sequence) : GetCurrentIndex(); };
-    m_fade->Request(task, ScreenCode::NewSequence,
-                    StillCurrent(pFrom, task, ScreenCode::NewSequence, pSequence));
+    m_fade->Request(task, ScreenCode::NewSequence, StillCurrent(pFrom, task, pSequence));
 }
 
 void CSequenceManager::Add(CGameSequence* pSequence)
@@ -396,12 +393,9 @@ int CSequenceManager::MoveStep(int target, bool isReturn)
             return change.task();
         }
         m_isBackFromOverlay = true;
-        emit SequenceChanged();
-        m_isBackFromOverlay = false;
-        if (next && isReturn) DeleteFrom(IndexOf(next) + 1);
-        return next ? IndexOf(next) : GetCurrentIndex();
     }
     emit SequenceChanged();
+    m_isBackFromOverlay = false;
     if (!next) return GetCurrentIndex();
     if (isReturn) DeleteFrom(IndexOf(next) + 1);
     return IndexOf(next);

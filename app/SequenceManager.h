@@ -109,7 +109,6 @@ class CSequenceManager : public QObject {
     // A change asked for by the screen under an overlay.
     struct WaitingChange {
         std::function<int()> task;
-        MessageCode code = 0;
         QPointer<CGameSequence> created;
     };
 
@@ -124,8 +123,8 @@ class CSequenceManager : public QObject {
     // The guard of a change asked for by pFrom: it runs while pFrom is
     // current, waits while an overlay covers it, and is dropped otherwise.
     std::function<bool()> StillCurrent(const CGameSequence* pFrom, const std::function<int()>& task,
-                                       MessageCode code, CGameSequence* pNew = nullptr);
-    void Wait(const std::function<int()>& task, MessageCode code, CGameSequence* pNew);
+                                       CGameSequence* pNew = nullptr);
+    void Wait(const std::function<int()>& task, CGameSequence* pNew);
     // The overlay or the screen it covers has gone another way.
     void ForgetOverlay();
     void Remove(CGameSequence* pSequence);

@@ -1,7 +1,6 @@
 #include "screens/setup/TagTeamSelectionSequence.h"
 
 #include "app/SequenceManager.h"
-
 #include "gui/ScreenTiming.h"
 #include "model/GameEdit.h"
 #include "model/LanCodes.h"
