@@ -382,7 +382,9 @@ class LanPlayTest : public ::testing::Test {
     // Number 1 opens the first ship's menu on the program's turn; before it
     // the map only notes that no command can be given now. The key is sent
     // again only once the window has settled: a slow program's menu may
-    // still be opening, and a key more would go to it.
+    // still be opening, and a key more would go to it. The menu counts once
+    // it is drawn: a window mapped and not yet painted shows the map under
+    // it, and the question that follows would then be the only change seen.
     ::testing::AssertionResult OpenFirstShipMenu(ProgramDriver& program, int timeoutMs)
     {
         Use(program);
@@ -390,11 +392,16 @@ class LanPlayTest : public ::testing::Test {
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < timeoutMs) {
+            const QImage before = program.Grab();
             program.Keys({QStringLiteral("1")});
-            if (QTest::qWaitFor([&] { return VisibleWindows(program) > windows; }, 1000))
-                return ::testing::AssertionSuccess();
-            (void)program.WaitForSettled();
-            if (VisibleWindows(program) > windows) return ::testing::AssertionSuccess();
+            if (!QTest::qWaitFor([&] { return VisibleWindows(program) > windows; }, 1000)) {
+                (void)program.WaitForSettled();
+                if (VisibleWindows(program) <= windows) continue;
+            }
+            if (!WaitForProgram([&] { return PictureDifference(program.Grab(), before) > 1500; }, timeoutMs))
+                return ::testing::AssertionFailure()
+                       << NameOf(program).toStdString() << ": the ship's menu is not drawn";
+            return ::testing::AssertionSuccess();
         }
         return ::testing::AssertionFailure() << NameOf(program).toStdString() << ": no ship's menu";
     }

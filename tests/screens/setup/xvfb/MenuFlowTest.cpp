@@ -25,6 +25,7 @@
 namespace {
 
 using Marevane::Testing::PanelShare;
+using Marevane::Testing::PictureDifference;
 using Marevane::Testing::ProgramDriver;
 using Marevane::Testing::WaitForProgram;
 using Marevane::Testing::XDoTool;
@@ -103,7 +104,7 @@ class MenuFlowTest : public ::testing::Test {
             const QImage before = game.Shown();
             game.Keys({QStringLiteral("Return")});
             if (game.WaitForChange(5000) && game.WaitForStill(800) &&
-                Marevane::Testing::PictureDifference(game.Shown(), before) > 1500) {
+                PictureDifference(game.Shown(), before) > 1500) {
                 if (attempt > 1)
                     std::cout << "the " << name.toStdString() << " went " << attempt - 1
                               << " panel(s) right of a refused one" << std::endl;
@@ -119,18 +120,24 @@ class MenuFlowTest : public ::testing::Test {
     // Number 1 opens the first ship's menu on the player's turn; before it,
     // the map only notes that no command can be given now. The key is sent
     // again only once the window has settled: a slow program's menu may
-    // still be opening, and a key more would go to it.
+    // still be opening, and a key more would go to it. The menu counts once
+    // it is drawn: a window mapped and not yet painted shows the map under
+    // it, and the question that follows would then be the only change seen.
     ::testing::AssertionResult OpenFirstShipMenu(int timeoutMs = 30000)
     {
         const int windows = static_cast<int>(game.VisibleWindows().size());
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < timeoutMs) {
+            const QImage before = game.Grab();
             game.Keys({QStringLiteral("1")});
-            if (QTest::qWaitFor([&] { return game.VisibleWindows().size() > windows; }, 1500))
+            if (!QTest::qWaitFor([&] { return game.VisibleWindows().size() > windows; }, 1500)) {
+                (void)game.WaitForSettled();
+                if (game.VisibleWindows().size() <= windows) continue;
+            }
+            if (WaitForProgram([&] { return PictureDifference(game.Grab(), before) > 1500; }, timeoutMs))
                 return ::testing::AssertionSuccess();
-            (void)game.WaitForSettled();
-            if (game.VisibleWindows().size() > windows) return ::testing::AssertionSuccess();
+            break;
         }
         game.Grab().save(game.ShotPath(QStringLiteral("20-ship-menu-timeout")));
         return ::testing::AssertionFailure() << "the ship's menu did not open";
