@@ -194,13 +194,8 @@ class PlayedBattleTest : public BattleFlowTest {
     static void Press(QGraphicsView* view, QWidget* button)
     {
         ASSERT_NE(view, nullptr);
-        std::optional<QPointF> at = SceneCentre(button);
-        ASSERT_TRUE(at.has_value()) << button->metaObject()->className() << " is not on a scene";
-        view->ensureVisible(QRectF(*at, QSizeF(1, 1)));
-        // A screen may move its buttons as it scrolls (the result screen keeps them in sight).
-        at = SceneCentre(button);
-        ASSERT_TRUE(at.has_value());
-        ClickInView(view, *at);
+        ASSERT_TRUE(ClickWidgetInView(view, button))
+            << button->metaObject()->className() << " is not on a scene";
     }
     static void Press(QGraphicsView* view, const QGraphicsItem* item)
     {

@@ -57,6 +57,20 @@ inline std::optional<QPointF> SceneCentre(const QWidget* widget)
     return std::nullopt;
 }
 
+// A widget shown through a proxy pressed and released with the mouse,
+// brought into view first: a screen may move its widgets as it scrolls (the
+// result screen keeps its buttons in sight). False when it is not in a scene.
+inline bool ClickWidgetInView(QGraphicsView* view, const QWidget* widget)
+{
+    std::optional<QPointF> at = SceneCentre(widget);
+    if (!at) return false;
+    view->ensureVisible(QRectF(*at, QSizeF(1, 1)));
+    at = SceneCentre(widget);
+    if (!at) return false;
+    ClickInView(view, *at);
+    return true;
+}
+
 // A move with the buttons held; QTest's own move only sets the cursor.
 inline void MoveInView(QGraphicsView* view, const QPointF& scenePos,
                        Qt::MouseButtons buttons = Qt::LeftButton)

@@ -46,12 +46,7 @@ inline void PressSystemConfigCancel(CSystemConfigScene* config)
     ASSERT_NE(config, nullptr);
     QGraphicsView* view = config->GetView();
     ASSERT_NE(view, nullptr);
-    std::optional<QPointF> at = SceneCentre(config->GetCancelButton());
-    ASSERT_TRUE(at.has_value());
-    view->ensureVisible(QRectF(*at, QSizeF(1, 1)));
-    at = SceneCentre(config->GetCancelButton());
-    ASSERT_TRUE(at.has_value());
-    ClickInView(view, *at);
+    ASSERT_TRUE(ClickWidgetInView(view, config->GetCancelButton()));
 }
 
 // Config opened from the menu over `below`, which then asks to move on

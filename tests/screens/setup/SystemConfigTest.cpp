@@ -36,11 +36,7 @@ class SystemConfigTest : public Testing::ScreensTest {
     {
         QGraphicsView* view = scene->GetView();
         ASSERT_NE(view, nullptr);
-        std::optional<QPointF> at = Testing::SceneCentre(button);
-        ASSERT_TRUE(at.has_value());
-        view->ensureVisible(QRectF(*at, QSizeF(1, 1)));
-        at = Testing::SceneCentre(button);
-        Testing::ClickInView(view, *at);
+        ASSERT_TRUE(Testing::ClickWidgetInView(view, button));
     }
 
     // The warnings written from now to the end of the test.

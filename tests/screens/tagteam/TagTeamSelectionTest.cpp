@@ -159,13 +159,7 @@ class TagTeamTest : public ScreensTest {
     {
         const CConnectionListItem* row = RowOf(unit);
         ASSERT_NE(row, nullptr);
-        QGraphicsView* view = Scene()->GetView();
-        std::optional<QPointF> at = SceneCentre(row->GetSelectButton());
-        ASSERT_TRUE(at.has_value());
-        view->ensureVisible(QRectF(*at, QSizeF(1, 1)));
-        at = SceneCentre(row->GetSelectButton());
-        ASSERT_TRUE(at.has_value());
-        ClickInView(view, *at);
+        ASSERT_TRUE(ClickWidgetInView(Scene()->GetView(), row->GetSelectButton()));
     }
     // The profile's choice of a mate (none for no preference) as its
     // machine sends it.
