@@ -293,16 +293,15 @@ void CGameOverSequence::Init()
 
 void CGameOverSequence::Start()
 {
+    if (GetType() != SequenceType::GameOver) GetScreenSound()->PlayBgm(Sound::BgmSymphonyFinale);
     // Back from System Config, the logo or the roll goes on where it was:
     // started again, the credits would leave their page half shown.
     if (CSequenceManager::GetInstance()->IsBackFromOverlay() && !IsLeaving()) {
-        if (GetType() != SequenceType::GameOver) GetScreenSound()->PlayBgm(Sound::BgmSymphonyFinale);
         if (m_scene != nullptr) m_scene->ShowView();
         show();
         return;
     }
     ResetLeaving();
-    if (GetType() != SequenceType::GameOver) GetScreenSound()->PlayBgm(Sound::BgmSymphonyFinale);
     Show();
 }
 
