@@ -138,41 +138,79 @@ int CSequenceManager::ClampIndex(int index) const
     return max < 0 ? -1 : std::clamp(index, 0, max);
 }
 
-std::function<bool()> CSequenceManager::StillCurrent(const CGameSequence* pFrom,
-                                                     const std::function<int()>& task, CGameSequence* pNew)
+CGameSequence* CSequenceManager::GetCoveredSequence() const
 {
-    if (pFrom == nullptr) return {};
-    const QPointer<const CGameSequence> from(pFrom);
-    const QPointer<CGameSequence> created(pNew);
-    return [this, from, created, task] {
-        if (from && from == m_current) return true;
-        if (from && from == m_covered && m_overlay != nullptr && m_overlay == m_current) {
-            Wait(task, created);
+    return m_overlay != nullptr && m_overlay == m_current ? m_covered.data() : nullptr;
+}
+
+bool CSequenceManager::IsCovered(const CGameSequence* pSequence) const
+{
+    return pSequence != nullptr && pSequence == m_covered && m_overlay != nullptr;
+}
+
+void CSequenceManager::Ask(const Task& task, MessageCode code, const CGameSequence* pFrom,
+                           CGameSequence* pNew, const Guard& isWanted)
+{
+    const WaitingChange change{task, code, pFrom != nullptr, pFrom, isWanted, pNew};
+    m_fade->Request(task, code, GuardOf(change));
+}
+
+CSequenceManager::Guard CSequenceManager::GuardOf(const WaitingChange& change)
+{
+    return [this, change] {
+        if (CGameSequence* covered = GetCoveredSequence()) {
+            // The overlay's own changes run; those of the screens it
+            // covers, which go on meanwhile, wait for it to go.
+            if (change.isNamed && change.from == m_overlay) return !change.isWanted || change.isWanted();
+            const int from = IndexOf(change.from);
+            if (!change.isNamed || (from >= 0 && from <= IndexOf(covered))) {
+                m_waiting.push_back(change);
+                return false;
+            }
+            Drop(change.created);
             return false;
         }
-        // Made for the dropped change only.
-        if (created && IndexOf(created) < 0) created->deleteLater();
-        return false;
+        if (change.isNamed && !(change.from && change.from == m_current)) {
+            Drop(change.created);
+            return false;
+        }
+        return !change.isWanted || change.isWanted();
     };
 }
 
-void CSequenceManager::Wait(const std::function<int()>& task, CGameSequence* pNew)
+bool CSequenceManager::IsStillAsked(const WaitingChange& change) const
 {
-    // The first change asked for is the one the screen meant; later ones
-    // come from its steps that went on meanwhile.
-    if (m_waiting.task) {
-        if (pNew != nullptr && IndexOf(pNew) < 0) pNew->deleteLater();
-        return;
-    }
-    m_waiting = {task, pNew};
+    if (change.isNamed && IndexOf(change.from) < 0) return false;
+    return !change.isWanted || change.isWanted();
+}
+
+void CSequenceManager::Drop(CGameSequence* pNew)
+{
+    // Made for the dropped change only.
+    if (pNew != nullptr && IndexOf(pNew) < 0) pNew->deleteLater();
 }
 
 void CSequenceManager::ForgetOverlay()
 {
     m_overlay = nullptr;
     m_covered = nullptr;
-    WaitingChange dropped = std::exchange(m_waiting, WaitingChange());
-    if (dropped.created && IndexOf(dropped.created) < 0) dropped.created->deleteLater();
+    m_coveredFocus = nullptr;
+    for (const WaitingChange& change : std::exchange(m_waiting, {})) Drop(change.created);
+}
+
+void CSequenceManager::RunWaiting(std::vector<WaitingChange> waiting, int& index)
+{
+    auto first = waiting.begin();
+    for (; first != waiting.end() && !IsStillAsked(*first); ++first) Drop(first->created);
+    if (first == waiting.end()) return;
+    index = first->task();
+    // The others join this pass in turn, each run only if, when its turn
+    // comes, its screen is current.
+    for (auto later = std::next(first); later != waiting.end(); ++later) {
+        const WaitingChange change = *later;
+        m_fade->Request([this, change] { return GuardOf(change)() ? change.task() : GetCurrentIndex(); },
+                        change.code);
+    }
 }
 
 void CSequenceManager::RequestMove(const Resolver& target, bool isReturn, const char* error,
@@ -189,7 +227,7 @@ void CSequenceManager::RequestMove(const Resolver& target, bool isReturn, const 
         }
         return MoveStep(index, isReturn);
     };
-    m_fade->Request(task, ScreenCode::KnownSequence, StillCurrent(pFrom, task));
+    Ask(task, ScreenCode::KnownSequence, pFrom);
 }
 
 void CSequenceManager::RequestInsert(CGameSequence* pSequence, const Resolver& index,
@@ -201,7 +239,7 @@ void CSequenceManager::RequestInsert(CGameSequence* pSequence, const Resolver& i
     const auto task = [this, sequence, index] {
         return sequence ? InsertStep(sequence, index()) : GetCurrentIndex();
     };
-    m_fade->Request(task, ScreenCode::NewSequence, StillCurrent(pFrom, task, pSequence));
+    Ask(task, ScreenCode::NewSequence, pFrom, pSequence);
 }
 
 void CSequenceManager::MoveTo(int index)
@@ -255,7 +293,7 @@ void CSequenceManager::ReturnTo(CGameSequence* pSequence)
     if (pSequence == nullptr) return;
     if (IndexOf(pSequence) < 0) Hand(pSequence);
     const QPointer<CGameSequence> sequence(pSequence);
-    m_fade->Request(
+    Ask(
         [this, sequence] {
             if (!sequence) return GetCurrentIndex();
             const int index = IndexOf(sequence);
@@ -263,7 +301,7 @@ void CSequenceManager::ReturnTo(CGameSequence* pSequence)
             DeleteFrom(GetCurrentIndex() + 1);
             return ReplaceStep(sequence);
         },
-        IndexOf(pSequence) >= 0 ? ScreenCode::KnownSequence : ScreenCode::NewSequence,
+        IndexOf(pSequence) >= 0 ? ScreenCode::KnownSequence : ScreenCode::NewSequence, nullptr, nullptr,
         [this, sequence] {
             return sequence && !(sequence == m_current && IndexOf(sequence) == GetMaxIndex());
         });
@@ -290,7 +328,7 @@ void CSequenceManager::ReplaceWith(CGameSequence* pSequence, const CGameSequence
     Hand(pSequence);
     const QPointer<CGameSequence> sequence(pSequence);
     const auto task = [this, sequence] { return sequence ? ReplaceStep(sequence) : GetCurrentIndex(); };
-    m_fade->Request(task, ScreenCode::NewSequence, StillCurrent(pFrom, task, pSequence));
+    Ask(task, ScreenCode::NewSequence, pFrom, pSequence);
 }
 
 void CSequenceManager::Add(CGameSequence* pSequence)
@@ -318,16 +356,22 @@ void CSequenceManager::PushOverlay(CGameSequence* pSequence)
     if (pSequence == nullptr) return;
     Hand(pSequence);
     const QPointer<CGameSequence> sequence(pSequence);
+    // Taken now: once the screen fades, the fade's own overlay has the keys.
+    const QPointer<QWidget> focus = m_container != nullptr ? m_container->window()->focusWidget() : nullptr;
     m_fade->Request(
-        [this, sequence] {
+        [this, sequence, focus] {
             if (!sequence) return GetCurrentIndex();
             ForgetOverlay();
             const QPointer<CGameSequence> covered = m_current;
-            const int index = InsertStep(sequence, GetMaxIndex() + 1);
-            if (covered && sequence && IndexOf(sequence) >= 0 && IndexOf(covered) >= 0) {
+            // Known before the covered screen hides, so that it knows it is
+            // only covered.
+            if (covered) {
                 m_overlay = sequence;
                 m_covered = covered;
+                m_coveredFocus = focus;
             }
+            const int index = InsertStep(sequence, GetMaxIndex() + 1);
+            if (!covered || !sequence || IndexOf(sequence) < 0 || IndexOf(covered) < 0) ForgetOverlay();
             return index;
         },
         ScreenCode::NewSequence);
@@ -383,19 +427,31 @@ int CSequenceManager::MoveStep(int target, bool isReturn)
     const QPointer<CGameSequence> next = GetSequence(target);
     if (m_current != nullptr && m_current != next) m_current->hide();
     m_current = next;
+    QPointer<QWidget> focus;
     if (next && next == m_covered) {
         // The overlay went back to the screen it covered.
-        WaitingChange change = std::exchange(m_waiting, WaitingChange());
+        std::vector<WaitingChange> waiting = std::exchange(m_waiting, {});
+        focus = std::exchange(m_coveredFocus, nullptr);
         m_overlay = nullptr;
         m_covered = nullptr;
-        if (change.task) {
+        if (std::any_of(waiting.begin(), waiting.end(),
+                        [this](const WaitingChange& change) { return IsStillAsked(change); })) {
             if (isReturn) DeleteFrom(IndexOf(next) + 1);
-            return change.task();
+            int index = GetCurrentIndex();
+            RunWaiting(std::move(waiting), index);
+            return index;
         }
+        for (const WaitingChange& change : waiting) Drop(change.created);
         m_isBackFromOverlay = true;
     }
     emit SequenceChanged();
-    m_isBackFromOverlay = false;
+    if (m_isBackFromOverlay) {
+        m_isBackFromOverlay = false;
+        // The keys go on where they went, once the screen has shown again.
+        if (focus != nullptr && next != nullptr && next->isAncestorOf(focus) && focus->isVisibleTo(next) &&
+            focus->isEnabled())
+            focus->setFocus(Qt::OtherFocusReason);
+    }
     if (!next) return GetCurrentIndex();
     if (isReturn) DeleteFrom(IndexOf(next) + 1);
     return IndexOf(next);

@@ -80,14 +80,24 @@ class CSequenceManager : public QObject {
     // switches to it; another index is ignored.
     void Insert(int index, CGameSequence* pSequence);
     // Puts a screen over the current one that goes back to it when done
-    // (System Config opened from the menu). A change the covered screen
-    // asks for meanwhile waits: when the overlay goes back to that screen,
-    // the change runs at once, in the same black screen, in its place.
+    // (System Config opened from the menu). While it is on view, every
+    // change but its own waits: those the screens below ask for (named by
+    // a screen at or under the covered one, or by none). When the overlay
+    // goes back, the first runs at once, in the same black screen, in place
+    // of the covered screen's return; the others are asked again in turn,
+    // each dropped if the screen naming it is no longer current by then.
     void PushOverlay(CGameSequence* pSequence);
-    // A change of the covered screen waits for the overlay to go.
-    bool HasWaitingChange() const { return static_cast<bool>(m_waiting.task); }
+    // A change of a screen under the overlay waits for it to go.
+    bool HasWaitingChange() const { return !m_waiting.empty(); }
+    int WaitingChangeCount() const { return static_cast<int>(m_waiting.size()); }
+    // The screen an overlay on view covers; none without one.
+    CGameSequence* GetCoveredSequence() const;
+    // Whether the sequence is the one an overlay covers, from the moment
+    // it is being covered (so a screen hidden under it knows why).
+    bool IsCovered(const CGameSequence* pSequence) const;
     // While a screen is started on its way back from an overlay, so that
-    // it can go on where it was rather than start its visit again.
+    // it can go on where it was rather than start its visit again. The
+    // keyboard focus it had goes back to it once it has started.
     bool IsBackFromOverlay() const { return m_isBackFromOverlay; }
     // pFrom above names the sequence asking: its change is dropped when,
     // by the time the change runs, another sequence is current, so a delayed
@@ -106,9 +116,15 @@ class CSequenceManager : public QObject {
 
   private:
     using Resolver = std::function<int()>;
-    // A change asked for by the screen under an overlay.
+    using Task = std::function<int()>;
+    using Guard = std::function<bool()>;
+    // A change asked for while an overlay is on view.
     struct WaitingChange {
-        std::function<int()> task;
+        Task task;
+        MessageCode code;
+        bool isNamed;
+        QPointer<const CGameSequence> from;
+        Guard isWanted;
         QPointer<CGameSequence> created;
     };
 
@@ -120,11 +136,19 @@ class CSequenceManager : public QObject {
     void RequestMove(const Resolver& target, bool isReturn, const char* error,
                      const CGameSequence* pFrom = nullptr);
     void RequestInsert(CGameSequence* pSequence, const Resolver& index, const CGameSequence* pFrom = nullptr);
-    // The guard of a change asked for by pFrom: it runs while pFrom is
-    // current, waits while an overlay covers it, and is dropped otherwise.
-    std::function<bool()> StillCurrent(const CGameSequence* pFrom, const std::function<int()>& task,
-                                       CGameSequence* pNew = nullptr);
-    void Wait(const std::function<int()>& task, CGameSequence* pNew);
+    // Every change goes through here. Named by pFrom, it runs while pFrom
+    // is current; unnamed, whenever `isWanted` (if any) agrees. While an
+    // overlay is on view, either waits (see PushOverlay); a change named by
+    // a screen left meanwhile is dropped with the sequence made for it.
+    void Ask(const Task& task, MessageCode code, const CGameSequence* pFrom = nullptr,
+             CGameSequence* pNew = nullptr, const Guard& isWanted = Guard());
+    Guard GuardOf(const WaitingChange& change);
+    // Whether the change may still run once the overlay has gone.
+    bool IsStillAsked(const WaitingChange& change) const;
+    void Drop(CGameSequence* pNew);
+    // The first waiting change still asked for runs, answering the index
+    // to show; the others are asked again.
+    void RunWaiting(std::vector<WaitingChange> waiting, int& index);
     // The overlay or the screen it covers has gone another way.
     void ForgetOverlay();
     void Remove(CGameSequence* pSequence);
@@ -145,7 +169,9 @@ class CSequenceManager : public QObject {
     std::vector<QPointer<CGameSequence>> m_handed;
     QPointer<CGameSequence> m_overlay;
     QPointer<CGameSequence> m_covered;
-    WaitingChange m_waiting;
+    // Where the keys went on the covered screen.
+    QPointer<QWidget> m_coveredFocus;
+    std::vector<WaitingChange> m_waiting;
     bool m_isBackFromOverlay = false;
 };
 

@@ -4,6 +4,8 @@
 #include "tests/app/TestSequence.h"
 #include "tests/gui/QtTestSupport.h"
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QPointer>
 #include <QStackedLayout>
 
@@ -375,30 +377,64 @@ TEST_F(SequenceManagerTest, AChangeAskedUnderAnOverlayWaitsAndRunsWhenTheOverlay
     }
 }
 
-// The overlay forced away another way (a lower screen returned to), or the
-// covered screen covered by its own next screen, not an overlay: a change
-// it asks for is dropped, with the screen made for it.
-TEST_F(SequenceManagerTest, AChangeAskedUnderAnOverlayThatGoesAnotherWayIsDropped)
+// Under an overlay, every change but the overlay's own waits, whoever asks
+// for it: the covered screen, a screen under it that goes on too (the play
+// under the status detail), or a change that names no screen. When the
+// overlay goes back they run in turn, in the order asked, each only if the
+// screen naming it is current by then; the first one the player meets in
+// the same black screen.
+TEST_F(SequenceManagerTest, ChangesAskedUnderAnOverlayRunInTurnWhenItGoesBack)
 {
-    Build({"title", "formation"});
-    CTestSequence* formation = At(1);
+    Build({"title", "battle", "play", "detail"});
+    const QPointer<CTestSequence> play = At(2);
+    const QPointer<CTestSequence> detail = At(3);
     manager->PushOverlay(Make("config"));
     ASSERT_TRUE(Idle());
-    const QPointer<CTestSequence> battle = Make("battle");
-    manager->Push(battle, formation);
+    // The detail closes as the report starts; then the battle is decided,
+    // the play goes back to the battle, and the battle shows its end. A
+    // late step of the detail comes last.
+    manager->ReturnTo(play.data());
+    manager->ReturnTo(1);
+    const QPointer<CTestSequence> end = Make("end");
+    manager->Push(end, At(1));
+    const QPointer<CTestSequence> late = Make("late");
+    manager->Push(late, detail);
     ASSERT_TRUE(Idle());
-    ASSERT_TRUE(manager->HasWaitingChange());
-    manager->ReturnTo(0);
-    ASSERT_TRUE(Idle());
-    EXPECT_EQ(Stack(), Names{"title"});
-    EXPECT_FALSE(manager->HasWaitingChange());
-    EXPECT_TRUE(WaitUntil([&] { return battle.isNull(); }));
+    EXPECT_EQ(Stack(), (Names{"title", "battle", "play", "detail", "config"}));
+    EXPECT_EQ(manager->WaitingChangeCount(), 4);
+    log.clear();
 
-    // Covered by a screen pushed the usual way, the screen asks in vain.
-    CSequenceManager::Shutdown();
-    manager = CSequenceManager::GetInstance();
-    manager->GetContainer()->resize(720, 600);
-    manager->GetContainer()->show();
+    manager->ReturnTo(3, At(4));
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(Stack(), (Names{"title", "battle", "end"}));
+    EXPECT_FALSE(manager->HasWaitingChange());
+    EXPECT_TRUE(WaitUntil([&] { return play.isNull() && detail.isNull() && late.isNull(); }));
+    // In one fade; the detail is not started again on the way.
+    EXPECT_EQ(log, (Log{"changed play", "changed battle", "new end", "fade 35", "fade 35"}));
+}
+
+TEST_F(SequenceManagerTest, ALaterChangeOfAScreenTheFirstOneLeftIsDropped)
+{
+    Build({"title", "lan"});
+    const QPointer<CTestSequence> lan = At(1);
+    manager->PushOverlay(Make("config"));
+    ASSERT_TRUE(Idle());
+    const QPointer<CTestSequence> formation = Make("formation");
+    const QPointer<CTestSequence> again = Make("again");
+    manager->ReplaceWith(formation, lan);
+    manager->ReplaceWith(again, lan);
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(manager->WaitingChangeCount(), 2);
+    manager->ReturnTo(1, At(2));
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(Stack(), (Names{"title", "formation"}));
+    EXPECT_TRUE(WaitUntil([&] { return again.isNull() && lan.isNull(); }));
+}
+
+// Covered by a screen pushed the usual way, not an overlay, the screen asks
+// in vain; so does one a waiting change of another screen has left.
+TEST_F(SequenceManagerTest, AChangeAskedByACoveredScreenThatIsNotUnderAnOverlayIsDropped)
+{
     Build({"title", "rules", "formation"});
     const QPointer<CTestSequence> late = Make("late");
     manager->Push(late, At(1));
@@ -406,6 +442,65 @@ TEST_F(SequenceManagerTest, AChangeAskedUnderAnOverlayThatGoesAnotherWayIsDroppe
     EXPECT_FALSE(manager->HasWaitingChange());
     EXPECT_EQ(Stack(), (Names{"title", "rules", "formation"}));
     EXPECT_TRUE(WaitUntil([&] { return late.isNull(); }));
+
+    manager->PushOverlay(Make("config"));
+    ASSERT_TRUE(Idle());
+    manager->ReturnTo(0);
+    const QPointer<CTestSequence> battle = Make("battle");
+    manager->Push(battle, At(2));
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(manager->WaitingChangeCount(), 2);
+    manager->ReturnTo(2, At(3));
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(Stack(), Names{"title"});
+    EXPECT_TRUE(WaitUntil([&] { return battle.isNull(); }));
+}
+
+// The keys go back where they were on the covered screen, but not to a
+// screen a waiting change has left.
+TEST_F(SequenceManagerTest, BackFromAnOverlayTheCoveredScreenHasTheFocusItHad)
+{
+    QWidget* top = manager->GetContainer()->window();
+    QApplication::setActiveWindow(top);
+    for (const bool isLeft : {false, true}) {
+        SCOPED_TRACE(isLeft ? "left meanwhile" : "nothing waiting");
+        Build({"title", "formation"});
+        CTestSequence* formation = At(1);
+        auto* first = new QLineEdit(formation);
+        auto* answer = new QLineEdit(formation);
+        first->show();
+        answer->show();
+        answer->setFocus();
+        ASSERT_EQ(top->focusWidget(), answer);
+        auto* config = Make("config");
+        auto* field = new QLineEdit(config);
+        field->show();
+        manager->PushOverlay(config);
+        ASSERT_TRUE(Idle());
+        field->setFocus();
+        // A screen's own start puts the focus on its first widget.
+        const QMetaObject::Connection starts =
+            QObject::connect(manager, &CSequenceManager::SequenceChanged, [&] {
+                if (Current() == "formation") first->setFocus();
+            });
+        if (isLeft) manager->Push(Make("battle"), formation);
+        manager->ReturnTo(1, config);
+        ASSERT_TRUE(Idle());
+        QObject::disconnect(starts);
+        if (isLeft) {
+            EXPECT_EQ(Current(), "battle");
+            EXPECT_NE(top->focusWidget(), answer);
+        } else {
+            EXPECT_EQ(Current(), "formation");
+            EXPECT_EQ(top->focusWidget(), answer);
+        }
+        CSequenceManager::Shutdown();
+        manager = CSequenceManager::GetInstance();
+        manager->GetContainer()->resize(720, 600);
+        manager->GetContainer()->show();
+        top = manager->GetContainer()->window();
+        QApplication::setActiveWindow(top);
+    }
 }
 
 TEST_F(SequenceManagerTest, TwoReturnToPrevInOneFadeGoBackTwice)
