@@ -580,7 +580,7 @@ TEST_F(MainWindowTest, ConfigOpensTheSystemConfigurationOnceAndGoesBackToItWhenI
     EXPECT_EQ(config->updates, std::vector<MessageCode>{ScreenCode::SettingsChanged});
 
     // With another screen above it, Config goes back to it.
-    manager->Push(new CTestSequence("above"));
+    manager->Push(new CTestSequence("above"), config);
     ASSERT_TRUE(Idle());
     Action("actionConfig")->trigger();
     ASSERT_TRUE(Idle());

@@ -233,7 +233,9 @@ void CStandInSequence::Update(MessageCode code)
     CSequenceManager* manager = CSequenceManager::GetInstance();
     if (manager->IsChanging() || manager->GetCurrentIndex() <= 0) return;
     try {
-        manager->ReturnToPrev();
+        // Named, as the real screens' are: over a screen that goes on,
+        // only the overlay's own change runs at once.
+        manager->ReturnTo(manager->GetCurrentIndex() - 1, this);
     } catch (const std::exception& error) {
         qWarning("%s", error.what());
     }

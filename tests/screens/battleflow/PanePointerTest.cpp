@@ -227,7 +227,9 @@ TEST_F(PanePointerTest, AHelpWaitingWhenItsScreenIsLeftReachesNoOtherScreen)
         if (Manager()->IndexOf(left) >= 0) {
             for (const CHoverHelp* help : left->findChildren<CHoverHelp*>()) EXPECT_FALSE(help->IsStarted());
         }
-        Manager()->ReturnToFirst();
+        // Asked by the screen on view: from Config too, which would make
+        // any other change wait.
+        Manager()->ReturnTo(0, Current());
         ASSERT_TRUE(
             WaitUntil([] { return Manager()->GetCurrentIndex() == 0 && !Manager()->IsChanging(); }, 30000));
         Units()->Clear();
