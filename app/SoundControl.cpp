@@ -113,6 +113,10 @@ class CGameSoundControl : public CSoundControl {
     {
         if (m_isStarted) Sound::CBgmManager::GetInstance()->Stop();
     }
+    bool IsBgmPlaying() const override
+    {
+        return m_isStarted && Sound::CBgmManager::GetInstance()->IsPlaying();
+    }
     Sound::BgmCode ChooseBgm(Sound::BgmType type) override
     {
         if (!m_isStarted) return CSoundControl::ChooseBgm(type);

@@ -34,6 +34,9 @@ class CSoundControl {
     // Once through, without fades: the music that closes a battle.
     virtual void PlayBgmOnce(Sound::BgmCode) {}
     virtual void StopBgm() {}
+    // Whether music is playing or on its way (one fading out with the next
+    // to follow counts); a track stopping or played once to its end does not.
+    virtual bool IsBgmPlaying() const { return false; }
     // A track of the group drawn at random (the battle's music); without
     // the managers the draw is still made, so the choice can be kept.
     virtual Sound::BgmCode ChooseBgm(Sound::BgmType type);

@@ -155,6 +155,14 @@ void CBgmManager::Stop()
     }
 }
 
+bool CBgmManager::IsPlaying() const
+{
+    if (m_sound == nullptr) return false;
+    if (m_isStopping) return m_isPlayAfterStop;
+    // The poll runs while the stream loads and until a fade-in has begun to rise.
+    return IsLoading() || m_sound->isPlaying();
+}
+
 void CBgmManager::SetCurrentId(BgmCode id)
 {
     m_currentId = id;

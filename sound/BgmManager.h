@@ -38,6 +38,10 @@ class CBgmManager : public QObject {
     bool IsStopping() const { return m_isStopping; }
     // Whether the stream is still being waited for.
     bool IsLoading() const { return m_pollTimer.IsActive(); }
+    // Whether music is on or on its way: a track loading, fading in or
+    // playing, or fading out with another to follow. A track stopping with
+    // nothing after it, or played once through to its end, is not.
+    bool IsPlaying() const;
     int GetPendingDucks() const { return m_pendingDucks; }
 
   signals:

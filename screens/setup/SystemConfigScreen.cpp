@@ -431,9 +431,12 @@ void CSystemConfigSequence::Start()
         m_scene->Reset();
     }
     Show();
-    // The track before this screen fades out first.
+    // The track before this screen fades out first. Music still playing then
+    // is left alone: the title's switch to this screen's track, or the
+    // battle's under Config opened from the menu.
     QTimer::singleShot(ScreenTiming::Scaled(2000), this, [this] {
-        if (IsOnView()) GetScreenSound()->PlayBgm(Sound::BgmRelaxation);
+        CSoundControl* sound = GetScreenSound();
+        if (IsOnView() && !sound->IsBgmPlaying()) sound->PlayBgm(Sound::BgmRelaxation);
     });
 }
 

@@ -27,9 +27,26 @@ class CRecordingSound : public CSoundControl {
         Note("PlaySe", static_cast<int>(code));
         if (!isDucking) Note("no ducking");
     }
-    void PlayBgm(Sound::BgmCode code) override { Note("PlayBgm", static_cast<int>(code)); }
-    void PlayBgmOnce(Sound::BgmCode code) override { Note("PlayBgmOnce", static_cast<int>(code)); }
-    void StopBgm() override { Note("StopBgm"); }
+    void PlayBgm(Sound::BgmCode code) override
+    {
+        Note("PlayBgm", static_cast<int>(code));
+        m_playing = code;
+    }
+    void PlayBgmOnce(Sound::BgmCode code) override
+    {
+        Note("PlayBgmOnce", static_cast<int>(code));
+        m_playing = code;
+    }
+    void StopBgm() override
+    {
+        Note("StopBgm");
+        m_playing = Sound::BgmNone;
+    }
+    // A track plays from its PlayBgm or PlayBgmOnce until StopBgm: no fades
+    // here, and no track comes to an end.
+    bool IsBgmPlaying() const override { return m_playing != Sound::BgmNone; }
+    // The track playing, BgmNone when none is.
+    Sound::BgmCode GetPlayingBgm() const { return m_playing; }
     Sound::BgmCode ChooseBgm(Sound::BgmType type) override
     {
         const Sound::BgmCode code = CSoundControl::ChooseBgm(type);
@@ -45,6 +62,7 @@ class CRecordingSound : public CSoundControl {
     }
 
     std::vector<std::string>* m_log;
+    Sound::BgmCode m_playing = Sound::BgmNone;
 };
 
 } // namespace Marevane::Testing

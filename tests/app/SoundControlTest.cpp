@@ -152,6 +152,18 @@ TEST_F(SoundControlTest, TheMusicThatClosesABattlePlaysOnceWithoutFades)
     EXPECT_TRUE(Bgm()->IsLoopEnabled());
 }
 
+TEST_F(SoundControlTest, TheMusicCountsAsPlayingFromItsPlayToItsStop)
+{
+    EXPECT_FALSE(CreateSoundControl()->IsBgmPlaying());
+    Start();
+    EXPECT_FALSE(control->IsBgmPlaying());
+    control->PlayBgm(Sound::BgmTheme);
+    EXPECT_TRUE(control->IsBgmPlaying());
+    // Still loading, it goes at once.
+    control->StopBgm();
+    EXPECT_FALSE(control->IsBgmPlaying());
+}
+
 TEST_F(SoundControlTest, GameControlTearsTheSoundDownWithItself)
 {
     {

@@ -4,7 +4,9 @@
 #include "model/Random.h"
 
 #include <cmath>
+#include <functional>
 #include <set>
+#include <vector>
 
 using namespace Marevane;
 using namespace Marevane::Testing;
@@ -285,6 +287,101 @@ TEST_F(BgmManagerTest, AFadeOutLastsTheTimeAskedWhateverTheTracksGain)
     EXPECT_LT(Rms(out, 19 * kWindow, kWindow), 0.1 * start);
     EXPECT_EQ(1, stopped);
     EXPECT_FLOAT_EQ(40.0f, CkGetVolumeRampMs());
+}
+
+// Whether music is on, for a screen that would otherwise start its own: a
+// track counts from its load to its end or its stop, and while it fades
+// out only when another is to follow it.
+TEST_F(BgmManagerTest, IsPlayingFromTheLoadToTheStopOrTheEndOfAOnceThroughTrack)
+{
+    WriteTrack(Sound::BgmRelaxation, 500);
+    WriteTrack(Sound::BgmSubmarine, 500);
+    WriteFile(Sound::CBgmFilePaths::GetInstance().Get(Sound::BgmLoss), Bytes(64, 'x'));
+    const auto play = [this](bool isFadeIn, bool isFadeOut, bool isLoop) {
+        Bgm()->SetFadeInEnabled(isFadeIn);
+        Bgm()->SetFadeOutEnabled(isFadeOut);
+        Bgm()->SetLoopEnabled(isLoop);
+        Bgm()->Play(Sound::BgmRelaxation);
+        return RunUntil(Sounding);
+    };
+    const auto fadingOut = [this, play] {
+        if (!play(false, true, true)) return false;
+        Run(100);
+        Bgm()->Stop();
+        Run(500);
+        return Bgm()->IsStopping();
+    };
+    struct Case {
+        const char* state;
+        // Brings the manager there; false when it did not get there.
+        std::function<bool()> reach;
+        bool isPlaying;
+    };
+    const std::vector<Case> cases = {
+        {"no track", [] { return Bgm()->GetCurrentSound() == nullptr; }, false},
+        {"loading",
+         [] {
+             Bgm()->Play(Sound::BgmRelaxation);
+             return Bgm()->IsLoading();
+         },
+         true},
+        {"fading in",
+         [this, play] {
+             if (!play(true, true, true)) return false;
+             Run(100);
+             return !Bgm()->IsLoading() && CkGetVolumeRampMs() > 1000.0f;
+         },
+         true},
+        {"playing looped past the track's length",
+         [this, play] {
+             if (!play(false, false, true)) return false;
+             Run(1200);
+             return Sounding();
+         },
+         true},
+        {"stopped without a fade",
+         [play] {
+             if (!play(false, false, true)) return false;
+             Bgm()->Stop();
+             return Bgm()->GetCurrentSound() == nullptr;
+         },
+         false},
+        {"fading out with nothing after it", fadingOut, false},
+        {"fading out with another track to follow",
+         [fadingOut] {
+             if (!fadingOut()) return false;
+             Bgm()->Play(Sound::BgmSubmarine);
+             return Bgm()->IsStopping() && Bgm()->GetCurrentId() == Sound::BgmSubmarine;
+         },
+         true},
+        {"the faded track gone and the next one loading",
+         [this, fadingOut] {
+             if (!fadingOut()) return false;
+             Bgm()->Play(Sound::BgmSubmarine);
+             return RunUntil([] { return !Bgm()->IsStopping(); }) && Bgm()->IsLoading();
+         },
+         true},
+        {"a once-through track at its end",
+         [this, play] {
+             if (!play(false, false, false)) return false;
+             return RunUntil([] { return !Sounding(); }) && Bgm()->GetCurrentSound() != nullptr;
+         },
+         false},
+        {"a track that failed to load",
+         [this] {
+             Bgm()->Play(Sound::BgmLoss);
+             Run(300);
+             return Bgm()->GetCurrentSound() == nullptr;
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        // Each state from a new manager, with no flag left from the one before.
+        Sound::CBgmManager::DestroyInstance();
+        ASSERT_TRUE(c.reach());
+        EXPECT_EQ(c.isPlaying, Bgm()->IsPlaying());
+    }
 }
 
 } // namespace

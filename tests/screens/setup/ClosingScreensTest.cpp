@@ -99,6 +99,10 @@ class ClosingScreensTest : public Testing::ScreensTest {
     {
         return "PlayBgm " + std::to_string(static_cast<int>(code));
     }
+    Sound::BgmCode PlayingMusic() const
+    {
+        return static_cast<const Testing::CRecordingSound*>(control->GetSound())->GetPlayingBgm();
+    }
     // The last track asked for, empty when none was.
     std::string LastMusic() const
     {
@@ -260,8 +264,8 @@ TEST_F(ClosingScreensTest, TheCreditsEndOnceAndStartAtTheirFirstPageEachTime)
 }
 
 // The game over or the credits come to their end while System Config,
-// opened from the menu, is on view: Config stays, with its music, and
-// closing it leads to the title the screen was leaving for.
+// opened from the menu, is on view: Config stays, with the music playing
+// under it, and closing it leads to the title the screen was leaving for.
 TEST_F(ClosingScreensTest, AClosingScreenEndedUnderSystemConfigGoesToTheTitleWhenConfigCloses)
 {
     for (const ClosingCase& row : ClosingCases()) {
@@ -272,7 +276,9 @@ TEST_F(ClosingScreensTest, AClosingScreenEndedUnderSystemConfigGoesToTheTitleWhe
         CSystemConfigScene* config = Testing::OpenSystemConfigFromMenu(*control);
         ASSERT_NE(config, nullptr);
         const QPointer<CGameSequence> configScreen = Current();
-        ASSERT_TRUE(Testing::WaitUntil([this] { return Logged(Music(Sound::BgmRelaxation)); }));
+        ASSERT_TRUE(Testing::WaitPastSystemConfigMusicStep());
+        const Sound::BgmCode underConfig = PlayingMusic();
+        ASSERT_NE(underConfig, Sound::BgmNone);
         const auto configMusic = static_cast<std::ptrdiff_t>(log.size());
 
         // The screen's time runs out behind Config.
@@ -282,7 +288,8 @@ TEST_F(ClosingScreensTest, AClosingScreenEndedUnderSystemConfigGoesToTheTitleWhe
         EXPECT_EQ(Current(), configScreen.data());
         EXPECT_TRUE(Manager()->HasWaitingChange());
         EXPECT_EQ(std::count(log.begin() + configMusic, log.end(), std::string("StopBgm")), 0)
-            << "Config's music was stopped under it";
+            << "the music under Config was stopped";
+        EXPECT_EQ(PlayingMusic(), underConfig);
 
         ASSERT_NO_FATAL_FAILURE(Testing::PressSystemConfigCancel(config));
         ASSERT_TRUE(WaitForType(SequenceType::Title));
@@ -308,7 +315,7 @@ TEST_F(ClosingScreensTest, AClosingScreenGoesOnWhereItWasWhenSystemConfigClosesB
 
         CSystemConfigScene* config = Testing::OpenSystemConfigFromMenu(*control);
         ASSERT_NE(config, nullptr);
-        ASSERT_TRUE(Testing::WaitUntil([this] { return Logged(Music(Sound::BgmRelaxation)); }));
+        ASSERT_TRUE(Testing::WaitPastSystemConfigMusicStep());
         ASSERT_NO_FATAL_FAILURE(Testing::PressSystemConfigCancel(config));
         ASSERT_TRUE(WaitForType(row.type));
         Testing::Settle();
@@ -316,7 +323,10 @@ TEST_F(ClosingScreensTest, AClosingScreenGoesOnWhereItWasWhenSystemConfigClosesB
         EXPECT_GT(shown->opacity(), 0.99);
         if (auto* credits = qobject_cast<CCreditsScene*>(scene)) {
             EXPECT_EQ(credits->GetCurrentPage(), 0u);
+            // The credits' music went on under Config.
             EXPECT_EQ(LastMusic(), music);
+            EXPECT_FALSE(Logged(Music(Sound::BgmRelaxation)));
+            EXPECT_EQ(PlayingMusic(), Sound::BgmSymphonyFinale);
         }
         EXPECT_TRUE(scene->IsWaiting());
 

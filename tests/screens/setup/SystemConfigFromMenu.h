@@ -7,12 +7,14 @@
 #include "app/ScenePool.h"
 #include "app/SequenceMakers.h"
 #include "app/SequenceManager.h"
+#include "gui/ScreenTiming.h"
 #include "screens/setup/SystemConfigScreen.h"
 #include "tests/app/ScreensIdle.h"
 #include "tests/screens/kit/ViewInput.h"
 
 #include <QAction>
 #include <QPointer>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -38,6 +40,18 @@ inline CSystemConfigScene* OpenSystemConfigFromMenu(CGameControl& control)
         ChangeTimeoutMs);
     if (!isOnView) return nullptr;
     return qobject_cast<CSystemConfigScene*>(control.GetScenePool()->GetScene(SceneSlot::SystemConfig));
+}
+
+// Runs the loop until Config's music step, armed by its Start, has come:
+// a step of the same delay armed after it (Config on view) comes behind it,
+// as the loop runs timers due in the order of their times.
+inline bool WaitPastSystemConfigMusicStep()
+{
+    const int delayMs = ScreenTiming::Scaled(2000);
+    bool isPast = false;
+    QObject owner;
+    QTimer::singleShot(delayMs, &owner, [&isPast] { isPast = true; });
+    return WaitUntil([&isPast] { return isPast; }, delayMs + 10000);
 }
 
 // Config's Cancel pressed and released by the mouse on Config's view.

@@ -6,12 +6,15 @@
 #include "tests/model/settings/LogFolderCases.h"
 #include "tests/screens/kit/ViewInput.h"
 #include "tests/screens/setup/ScreensTestSupport.h"
+#include "tests/screens/setup/SystemConfigFromMenu.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 using namespace Marevane;
 
@@ -127,6 +130,20 @@ TEST_F(SystemConfigTest, DefaultOnlyFillsTheWidgetsAndCancelPutsTheSettingsAndMi
     EXPECT_EQ(scene->GetAnimationBox()->currentData().toBool(), false);
     EXPECT_EQ(scene->GetSoundBox()->count(), 2);
     EXPECT_EQ(scene->GetLanguageBox()->count(), 3);
+}
+
+// Over a screen whose music has stopped (as the arcade stage stops it),
+// Config brings its own track once the one before has had its time to fade.
+TEST_F(SystemConfigTest, WithNoMusicPlayingItsOwnTrackComesAfterTheFade)
+{
+    control->GetSound()->StopBgm();
+    log.clear();
+    Open();
+    ASSERT_TRUE(Testing::WaitPastSystemConfigMusicStep());
+    ASSERT_EQ(Current()->GetType(), SequenceType::SystemConfig);
+    EXPECT_EQ(static_cast<const Testing::CRecordingSound*>(control->GetSound())->GetPlayingBgm(),
+              Sound::BgmRelaxation);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "PlayBgm 2"), 1);
 }
 
 // Sent away without OK or Cancel (a battle below ends and takes the player

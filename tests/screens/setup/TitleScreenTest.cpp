@@ -2,9 +2,12 @@
 #include "screens/setup/PlayerSettingsScreen.h"
 #include "tests/screens/kit/ViewInput.h"
 #include "tests/screens/setup/ScreensTestSupport.h"
+#include "tests/screens/setup/SystemConfigFromMenu.h"
 
 #include <QSignalSpy>
 #include <QWindow>
+
+#include <algorithm>
 
 using namespace Marevane;
 using namespace Marevane::Testing;
@@ -90,6 +93,12 @@ TEST_F(TitleScreenTest, SystemConfigurationLeavesTheRulesAloneAndPlaysItsMusic)
     EXPECT_EQ(Rules()->GetInfo().Map.Size, MapPos(6, 6));
     ASSERT_TRUE(WaitForType(SequenceType::SystemConfig));
     EXPECT_TRUE(Logged("PlayBgm 2"));
+    // The title's switch is the one: Config's own step finds the track playing and leaves it.
+    ASSERT_TRUE(WaitPastSystemConfigMusicStep());
+    ASSERT_EQ(Current()->GetType(), SequenceType::SystemConfig);
+    EXPECT_EQ(static_cast<const CRecordingSound*>(control->GetSound())->GetPlayingBgm(),
+              Sound::BgmRelaxation);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "PlayBgm 2"), 1);
 }
 
 TEST_F(TitleScreenTest, AfterAGameTheTitleIsBackOnTheListLeftAndReturnShowsTheButtonBeforeChoosing)
