@@ -3,7 +3,8 @@
 // they were (Return answers the fleet's "Is it OK?", a number opens a
 // ship's menu, Space presses the status detail's button), the set-up
 // screens' pane keeps the help it showed, and the battle's music and the
-// status detail's page are as they were.
+// status detail's page are as they were; the LAN connection screen keeps
+// its row's keys too.
 #include "tests/screens/battleflow/BattleFlowFixture.h"
 #include "tests/screens/battleflow/PaneCrossing.h"
 #include "tests/screens/setup/SystemConfigFromMenu.h"
@@ -16,6 +17,8 @@
 #include "screens/battle/panes/StatusDetailScene.h"
 #include "screens/battle/panes/StatusLists.h"
 #include "screens/battle/sequences/StatusDetailSequence.h"
+#include "screens/setup/NetworkConnectionScene.h"
+#include "screens/setup/NetworkConnectionSequence.h"
 #include "screens/setup/PlayerSettingsScreen.h"
 #include "screens/setup/RuleSettingsScreen.h"
 
@@ -193,6 +196,33 @@ TEST_F(BackFromConfigTest, TheSetUpScreensPaneKeepsTheHelpItShowed)
         SCOPED_TRACE("rule settings");
         expectTheHelpToStay(rules->GetView(), rules->GetBasic()->GetTimeLimitBox());
     }
+}
+
+// A client's LAN connection screen with the keys on the port box: Config
+// opened and cancelled, the pane shows its lines and Up goes to the port.
+TEST_F(BackFromConfigTest, TheConnectionScreenKeepsTheKeysOnTheirRow)
+{
+    Units()->Clear();
+    Units()->CreateLocalUnit(UnitManual, HostClient, L"Guest", L"");
+    Rules()->SetRule(GameModeVersus | GameModeSingle, MapPos(5, 5));
+    Rules()->GetInfo().TeamCount = 1;
+    Manager()->Push(new CNetworkConnectionSequence(nullptr, nullptr));
+    ASSERT_TRUE(WaitFor<CNetworkConnectionSequence>());
+    CNetworkConnectionScene* scene = qobject_cast<CNetworkConnectionSequence*>(Current())->GetScene();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(WaitUntil([this] { return HelpsAtRest(Pane()) && !Pane()->GetShownTexts().isEmpty(); }));
+    ASSERT_TRUE(scene->GetAddressBox()->hasFocus());
+    KeyToFocus(Qt::Key_Tab);
+    ASSERT_TRUE(scene->GetPortBox()->hasFocus());
+    const QStringList shown = Pane()->GetShownTexts();
+    const int port = scene->GetPortBox()->value();
+
+    ASSERT_NO_FATAL_FAILURE(OpenAndCancelConfig());
+    ASSERT_TRUE(WaitUntil([this] { return HelpsAtRest(Pane()); }));
+    EXPECT_EQ(Pane()->GetShownTexts(), shown);
+    EXPECT_TRUE(scene->GetPortBox()->hasFocus());
+    KeyToFocus(Qt::Key_Up);
+    EXPECT_EQ(scene->GetPortBox()->value(), port + 1);
 }
 
 } // namespace
