@@ -227,6 +227,12 @@ TEST_F(PanePointerTest, AHelpWaitingWhenItsScreenIsLeftReachesNoOtherScreen)
         if (Manager()->IndexOf(left) >= 0) {
             for (const CHoverHelp* help : left->findChildren<CHoverHelp*>()) EXPECT_FALSE(help->IsStarted());
         }
+        if (way.type == SequenceType::SystemConfig) {
+            // Under Config a change of the screens below waits: it goes first.
+            ASSERT_NO_FATAL_FAILURE(
+                PressSystemConfigCancel(SceneOf<CSystemConfigScene>(SceneSlot::SystemConfig)));
+            ASSERT_TRUE(WaitUntil([&] { return Current() == left && !Manager()->IsChanging(); }, 30000));
+        }
         Manager()->ReturnToFirst();
         ASSERT_TRUE(
             WaitUntil([] { return Manager()->GetCurrentIndex() == 0 && !Manager()->IsChanging(); }, 30000));
