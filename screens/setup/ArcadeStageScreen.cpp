@@ -116,6 +116,14 @@ void CArcadeStageSequence::Init()
 
 void CArcadeStageSequence::Start()
 {
+    // Back from System Config the caption goes on to its end, its time
+    // never stopped; only Config's music gives way to the stage's silence.
+    if (IsBackFromConfig()) {
+        if (m_scene != nullptr && m_scene->GetView() != nullptr) m_scene->GetView()->Show();
+        show();
+        GetScreenSound()->StopBgm();
+        return;
+    }
     ResetLeaving();
     CGameEdit* rules = GetGameEdit();
     CBoard* board = GetGameMap();

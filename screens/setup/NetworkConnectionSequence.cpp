@@ -214,22 +214,35 @@ void CNetworkConnectionSequence::Init()
 
 void CNetworkConnectionSequence::Start()
 {
+    // Back from System Config the exchange with the peers never stopped:
+    // the pane keeps its lines (a rival's rules read there), both views
+    // show at once and the keys stay on their row.
+    if (IsBackFromConfig()) {
+        if (m_scene != nullptr && m_scene->GetView() != nullptr) m_scene->GetView()->Show();
+        show();
+        ShowMessageView();
+        return;
+    }
     ResetLeaving();
     Show();
     ShowRuleConfigDetail(nullptr);
 }
 
+void CNetworkConnectionSequence::ShowMessageView()
+{
+    CGameView* view = m_messageScene != nullptr ? m_messageScene->GetView() : nullptr;
+    // Left meanwhile, the pane is another screen's.
+    if (view == nullptr || !IsOnView()) return;
+    view->Show();
+    m_messageScene->AdjustViewPosition(view->size());
+    ShowHelpPane(m_messageScene);
+}
+
 void CNetworkConnectionSequence::Show()
 {
     if (m_scene != nullptr && m_scene->GetView() != nullptr) m_scene->GetView()->Show();
-    QTimer::singleShot(ScreenTiming::Scaled(ScreenTiming::SecondViewDelay), this, [this] {
-        CGameView* view = m_messageScene != nullptr ? m_messageScene->GetView() : nullptr;
-        // Left meanwhile, the pane is another screen's.
-        if (view == nullptr || !IsOnView()) return;
-        view->Show();
-        m_messageScene->AdjustViewPosition(view->size());
-        ShowHelpPane(m_messageScene);
-    });
+    QTimer::singleShot(ScreenTiming::Scaled(ScreenTiming::SecondViewDelay), this,
+                       [this] { ShowMessageView(); });
     show();
     if (m_scene != nullptr && m_scene->GetView() != nullptr) {
         m_scene->GetView()->setFocus(Qt::OtherFocusReason);

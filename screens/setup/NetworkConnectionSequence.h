@@ -93,6 +93,8 @@ class CNetworkConnectionSequence : public CSetupSequence {
     void CancelStep();
     void BackToConnect();
     void LeaveTo(CGameSequence* pTarget);
+    // The message pane's view and the rows' helps on it.
+    void ShowMessageView();
 
     // The host.
     void ServerWaitForConnection();

@@ -140,6 +140,12 @@ void CPlayerCreationSequence::Init()
 
 void CPlayerCreationSequence::Start()
 {
+    // Back from System Config the level chosen and the keys stay, and the
+    // sides of a versus match that could not be made are not made again.
+    if (IsBackFromConfig()) {
+        ShowView();
+        return;
+    }
     ResetLeaving();
     if (m_scene == nullptr) return;
     m_scene->Reset();
@@ -151,13 +157,18 @@ void CPlayerCreationSequence::Start()
     Show();
 }
 
-void CPlayerCreationSequence::Show()
+void CPlayerCreationSequence::ShowView()
 {
     if (m_scene != nullptr && m_scene->GetView() != nullptr) {
         m_scene->GetView()->Show();
         m_scene->AdjustViewPosition(m_scene->GetView()->size());
     }
     show();
+}
+
+void CPlayerCreationSequence::Show()
+{
+    ShowView();
     if (m_scene != nullptr) m_scene->Reset();
 }
 

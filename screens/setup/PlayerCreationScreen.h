@@ -73,6 +73,8 @@ class CPlayerCreationSequence : public CSetupSequence {
     using CGameSequence::Update;
 
   private:
+    void ShowView();
+
     CComputerLevelScene* m_scene = nullptr;
 };
 

@@ -413,6 +413,13 @@ void CPlayerSettingsSequence::Init()
 
 void CPlayerSettingsSequence::Start()
 {
+    // Back from System Config the rows keep what was typed and chosen, the
+    // pane its help and the keys their row.
+    if (IsBackFromConfig()) {
+        ShowViews(false);
+        GetScreenSound()->PlayBgm(Sound::BgmRelaxation);
+        return;
+    }
     ResetLeaving();
     if (CUnitFactory* factory = GetUnitFactory()) factory->Clear();
     if (m_scene != nullptr) m_scene->Build(m_hasStarted);
@@ -421,16 +428,21 @@ void CPlayerSettingsSequence::Start()
     GetScreenSound()->PlayBgm(Sound::BgmRelaxation);
 }
 
-void CPlayerSettingsSequence::Show()
+void CPlayerSettingsSequence::ShowViews(bool isNewVisit)
 {
     if (m_scene != nullptr && m_scene->GetView() != nullptr) m_scene->GetView()->Show();
     CGameView* messageView = m_messageScene != nullptr ? m_messageScene->GetView() : nullptr;
     MessagePane::HidePageControl(m_messageScene);
     if (messageView != nullptr) messageView->Show();
     show();
-    MessagePane::Set(m_messageScene, QString());
+    if (isNewVisit) MessagePane::Set(m_messageScene, QString());
     if (messageView != nullptr) m_messageScene->AdjustViewPosition(messageView->size());
     ShowHelpPane(m_messageScene);
+}
+
+void CPlayerSettingsSequence::Show()
+{
+    ShowViews(true);
     if (m_scene != nullptr && m_scene->GetView() != nullptr) {
         m_scene->GetView()->setFocus(Qt::OtherFocusReason);
         m_scene->GetNameBox()->setFocus(Qt::OtherFocusReason);

@@ -127,6 +127,9 @@ class CPlayerSettingsSequence : public CSetupSequence {
     using CGameSequence::Update;
 
   private:
+    // The views and the rows' helps; a new visit starts on a blank pane.
+    void ShowViews(bool isNewVisit);
+
     CPlayerSettingsScene* m_scene = nullptr;
     CGameScene* m_messageScene = nullptr;
     // Entered before: a later screen came back to it.

@@ -681,6 +681,14 @@ void CRuleSettingsSequence::Init()
 
 void CRuleSettingsSequence::Start()
 {
+    // Back from System Config the rules stay as the rows show them (the
+    // advanced ones written or reset there included, which the stored
+    // rules would undo), and so do the pane and the keys.
+    if (IsBackFromConfig()) {
+        ShowViews();
+        GetScreenSound()->PlayBgm(Sound::BgmRelaxation);
+        return;
+    }
     ResetLeaving();
     const CUnit* unit = GetMyUnit();
     if (unit != nullptr && unit->GetUnitType() == UnitWatching) {
@@ -701,7 +709,7 @@ void CRuleSettingsSequence::Start()
     ShowHelpMessage(QString());
 }
 
-void CRuleSettingsSequence::Show()
+void CRuleSettingsSequence::ShowViews()
 {
     MessagePane::HidePageControl(m_messageScene);
     for (CGameScene* scene : {m_mapScene, static_cast<CGameScene*>(m_scene), m_messageScene}) {
@@ -713,6 +721,11 @@ void CRuleSettingsSequence::Show()
             scene->AdjustViewPosition(scene->GetView()->size());
     }
     ShowHelpPane(m_messageScene);
+}
+
+void CRuleSettingsSequence::Show()
+{
+    ShowViews();
     if (m_scene != nullptr && m_scene->GetView() != nullptr) {
         m_scene->GetView()->setFocus(Qt::OtherFocusReason);
         QComboBox* first = m_scene->GetBasic()->GetLevelBox();

@@ -208,6 +208,9 @@ class CRuleSettingsSequence : public CSetupSequence {
     void ShowHelpMessage(QString message);
 
   private:
+    // The three views and the rows' helps; the focus stays where it is.
+    void ShowViews();
+
     CRuleSettingsScene* m_scene = nullptr;
     CGameScene* m_mapScene = nullptr;
     CGameScene* m_messageScene = nullptr;

@@ -34,6 +34,11 @@ void CSetupSequence::setVisible(bool visible)
     }
 }
 
+bool CSetupSequence::IsBackFromConfig() const
+{
+    return CSequenceManager::GetInstance()->IsBackFromOverlay() && !m_isLeaving;
+}
+
 bool CSetupSequence::BeginLeaving()
 {
     if (m_isLeaving) return false;

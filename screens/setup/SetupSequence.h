@@ -26,6 +26,10 @@ class CSetupSequence : public CGameSequence {
     bool IsLeaving() const { return m_isLeaving; }
     // Shown and not on its way out: what it does may reach the shared panes.
     bool IsOnView() const { return !m_isLeaving && !isHidden(); }
+    // Started again as System Config, opened over it from the menu, goes
+    // with nothing waiting: the visit goes on, so nothing that begins one
+    // (a reset, the pane's text, the focus on the first row) runs again.
+    bool IsBackFromConfig() const;
 
     // Hidden, the screen is left or covered: its helps stop and a pane it
     // borrowed goes back.

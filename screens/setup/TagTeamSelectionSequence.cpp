@@ -196,9 +196,10 @@ void CTagTeamSelectionSequence::Init()
 void CTagTeamSelectionSequence::Start()
 {
     // Back from System Config, the choice goes on where it was: the choices
-    // received stay, and the polls never stopped.
-    if (CSequenceManager::GetInstance()->IsBackFromOverlay() && !IsLeaving()) {
-        Show();
+    // received stay, and the polls never stopped; the pane keeps its lines
+    // and the keys their row.
+    if (IsBackFromConfig()) {
+        ShowViews(false);
         return;
     }
     ResetLeaving();
@@ -222,18 +223,25 @@ void CTagTeamSelectionSequence::Start()
     m_requestTimer->start();
 }
 
-void CTagTeamSelectionSequence::Show()
+void CTagTeamSelectionSequence::ShowViews(bool isNewVisit)
 {
     if (m_scene != nullptr && m_scene->GetView() != nullptr) m_scene->GetView()->Show();
     CGameView* messageView = m_messageScene != nullptr ? m_messageScene->GetView() : nullptr;
     if (messageView != nullptr) messageView->Show();
-    MessagePane::Show(m_messageScene,
-                      tr("Select the member of your team.\n\n") +
-                          tr("The member will be decided at random if the player whom you select does not "
-                             "hope to team up with you."));
+    if (isNewVisit) {
+        MessagePane::Show(m_messageScene,
+                          tr("Select the member of your team.\n\n") +
+                              tr("The member will be decided at random if the player whom you select does "
+                                 "not hope to team up with you."));
+    }
     show();
     if (messageView != nullptr) m_messageScene->AdjustViewPosition(messageView->size());
     ShowHelpPane(m_messageScene);
+}
+
+void CTagTeamSelectionSequence::Show()
+{
+    ShowViews(true);
     if (m_scene != nullptr && m_scene->GetView() != nullptr) {
         m_scene->GetView()->setFocus(Qt::OtherFocusReason);
         if (QWidget* first = m_scene->GetFirstFocus()) first->setFocus(Qt::OtherFocusReason);

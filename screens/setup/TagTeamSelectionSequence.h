@@ -70,6 +70,8 @@ class CTagTeamSelectionSequence : public CSetupSequence {
     void SelectOnClient();
 
   private:
+    // The views and the rows' helps; a new visit sets the pane's words.
+    void ShowViews(bool isNewVisit);
     bool IsServer() const;
     void FormLocalTeams();
     void RecordServerSides();

@@ -504,9 +504,13 @@ void CTitleSequence::Init()
 
 void CTitleSequence::Start()
 {
+    // Back from System Config opened from the menu, the keys stay on the
+    // button they stood on; after a game none shows them.
+    const bool isBack = IsBackFromConfig();
     ResetLeaving();
-    if (m_scene != nullptr) m_scene->HideKeys();
+    if (m_scene != nullptr && !isBack) m_scene->HideKeys();
     Show();
+    // Goes on if still playing; brought back if Config's music took over.
     GetScreenSound()->PlayBgm(Sound::BgmTheme);
 }
 

@@ -240,7 +240,8 @@ void CFleetFormationSequence::Start()
     // Back from System Config, the formation goes on where it was: the
     // ships placed stay, and a fleet sent still waits for the rivals.
     if (CSequenceManager::GetInstance()->IsBackFromOverlay() && !m_isLeaving) {
-        Show();
+        // The keys stay where they were: on the question "Is it OK?", say.
+        ShowViews();
         PlayFormationMusic();
         return;
     }
@@ -280,7 +281,7 @@ void CFleetFormationSequence::Start()
         false);
 }
 
-void CFleetFormationSequence::Show()
+void CFleetFormationSequence::ShowViews()
 {
     if (m_messages != nullptr) m_messages->HidePageControl();
     if (m_map != nullptr && m_map->GetView() != nullptr) m_map->GetView()->Show();
@@ -293,6 +294,11 @@ void CFleetFormationSequence::Show()
     show();
     if (m_map != nullptr) m_map->CGameScene::AdjustViewPosition();
     if (m_messages != nullptr) m_messages->CGameScene::AdjustViewPosition();
+}
+
+void CFleetFormationSequence::Show()
+{
+    ShowViews();
     if (m_shipSelection != nullptr && m_shipSelection->GetView() != nullptr)
         m_shipSelection->GetView()->setFocus();
 }

@@ -58,6 +58,8 @@ class CFleetFormationSequence : public CGameSequence {
     void CancelProcess();
 
   private:
+    // The views shown; the keys stay where they are.
+    void ShowViews();
     bool IsClient() const;
     bool IsWatching() const;
     CTcpClient* GetTcpClient() const;

@@ -11,6 +11,7 @@
 #include "screens/battle/panes/PlayerStatusScene.h"
 #include "screens/battle/panes/StatusDetailScene.h"
 #include "screens/battle/sequences/CommandResultReport.h"
+#include "screens/battle/sequences/PlaySequence.h"
 
 #include <exception>
 
@@ -74,6 +75,13 @@ void CStatusDetailSequence::Init()
 
 void CStatusDetailSequence::Start()
 {
+    // Back from System Config the page stays as it was shown (scrolled,
+    // its button with the keys); made anew, it would lose both.
+    if (CSequenceManager::GetInstance()->IsBackFromOverlay() && !m_isClosing) {
+        Show();
+        if (auto* play = qobject_cast<CPlaySequence*>(m_below.data())) play->BringBackMusic();
+        return;
+    }
     m_isClosing = false;
     CSequenceManager* manager = CSequenceManager::GetInstance();
     const int own = manager->IndexOf(this);

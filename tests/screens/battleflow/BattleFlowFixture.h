@@ -209,8 +209,8 @@ class PlayedBattleTest : public BattleFlowTest {
     enum class PanelReach { ScrollTo, InView };
 
     // A card of the ship list clicked, then a panel of the map, for the
-    // first ships of the fleet; OK and the confirmation.
-    void PlaceFleetByMouse(const std::vector<CPanel*>& targets, std::size_t fleet, PanelReach reach)
+    // first ships of the fleet; OK, and the question "Is it OK?" shows.
+    void PlaceShipsAndPressOk(const std::vector<CPanel*>& targets, std::size_t fleet, PanelReach reach)
     {
         const ShipType types[] = {ShipTypeBattleship, ShipTypeDestroyer, ShipTypeSubmarine, ShipTypeDestroyer,
                                   ShipTypeSubmarine};
@@ -242,15 +242,20 @@ class PlayedBattleTest : public BattleFlowTest {
         ASSERT_TRUE(list->GetOkButton()->isEnabled());
         Press(list->GetView(), list->GetOkButton());
         ASSERT_TRUE(WaitUntil([this] { return map->GetInputConfirmation()->isVisible(); }));
+    }
+
+    // The same, and the question answered.
+    void PlaceFleetByMouse(const std::vector<CPanel*>& targets, std::size_t fleet, PanelReach reach)
+    {
+        ASSERT_NO_FATAL_FAILURE(PlaceShipsAndPressOk(targets, fleet, reach));
         Activate(*map);
         PressKey(*map, Qt::Key_Return);
         EXPECT_TRUE(formation->IsConfirmed());
     }
 
     // A single match on a 5 by 5 map of the player, of the type given,
-    // against the computer: the rule settings' Next, then the fleet placed
-    // by the mouse, OK and Yes.
-    void PlaceFleetOfASingleMatch(std::uint32_t localType)
+    // against the computer: the rule settings' Next to the fleet formation.
+    void OpenFormationOfASingleMatch(std::uint32_t localType)
     {
         SeedRandom(5);
         Rules()->SetRule(GameModeVersus | GameModeSingle, MapPos(5, 5));
@@ -263,6 +268,12 @@ class PlayedBattleTest : public BattleFlowTest {
         ASSERT_NE(settings, nullptr);
         Press(settings->GetView(), settings->GetButtons()->GetNextButton());
         ASSERT_NO_FATAL_FAILURE(WaitForFormation());
+    }
+
+    // The same, then the fleet placed by the mouse, OK and Yes.
+    void PlaceFleetOfASingleMatch(std::uint32_t localType)
+    {
+        ASSERT_NO_FATAL_FAILURE(OpenFormationOfASingleMatch(localType));
         ASSERT_NO_FATAL_FAILURE(
             PlaceFleetByMouse(OpenSeaPanels(), Rules()->GetInfo().FleetSize, PanelReach::ScrollTo));
     }

@@ -488,8 +488,9 @@ TEST_F(TagTeamTest, AsServerSystemConfigOpenedDuringTheAnnouncementLeadsOnToFlee
 
 // System Config opened from the menu while the host still chooses: a
 // guest's choice that came before it and one that comes while it is on
-// view are both there when it closes, so the host's own choice completes
-// the teams, as it would have without Config.
+// view are both there when it closes, so the host's own choice, made with
+// the keys left on its row's Select, completes the teams, as it would have
+// without Config.
 TEST_F(TagTeamTest, AsServerTheChoicesReceivedStayThroughSystemConfig)
 {
     TagMatch(2);
@@ -511,6 +512,14 @@ TEST_F(TagTeamTest, AsServerTheChoicesReceivedStayThroughSystemConfig)
     ASSERT_NE(sequence, nullptr);
     ASSERT_TRUE(SendChoice(first, firstProfile, host));
     ASSERT_TRUE(WaitUntil([&] { return sequence->GetChoices().count(0x9001) != 0; }));
+    // The keys on the first guest's Select, by Tab.
+    const CConnectionListItem* firstRow = RowOf(firstUnit);
+    ASSERT_NE(firstRow, nullptr);
+    for (int tab = 0; tab < 8 && !firstRow->GetSelectButton()->hasFocus(); ++tab) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        Settle();
+    }
+    ASSERT_TRUE(firstRow->GetSelectButton()->hasFocus());
 
     CSystemConfigScene* config = OpenSystemConfigFromMenu(*control);
     ASSERT_NE(config, nullptr);
@@ -524,7 +533,8 @@ TEST_F(TagTeamTest, AsServerTheChoicesReceivedStayThroughSystemConfig)
     EXPECT_EQ(sequence->GetChoices(), received);
     EXPECT_EQ(sequence->GetState(), State::Choosing);
 
-    ASSERT_NO_FATAL_FAILURE(ChooseByMouse(firstUnit));
+    EXPECT_TRUE(firstRow->GetSelectButton()->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     ASSERT_TRUE(WaitUntil([&] { return sequence->GetState() == State::Announced; }));
     EXPECT_TRUE(host->IsTeamMate(*firstUnit));
     EXPECT_TRUE(secondUnit->IsTeamMate(*cpu));
