@@ -315,8 +315,9 @@ void CGameOverSequence::Update(MessageCode code)
 {
     if (code != ScreenCode::Exit || !BeginLeaving()) return;
     if (m_scene != nullptr) m_scene->GetTimer()->stop();
-    // Ended under System Config, the music playing is Config's to keep; the
-    // title brings its own when Config goes.
+    // Ended under System Config, the music plays on while Config is on
+    // view (its own, or Config's where none played); the title brings its
+    // own when Config goes.
     if (GetType() != SequenceType::GameOver && !isHidden()) GetScreenSound()->StopBgm();
     ResetNetwork();
     CGameEdit* rules = GetGameEdit();

@@ -131,16 +131,6 @@ void CPlaySequence::Start()
 {
     m_report->SetUIComponent(GetUIComponent());
     Show();
-    // Back from System Config, or from the status detail that Config
-    // covered, the battle goes on with its own music.
-    BringBackMusic();
-}
-
-void CPlaySequence::BringBackMusic()
-{
-    if (!m_isMusicOn || m_isLeaving) return;
-    const std::uint32_t music = GetGameMap()->GetMusicCode();
-    if (music != 0) GetScreenSound()->PlayBgm(static_cast<Sound::BgmCode>(music));
 }
 
 void CPlaySequence::Show()
@@ -217,7 +207,6 @@ void CPlaySequence::StartBattleSound(bool isChoosingMusic)
         board->SetMusicCode(sound->ChooseBgm(Sound::BgmTypeBattle));
     const std::uint32_t music = board->GetMusicCode();
     if (music != 0) sound->PlayBgm(static_cast<Sound::BgmCode>(music));
-    m_isMusicOn = true;
 }
 
 void CPlaySequence::StartReport(MessageCode code, const QString& line)
@@ -242,7 +231,6 @@ void CPlaySequence::StopBattleSound()
     CSoundControl* sound = GetScreenSound();
     sound->StopBgm();
     sound->UnloadSe(Sound::SeTypeBattle);
-    m_isMusicOn = false;
 }
 
 } // namespace Marevane

@@ -38,9 +38,6 @@ class CPlaySequence : public CGameSequence {
     CNetworkMonitor* GetNetworkMonitor() const { return m_monitor.get(); }
     // The battle has been left, or is about to be.
     bool IsLeaving() const { return m_isLeaving; }
-    // The battle's music, once started and until it stops, where another
-    // took its place (System Config's); the same track goes on.
-    void BringBackMusic();
 
   public slots:
     void Start() override;
@@ -101,8 +98,6 @@ class CPlaySequence : public CGameSequence {
 
   private:
     QTimer m_leaveTimer;
-    // The battle's music has started and not yet stopped.
-    bool m_isMusicOn = false;
 };
 
 } // namespace Marevane

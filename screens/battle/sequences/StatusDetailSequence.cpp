@@ -11,7 +11,6 @@
 #include "screens/battle/panes/PlayerStatusScene.h"
 #include "screens/battle/panes/StatusDetailScene.h"
 #include "screens/battle/sequences/CommandResultReport.h"
-#include "screens/battle/sequences/PlaySequence.h"
 
 #include <exception>
 
@@ -79,7 +78,6 @@ void CStatusDetailSequence::Start()
     // its button with the keys); made anew, it would lose both.
     if (CSequenceManager::GetInstance()->IsBackFromOverlay() && !m_isClosing) {
         Show();
-        if (auto* play = qobject_cast<CPlaySequence*>(m_below.data())) play->BringBackMusic();
         return;
     }
     m_isClosing = false;

@@ -50,8 +50,8 @@ class BackFromConfigTest : public PlayedBattleTest {
         const QPointer<CGameSequence> below = Current();
         CSystemConfigScene* config = OpenSystemConfigFromMenu(*control);
         ASSERT_NE(config, nullptr);
-        // Long enough for Config's own music to take over.
-        ASSERT_TRUE(WaitUntil([this] { return LastMusic() == "PlayBgm 2"; }));
+        // Past the step where Config's music would have taken over.
+        ASSERT_TRUE(WaitPastSystemConfigMusicStep());
         ASSERT_NO_FATAL_FAILURE(PressSystemConfigCancel(config));
         ASSERT_TRUE(WaitUntil([&] { return Current() == below.data() && !Manager()->IsChanging(); },
                               ChangeTimeoutMs));
@@ -114,8 +114,8 @@ TEST_F(BackFromConfigTest, ReturnAnswersTheFleetsQuestion)
     ASSERT_TRUE(WaitFor<CBattleSequenceOnServer>(20000));
 }
 
-// On the player's turn: Config opened and cancelled, the battle's music is
-// back and the map takes the keys, a ship's number opening its menu.
+// On the player's turn: Config opened and cancelled, the battle's music
+// plays on and the map takes the keys, a ship's number opening its menu.
 TEST_F(BackFromConfigTest, TheBattleGoesOnWithItsMusicAndTheMapTakesTheKeys)
 {
     ASSERT_NO_FATAL_FAILURE(ToThePlayersTurn());
@@ -127,7 +127,7 @@ TEST_F(BackFromConfigTest, TheBattleGoesOnWithItsMusicAndTheMapTakesTheKeys)
 
 // The status detail of the player's second ship, reached with its ">"
 // button, the keys on ">": Config opened and cancelled, the same page
-// stays (not made anew), the battle's music is back, and Space presses ">".
+// stays (not made anew), the battle's music plays on, and Space presses ">".
 TEST_F(BackFromConfigTest, TheStatusDetailKeepsItsPageAndItsButtonsKeys)
 {
     ASSERT_NO_FATAL_FAILURE(ToThePlayersTurn());
