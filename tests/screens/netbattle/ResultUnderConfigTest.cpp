@@ -345,6 +345,7 @@ TEST_P(ReplayAgreedUnderConfigTest, TheReplayWaitsForConfigToClose)
             EXPECT_TRUE(end->IsStepPending());
             EXPECT_EQ(turns.resets, replays);
             hold.isHeld = false;
+            ASSERT_NO_FATAL_FAILURE(ExpectTheReplayInTheFormation(++replays));
         } else {
             hold.isHeld = false;
             ASSERT_TRUE(WaitUntil([this] { return Manager()->HasWaitingChange(); }));
@@ -352,9 +353,16 @@ TEST_P(ReplayAgreedUnderConfigTest, TheReplayWaitsForConfigToClose)
             EXPECT_EQ(Current()->GetType(), SequenceType::SystemConfig);
             EXPECT_TRUE(config->GetView()->isVisible());
             EXPECT_EQ(turns.resets, replays + 1);
+            // Closed, Config gives way to the formation, the result not
+            // shown again on the way.
+            int resultShown = 0;
+            const QObject watch;
+            QObject::connect(Manager(), &CSequenceManager::SequenceChanged, &watch,
+                             [&] { resultShown += Current() == end.data() ? 1 : 0; });
             ASSERT_NO_FATAL_FAILURE(CloseConfig(config, Close::Cancel));
+            ASSERT_NO_FATAL_FAILURE(ExpectTheReplayInTheFormation(++replays));
+            EXPECT_EQ(resultShown, 0);
         }
-        ASSERT_NO_FATAL_FAILURE(ExpectTheReplayInTheFormation(++replays));
         EXPECT_EQ(CountLogged(Tune()), tunes);
     }
 }
