@@ -96,8 +96,9 @@ class CBattleEndSequence : public CGameSequence {
     void ShutDownNetwork();
 
     QPointer<CGameSequence> m_returnSequence;
-    // The manager showing this screen, kept for hideEvent: there the
-    // manager may be taking its stack down, past its GetInstance().
+    // The manager showing this screen, kept for hideEvent, which also runs
+    // while the manager takes its stack down (GetInstance() would then
+    // make a new one).
     QPointer<CSequenceManager> m_manager;
     CTurnManager* m_turnManager;
     std::unique_ptr<CNetworkMonitor> m_monitor;
