@@ -78,6 +78,15 @@ void CBattleEndSequence::Init()
 
 void CBattleEndSequence::Start()
 {
+    m_manager = CSequenceManager::GetInstance();
+    // Back from System Config, the result goes on where it was: the replay
+    // requests, the monitor (it polled all along), the notice, a step still
+    // waiting and the keys stay, and nothing is played or drawn again.
+    // Only a choice whose change was dropped meanwhile starts it afresh.
+    if (m_manager->IsBackFromOverlay() && (!m_isLeaving || m_step.isActive())) {
+        Show();
+        return;
+    }
     m_step.stop();
     m_pendingStep = nullptr;
     m_isLeaving = false;
@@ -130,7 +139,10 @@ void CBattleEndSequence::Hide()
 
 void CBattleEndSequence::hideEvent(QHideEvent* event)
 {
-    if (!event->spontaneous() && m_step.isActive()) {
+    // Covered by System Config, the screen goes on under it: a step runs,
+    // and the change it asks for waits for Config to go.
+    const bool isCovered = m_manager != nullptr && m_manager->IsCovered(this);
+    if (!event->spontaneous() && !isCovered && m_step.isActive()) {
         m_step.stop();
         m_pendingStep = nullptr;
         m_isLeaving = false;

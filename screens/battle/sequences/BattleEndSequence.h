@@ -22,6 +22,7 @@ namespace Marevane {
 class CBattleResultScene;
 class CGameMapScene;
 class CNetworkMonitor;
+class CSequenceManager;
 class CTurnManager;
 
 class CBattleEndSequence : public CGameSequence {
@@ -44,6 +45,7 @@ class CBattleEndSequence : public CGameSequence {
     // A choice is being carried out; later ones are ignored until the next entry.
     bool IsLeaving() const { return m_isLeaving; }
     bool IsStepPending() const { return m_step.isActive(); }
+    const QTimer& GetStepTimer() const { return m_step; }
     // Whether the arcade map list has a stage after the one just played.
     bool HasNextStage() const;
 
@@ -59,7 +61,7 @@ class CBattleEndSequence : public CGameSequence {
 
   protected:
     // Leaving the screen (another screen pushed over it) cancels a step
-    // still waiting.
+    // still waiting; System Config laid over it does not.
     void hideEvent(QHideEvent* event) override;
 
   private slots:
@@ -94,6 +96,10 @@ class CBattleEndSequence : public CGameSequence {
     void ShutDownNetwork();
 
     QPointer<CGameSequence> m_returnSequence;
+    // The manager showing this screen, kept for hideEvent, which also runs
+    // while the manager takes its stack down (GetInstance() would then
+    // make a new one).
+    QPointer<CSequenceManager> m_manager;
     CTurnManager* m_turnManager;
     std::unique_ptr<CNetworkMonitor> m_monitor;
     CBattleResultScene* m_scene = nullptr;

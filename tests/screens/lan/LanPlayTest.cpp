@@ -496,6 +496,83 @@ class LanPlayTest : public ::testing::Test {
         return text;
     }
 
+    // Both fleets formed, and both players start the battle when asked.
+    ::testing::AssertionResult StartTheBattle(ProgramDriver& host, ProgramDriver& client,
+                                              const QString& prefix)
+    {
+        const QString startPrompt = QStringLiteral("to start this battle.");
+        const std::map<ProgramDriver*, int> startPrompts = {{&host, CountShown(host, startPrompt)},
+                                                            {&client, CountShown(client, startPrompt)}};
+        if (auto result = FormFleet(host, prefix + QStringLiteral("20-fleet")); !result) return result;
+        if (auto result = FormFleet(client, prefix + QStringLiteral("20-fleet")); !result) return result;
+        // Both are asked to start, once both fleets are in (the formation
+        // stays a while after its question has gone).
+        for (ProgramDriver* program : {&host, &client}) {
+            Use(*program);
+            if (!WaitForProgram([&] { return CountShown(*program, startPrompt) > startPrompts.at(program); },
+                                60000))
+                return ::testing::AssertionFailure()
+                       << NameOf(*program).toStdString() << ": not asked to start";
+            if (!program->WaitForSettled())
+                return ::testing::AssertionFailure() << NameOf(*program).toStdString() << ": not settled";
+            program->Shot(NameOf(*program) + QLatin1Char('-') + prefix + QStringLiteral("21-start-question"));
+            if (auto result =
+                    Step(*program, {QStringLiteral("Return")}, prefix + QStringLiteral("21-battle"));
+                !result)
+                return result;
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    // Either side may move first, as the first turn's notice tells: on the
+    // host's turn it moves, then the client resigns on its own; both show
+    // the result. `clientTurns`: the turns the client had seen start before.
+    ::testing::AssertionResult TheClientResigns(ProgramDriver& host, ProgramDriver& client,
+                                                const QString& prefix, int clientTurns)
+    {
+        const QString turnStarts = QStringLiteral("'s turn starts.");
+        const QString turnEndPrompt = QStringLiteral("then your turn ends.");
+        const QString turnEndsText = QStringLiteral("'s turn ends.");
+        const auto failure = [](const char* what) { return ::testing::AssertionFailure() << what; };
+        if (!WaitForProgram([&] { return CountShown(client, turnStarts) > clientTurns; }, 30000))
+            return failure("client: no turn starts");
+        if (LastShown(client, turnStarts).contains(QStringLiteral("Host's turn starts."))) {
+            // No pass on the first turn: the first ship moves a row down,
+            // once the menu has gone and the map asks for the panel.
+            const QString targetNotice = QStringLiteral("Please select a target panel.");
+            const int targetNotices = CountShown(host, targetNotice);
+            if (auto result = OpenFirstShipMenu(host, 20000); !result) return result;
+            host.Keys({QStringLiteral("m")});
+            if (!WaitForProgram([&] { return CountShown(host, targetNotice) > targetNotices; }, 10000))
+                return failure("host: no target asked for");
+            if (!host.WaitForSettled()) return failure("host: not settled");
+            host.Shot(QStringLiteral("host-") + prefix + QStringLiteral("22-move"));
+            host.Keys({QStringLiteral("Down")});
+            if (!host.WaitForSettled()) return failure("host: not settled");
+            const int prompts = CountShown(host, turnEndPrompt);
+            const int turnEnds = CountShown(host, turnEndsText);
+            if (auto result =
+                    Answer(host, QStringLiteral("Return"), prefix + QStringLiteral("22-move-question"));
+                !result)
+                return result;
+            // Moved: the map asks to end the turn.
+            if (!WaitForProgram([&] { return CountShown(host, turnEndPrompt) > prompts; }, 20000))
+                return failure("host: not asked to end the turn");
+            host.Grab().save(host.ShotPath(QStringLiteral("host-") + prefix + QStringLiteral("22-moved")));
+            host.Keys({QStringLiteral("Return")});
+            if (!WaitForProgram([&] { return CountShown(host, turnEndsText) > turnEnds; }, 20000))
+                return failure("host: its turn did not end");
+            host.Grab().save(
+                host.ShotPath(QStringLiteral("host-") + prefix + QStringLiteral("22-turn-ended")));
+        }
+        if (auto result = OpenFirstShipMenu(client, 20000); !result) return result;
+        if (auto result = Answer(client, QStringLiteral("r"), prefix + QStringLiteral("23-resign-question"));
+            !result)
+            return result;
+        if (auto result = AtResult(client, prefix + QStringLiteral("24-result")); !result) return result;
+        return AtResult(host, prefix + QStringLiteral("24-result"));
+    }
+
     // When the audience selects the host: while the host waits for the
     // guest, or once host and guest have selected each other.
     enum class AudienceSelects { Early, Late };
@@ -670,8 +747,6 @@ TEST_F(LanPlayTest, HostAndClientPlayTwoBattlesAndTheReplayIsRefusedWhenTheClien
     ProgramDriver& audience = Launch(QStringLiteral("audience"), QStringLiteral("127.0.0.4"));
     ASSERT_FALSE(HasFailure());
     const QString turnStarts = QStringLiteral("'s turn starts.");
-    const QString turnEndPrompt = QStringLiteral("then your turn ends.");
-    const QString turnEndsText = QStringLiteral("'s turn ends.");
     const QString header = QStringLiteral("header: ");
     int audienceTurns = 0;
     int audienceResults = 0;
@@ -682,21 +757,7 @@ TEST_F(LanPlayTest, HostAndClientPlayTwoBattlesAndTheReplayIsRefusedWhenTheClien
 
     for (int battle = 1; battle <= 2; ++battle) {
         const QString prefix = QString::number(battle) + QLatin1Char('-');
-        const QString startPrompt = QStringLiteral("to start this battle.");
-        const std::map<ProgramDriver*, int> startPrompts = {{&host, CountShown(host, startPrompt)},
-                                                            {&client, CountShown(client, startPrompt)}};
-        ASSERT_TRUE(FormFleet(host, prefix + QStringLiteral("20-fleet")));
-        ASSERT_TRUE(FormFleet(client, prefix + QStringLiteral("20-fleet")));
-        // Both are asked to start, once both fleets are in (the formation
-        // stays a while after its question has gone).
-        for (ProgramDriver* program : {&host, &client}) {
-            Use(*program);
-            ASSERT_TRUE(WaitForProgram(
-                [&] { return CountShown(*program, startPrompt) > startPrompts.at(program); }, 60000));
-            ASSERT_TRUE(program->WaitForSettled());
-            program->Shot(NameOf(*program) + QLatin1Char('-') + prefix + QStringLiteral("21-start-question"));
-            ASSERT_TRUE(Step(*program, {QStringLiteral("Return")}, prefix + QStringLiteral("21-battle")));
-        }
+        ASSERT_TRUE(StartTheBattle(host, client, prefix));
         if (battle == 2) {
             // The replay has begun without the audience; now it asks to watch
             // ("Watch Again" after the statistics toggle and "Save Log").
@@ -710,37 +771,7 @@ TEST_F(LanPlayTest, HostAndClientPlayTwoBattlesAndTheReplayIsRefusedWhenTheClien
         Use(audience);
         ASSERT_TRUE(audience.WaitForSettled());
         audience.Shot(QStringLiteral("audience-") + prefix + QStringLiteral("21-watching"));
-        // Either side may move first, as the first turn's notice tells: on
-        // the host's turn it moves, then the client resigns on its own.
-        ASSERT_TRUE(WaitForProgram([&] { return CountShown(client, turnStarts) > clientTurns; }, 30000));
-        if (LastShown(client, turnStarts).contains(QStringLiteral("Host's turn starts."))) {
-            // No pass on the first turn: the first ship moves a row down,
-            // once the menu has gone and the map asks for the panel.
-            const QString targetNotice = QStringLiteral("Please select a target panel.");
-            const int targetNotices = CountShown(host, targetNotice);
-            ASSERT_TRUE(OpenFirstShipMenu(host, 20000));
-            host.Keys({QStringLiteral("m")});
-            ASSERT_TRUE(
-                WaitForProgram([&] { return CountShown(host, targetNotice) > targetNotices; }, 10000));
-            ASSERT_TRUE(host.WaitForSettled());
-            host.Shot(QStringLiteral("host-") + prefix + QStringLiteral("22-move"));
-            host.Keys({QStringLiteral("Down")});
-            ASSERT_TRUE(host.WaitForSettled());
-            const int prompts = CountShown(host, turnEndPrompt);
-            const int turnEnds = CountShown(host, turnEndsText);
-            ASSERT_TRUE(Answer(host, QStringLiteral("Return"), prefix + QStringLiteral("22-move-question")));
-            // Moved: the map asks to end the turn.
-            ASSERT_TRUE(WaitForProgram([&] { return CountShown(host, turnEndPrompt) > prompts; }, 20000));
-            host.Grab().save(host.ShotPath(QStringLiteral("host-") + prefix + QStringLiteral("22-moved")));
-            host.Keys({QStringLiteral("Return")});
-            ASSERT_TRUE(WaitForProgram([&] { return CountShown(host, turnEndsText) > turnEnds; }, 20000));
-            host.Grab().save(
-                host.ShotPath(QStringLiteral("host-") + prefix + QStringLiteral("22-turn-ended")));
-        }
-        ASSERT_TRUE(OpenFirstShipMenu(client, 20000));
-        ASSERT_TRUE(Answer(client, QStringLiteral("r"), prefix + QStringLiteral("23-resign-question")));
-        ASSERT_TRUE(AtResult(client, prefix + QStringLiteral("24-result")));
-        ASSERT_TRUE(AtResult(host, prefix + QStringLiteral("24-result")));
+        ASSERT_TRUE(TheClientResigns(host, client, prefix, clientTurns));
         // The audience reaches the same end.
         ASSERT_TRUE(WaitForProgram([&] { return CountShown(audience, header) > audienceResults; }, 30000));
         EXPECT_TRUE(AtResult(audience, prefix + QStringLiteral("24-result")));
@@ -784,6 +815,54 @@ TEST_F(LanPlayTest, HostAndClientPlayTwoBattlesAndTheReplayIsRefusedWhenTheClien
             EXPECT_TRUE(host.WaitForShownText(QStringLiteral("Request for a \"Replay\" is rejected.")));
         }
     }
+}
+
+// The host asks for a replay, opens System Config from the menu and
+// cancels it; then the client asks. The host's result went on under Config
+// and comes back as it was left, still waiting: the client's request
+// completes the consent and both go back to the fleet formation.
+TEST_F(LanPlayTest, AReplayAskedBeforeSystemConfigIsAgreedWhenTheClientAsksAfterIt)
+{
+    ProgramDriver& host = Launch(QStringLiteral("host"));
+    ProgramDriver& client = Launch(QStringLiteral("client"), QStringLiteral("127.0.0.2"));
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(HostAndClientAtFleetFormation(host, client));
+    ASSERT_TRUE(StartTheBattle(host, client, QStringLiteral("1-")));
+    ASSERT_TRUE(TheClientResigns(host, client, QStringLiteral("1-"), 0));
+
+    // "Replay" after the statistics toggle and "Save Log".
+    Use(host);
+    host.Keys({QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("space")});
+    ASSERT_TRUE(host.WaitForShownText(QStringLiteral("Wait until all players select a \"Replay\"")));
+    ASSERT_TRUE(host.WaitForSettled());
+    host.Shot(QStringLiteral("host-30-replay-asked"));
+    const QImage asked = host.Shown();
+    const int headers = CountShown(host, QStringLiteral("header: "));
+
+    // System > Config (the menu is a window of its own), then Config's
+    // Cancel, the twelfth stop from its first box.
+    const int windows = VisibleWindows(host);
+    host.Keys({QStringLiteral("alt+s")});
+    ASSERT_TRUE(WaitForProgram([&] { return VisibleWindows(host) > windows; }, 10000)) << "no System menu";
+    host.Keys({QStringLiteral("c")});
+    ASSERT_TRUE(Changed(host, QStringLiteral("31-config")));
+    ASSERT_TRUE(Keys(host, Repeat(QStringLiteral("Tab"), 11), QStringLiteral("32-cancel-focused")));
+    host.Keys({QStringLiteral("space")});
+    // The result as it was left, still waiting, its lists not made again
+    // (the menu took the keys from the cancel row: its light is off).
+    ASSERT_TRUE(WaitForPicture(
+        host, [&](const QImage& shown) { return PictureDifference(shown, asked) < 1500; },
+        QStringLiteral("33-result-again")))
+        << "differs by " << PictureDifference(host.Shown(), asked);
+    EXPECT_EQ(CountShown(host, QStringLiteral("header: ")), headers);
+
+    Use(client);
+    client.Keys({QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("space")});
+    ASSERT_TRUE(AtFleetFormation(host, QStringLiteral("34-replayed")));
+    ASSERT_TRUE(AtFleetFormation(client, QStringLiteral("34-replayed")));
+    for (ProgramDriver* program : {&host, &client})
+        EXPECT_TRUE(program->WaitForShownText(QStringLiteral("Request for a \"Replay\" is accepted.")))
+            << NameOf(*program).toStdString();
 }
 
 // A host that takes no audience refuses one while its guest waits to be
