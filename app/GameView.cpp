@@ -5,8 +5,10 @@
 #include "model/settings/SystemConfig.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QGLWidget>
 #include <QGuiApplication>
+#include <QMenuBar>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QPainter>
@@ -16,6 +18,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace Marevane {
 
@@ -241,6 +244,30 @@ void CGameView::changeEvent(QEvent* event)
     } catch (...) {
         qWarning("The screen could not follow the language");
     }
+}
+
+void CGameView::focusOutEvent(QFocusEvent* event)
+{
+    // Only for the window's menus: the screens' own popups leave their
+    // scene's focus as they mean it.
+    const QWidget* popup = QApplication::activePopupWidget();
+    const bool isWindowMenu = event->reason() == Qt::MenuBarFocusReason ||
+                              (event->reason() == Qt::PopupFocusReason && popup != nullptr &&
+                               qobject_cast<const QMenuBar*>(popup->parentWidget()) != nullptr);
+    if (isWindowMenu && scene() != nullptr && scene()->focusItem() != nullptr)
+        m_keptFocusItem = scene()->focusItem();
+    QGraphicsView::focusOutEvent(event);
+}
+
+void CGameView::focusInEvent(QFocusEvent* event)
+{
+    QGraphicsView::focusInEvent(event);
+    QGraphicsItem* kept = std::exchange(m_keptFocusItem, nullptr);
+    QGraphicsScene* own = scene();
+    if (kept == nullptr || own == nullptr || own->focusItem() != nullptr) return;
+    if (!own->items().contains(kept)) return;
+    if (kept->isVisible() && kept->isEnabled() && (kept->flags() & QGraphicsItem::ItemIsFocusable))
+        kept->setFocus(Qt::OtherFocusReason);
 }
 
 void CGameView::drawForeground(QPainter* painter, const QRectF& rect)

@@ -56,6 +56,12 @@ class CGameView : public QGraphicsView {
 
   protected:
     void changeEvent(QEvent* event) override;
+    // The item that had the keys when the window's menus took them comes
+    // back with them. The scene forgets it: the menu's popup takes the
+    // focus from the item, then the menu bar from the view, which leaves
+    // the scene none to bring back.
+    void focusOutEvent(QFocusEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void drawForeground(QPainter* painter, const QRectF& rect) override;
     // Minimum and base size from the scene rectangle, when there is a scene.
     void SizeToScene();
@@ -68,6 +74,8 @@ class CGameView : public QGraphicsView {
     int m_labelX = 0;
     int m_labelY = 0;
     int m_labelStripHeight = 0;
+    // Only compared with the scene's items before use: it may be gone.
+    QGraphicsItem* m_keptFocusItem = nullptr;
 };
 
 // The view of a screen's main area (title, battle map, game over, credits):

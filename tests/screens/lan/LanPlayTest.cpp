@@ -848,8 +848,8 @@ TEST_F(LanPlayTest, AReplayAskedBeforeSystemConfigIsAgreedWhenTheClientAsksAfter
     ASSERT_TRUE(Changed(host, QStringLiteral("31-config")));
     ASSERT_TRUE(Keys(host, Repeat(QStringLiteral("Tab"), 11), QStringLiteral("32-cancel-focused")));
     host.Keys({QStringLiteral("space")});
-    // The result as it was left, still waiting, its lists not made again
-    // (the menu took the keys from the cancel row: its light is off).
+    // The result as it was left, still waiting, its lists not made again,
+    // the keys back on the cancel row.
     ASSERT_TRUE(WaitForPicture(
         host, [&](const QImage& shown) { return PictureDifference(shown, asked) < 1500; },
         QStringLiteral("33-result-again")))

@@ -143,6 +143,40 @@ class MenuFlowTest : public ::testing::Test {
         return ::testing::AssertionFailure() << "the ship's menu did not open";
     }
 
+    // System Config opened from the keyboard (Alt+S, C; the menu is a
+    // window of its own) and closed with its Cancel, the twelfth stop from
+    // its first box: the screen below comes back as it was left, or, one
+    // that went on under Config (a battle), as it is now.
+    ::testing::AssertionResult ConfigOpenedAndCancelled(const QString& name, bool isGoingOn = false)
+    {
+        if (!game.WaitForSettled()) return ::testing::AssertionFailure() << "the screen did not settle";
+        const QImage before = game.Grab();
+        const int windows = static_cast<int>(game.VisibleWindows().size());
+        game.Keys({QStringLiteral("alt+s")});
+        if (!WaitForProgram([&] { return game.VisibleWindows().size() > windows; }, 10000))
+            return ::testing::AssertionFailure() << "no System menu";
+        game.Keys({QStringLiteral("c")});
+        if (!WaitForProgram([&] { return PictureDifference(game.Grab(), before) > 1500; }, 20000))
+            return ::testing::AssertionFailure() << "no System Config";
+        if (!game.WaitForSettled()) return ::testing::AssertionFailure() << "Config did not settle";
+        game.Shot(name + QStringLiteral("-config"));
+        const QImage config = game.Shown();
+        QStringList tabs;
+        for (int i = 0; i < 11; ++i) tabs << QStringLiteral("Tab");
+        game.Keys(tabs);
+        game.Keys({QStringLiteral("space")});
+        const bool isBack =
+            isGoingOn
+                ? WaitForProgram([&] { return PictureDifference(game.Grab(), config) > 1500; }, 20000) &&
+                      game.WaitForSettled()
+                : WaitForProgram([&] { return PictureDifference(game.Grab(), before) < 1500; }, 20000);
+        game.Grab().save(game.ShotPath(name + QStringLiteral("-after-config")));
+        if (!isBack)
+            return ::testing::AssertionFailure()
+                   << "the screen came back changed by " << PictureDifference(game.Grab(), before);
+        return ::testing::AssertionSuccess();
+    }
+
     QStringList LogFiles() const
     {
         return QDir(game.LogFolder()).entryList({QStringLiteral("Marevane-*.log")}, QDir::Files, QDir::Name);
@@ -186,8 +220,10 @@ TEST_F(MenuFlowTest, FromTheTitleThroughABattleBackToTheTitleAndOutThroughTheSys
     ASSERT_TRUE(PlaceShip(QStringLiteral("Down"), QStringLiteral("14-destroyer")));
     ASSERT_TRUE(game.Step({QStringLiteral("Down")}, QStringLiteral("15-submarine-card")));
     ASSERT_TRUE(PlaceShip(QStringLiteral("Down"), QStringLiteral("16-submarine")));
-    // Return is OK once the fleet is full, then "Yes".
+    // Return is OK once the fleet is full, then "Yes", also after System
+    // Config has been opened over the question and cancelled.
     ASSERT_TRUE(game.Step({QStringLiteral("Return")}, QStringLiteral("17-fleet-question")));
+    ASSERT_TRUE(ConfigOpenedAndCancelled(QStringLiteral("17-fleet-question")));
     game.Keys({QStringLiteral("Return")});
     // The battle asks for its start and waits: its question is told once the
     // rival's fleet is made, which a busy machine may take a while over (the
@@ -198,7 +234,8 @@ TEST_F(MenuFlowTest, FromTheTitleThroughABattleBackToTheTitleAndOutThroughTheSys
     ASSERT_TRUE(game.Step({QStringLiteral("Return")}, QStringLiteral("19-battle")));
 
     // The computer may move first; then the first ship's menu, Resign, and
-    // up from "No" to "Yes".
+    // up from "No" to "Yes". The map still takes the keys after Config.
+    ASSERT_TRUE(ConfigOpenedAndCancelled(QStringLiteral("19-battle"), true));
     ASSERT_TRUE(OpenFirstShipMenu());
     ASSERT_TRUE(game.WaitForSettled());
     game.Shot(QStringLiteral("20-ship-menu"));
@@ -209,7 +246,8 @@ TEST_F(MenuFlowTest, FromTheTitleThroughABattleBackToTheTitleAndOutThroughTheSys
     game.Shot(QStringLiteral("22-result"));
 
     // The statistics toggle has the focus, so a stray Return loses nothing;
-    // "Save Log" is next.
+    // "Save Log" is next. Config opened and cancelled leaves them so.
+    ASSERT_TRUE(ConfigOpenedAndCancelled(QStringLiteral("22-result")));
     EXPECT_TRUE(LogFiles().isEmpty());
     game.Keys({QStringLiteral("Return")});
     ASSERT_TRUE(game.WaitForSettled());
