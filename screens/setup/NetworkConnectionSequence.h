@@ -54,6 +54,7 @@ class CNetworkConnectionSequence : public CSetupSequence {
     const QTimer& GetHostWatchTimer() const { return m_hostWatchTimer; }
     // Whether a delayed step (a send, a move on, a late message) waits.
     bool IsStepPending() const { return m_stepTimer.isActive(); }
+    const QTimer& GetStepTimer() const { return m_stepTimer; }
     // The text ShowRuleConfigDetail gives for a record.
     static QString GetRuleConfigText(const GameEditInfo& info);
 

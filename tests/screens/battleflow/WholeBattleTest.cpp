@@ -17,6 +17,7 @@
 #include "screens/battle/map/GameMapScene.h"
 #include "screens/battle/map/PanelIcon.h"
 #include "screens/battle/map/ShipIcon.h"
+#include "screens/battle/map/TimerBar.h"
 #include "screens/battle/panes/HelpScene.h"
 #include "screens/battle/panes/MessageScene.h"
 #include "screens/battle/panes/PlayerStatusScene.h"

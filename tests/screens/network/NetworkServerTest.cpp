@@ -17,6 +17,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace Marevane::Testing {
 namespace {
@@ -78,6 +79,36 @@ TEST_F(NetworkServerTest, AcceptsListsConfirmsAndSendsTheBattleData)
     EXPECT_EQ(CountListeners(port), 0);
 }
 
+// Holds back the screen's delayed steps (the send of the battle data, the
+// leave after it) until the test lets one through: on a loaded machine a
+// step that came due while the test was elsewhere would otherwise run
+// before the test is ready for it.
+class StepHold : public QObject {
+  public:
+    explicit StepHold(const QTimer& step) : m_step(&step)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~StepHold() override { QCoreApplication::instance()->removeEventFilter(this); }
+    StepHold(const StepHold&) = delete;
+    StepHold& operator=(const StepHold&) = delete;
+
+    // The next step due runs; the one after it is held again.
+    void LetNextThrough() { m_isNextLetThrough = true; }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_step.data() || event->type() != QEvent::Timer) return false;
+        // A held single shot ticks again.
+        return !std::exchange(m_isNextLetThrough, false);
+    }
+
+  private:
+    QPointer<const QTimer> m_step;
+    bool m_isNextLetThrough = false;
+};
+
 // The data sent, the host's screen waits a moment before fleet formation.
 // System Config opened from the menu in that moment: the screen's leave
 // waits for it, and fleet formation comes as Config closes, where the
@@ -87,20 +118,27 @@ TEST_F(NetworkServerTest, SystemConfigOpenedAsTheDataGoesOutLeadsOnToFleetFormat
 {
     CSocketTcpClient guest;
     ASSERT_NO_FATAL_FAILURE(EnterGuest(guest));
+    StepHold hold(sequence->GetStepTimer());
     const std::optional<QPointF> select = SceneCentre(scene->FindRow(guestId)->GetSelectButton());
     ASSERT_TRUE(select.has_value());
     ClickInView(scene->GetView(), *select);
     ASSERT_TRUE(Request(guest));
     ASSERT_EQ(NextCode(guest), 16U);
-    // The wait before the leave at the player's pace, long enough to open
-    // Config in on a busy machine; the data's own wait is already counting.
-    const ScopedTimeScale playersPace(1.0);
+    // The data goes out; the leave after it waits until Config is on view.
+    hold.LetNextThrough();
     ASSERT_EQ(NextCode(guest), 23U);
     ASSERT_EQ(scene->GetState(), CompleteState);
     ASSERT_TRUE(sequence->IsStepPending());
     // The screen below asks to leave while Config is on view.
     ExpectTheChangeToWaitForConfig(
-        *control, sequence, [this] { return !sequence->IsStepPending(); }, SequenceType::FleetFormation);
+        *control, sequence,
+        [&] {
+            if (!sequence->IsStepPending()) return true;
+            // Looked at once Config is on view: the leave comes due under it.
+            hold.LetNextThrough();
+            return false;
+        },
+        SequenceType::FleetFormation);
 }
 
 TEST_F(NetworkServerTest, AnswersEachKindOfEntry)
