@@ -417,7 +417,6 @@ void CPlayerSettingsSequence::Start()
     // pane its help and the keys their row.
     if (IsBackFromConfig()) {
         ShowViews(false);
-        GetScreenSound()->PlayBgm(Sound::BgmRelaxation);
         return;
     }
     ResetLeaving();

@@ -686,7 +686,6 @@ void CRuleSettingsSequence::Start()
     // rules would undo), and so do the pane and the keys.
     if (IsBackFromConfig()) {
         ShowViews();
-        GetScreenSound()->PlayBgm(Sound::BgmRelaxation);
         return;
     }
     ResetLeaving();

@@ -505,12 +505,15 @@ void CTitleSequence::Init()
 void CTitleSequence::Start()
 {
     // Back from System Config opened from the menu, the keys stay on the
-    // button they stood on; after a game none shows them.
-    const bool isBack = IsBackFromConfig();
+    // button they stood on and the theme plays on; after a game none shows
+    // the keys.
+    if (IsBackFromConfig()) {
+        Show();
+        return;
+    }
     ResetLeaving();
-    if (m_scene != nullptr && !isBack) m_scene->HideKeys();
+    if (m_scene != nullptr) m_scene->HideKeys();
     Show();
-    // Goes on if still playing; brought back if Config's music took over.
     GetScreenSound()->PlayBgm(Sound::BgmTheme);
 }
 

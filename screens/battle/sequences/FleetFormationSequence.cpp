@@ -238,11 +238,10 @@ void CFleetFormationSequence::ConnectScenes()
 void CFleetFormationSequence::Start()
 {
     // Back from System Config, the formation goes on where it was: the
-    // ships placed stay, and a fleet sent still waits for the rivals.
+    // ships placed stay, a fleet sent still waits for the rivals, its music
+    // plays on and the keys stay where they were (on "Is it OK?", say).
     if (CSequenceManager::GetInstance()->IsBackFromOverlay() && !m_isLeaving) {
-        // The keys stay where they were: on the question "Is it OK?", say.
         ShowViews();
-        PlayFormationMusic();
         return;
     }
     StopSteps();
