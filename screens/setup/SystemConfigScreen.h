@@ -146,8 +146,9 @@ class CSystemConfigSequence : public CSetupSequence {
   public:
     using CGameSequence::Update;
 
-    // Sent away without OK or Cancel (the battle under it ended), the
-    // volumes the sliders tried go as Cancel would take them.
+    // Sent away without OK or Cancel (no screen below does it now, but a
+    // stack taken down does), the volumes the sliders tried go as Cancel
+    // would take them.
     void setVisible(bool visible) override;
 
   private:
