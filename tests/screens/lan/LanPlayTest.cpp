@@ -738,6 +738,9 @@ class LanPlayTest : public ::testing::Test {
     std::vector<std::pair<QString, std::unique_ptr<ProgramDriver>>> programs;
 };
 
+// Host, client and an audience: two battles. The replay after the first is
+// asked for by the host, which opens System Config before the client asks;
+// after the second the client exits and the host's replay is refused.
 TEST_F(LanPlayTest, HostAndClientPlayTwoBattlesAndTheReplayIsRefusedWhenTheClientExits)
 {
     ProgramDriver& host = Launch(QStringLiteral("host"));
@@ -792,11 +795,35 @@ TEST_F(LanPlayTest, HostAndClientPlayTwoBattlesAndTheReplayIsRefusedWhenTheClien
                                                      << clientLog.toStdString();
 
         if (battle == 1) {
-            // "Replay" has the keys after the log: both play again.
-            for (ProgramDriver* program : {&host, &client}) {
-                Use(*program);
-                program->Keys({QStringLiteral("space")});
-            }
+            // "Replay" has the keys after the log: both play again. The host
+            // asks first and opens System Config from the menu meanwhile
+            // (Alt+S, C; the menu is a window of its own), then leaves it by
+            // its Cancel, the twelfth stop from its first box: the result
+            // went on under Config and comes back as it was left, still
+            // waiting, its lists not made again. The client's Replay then
+            // completes the consent.
+            Use(host);
+            host.Keys({QStringLiteral("space")});
+            ASSERT_TRUE(host.WaitForShownText(QStringLiteral("Wait until all players select a \"Replay\"")));
+            ASSERT_TRUE(host.WaitForSettled());
+            const QImage asked = host.Shown();
+            const int headers = CountShown(host, header);
+            const int windows = VisibleWindows(host);
+            host.Keys({QStringLiteral("alt+s")});
+            ASSERT_TRUE(WaitForProgram([&] { return VisibleWindows(host) > windows; }, 10000))
+                << "no System menu";
+            host.Keys({QStringLiteral("c")});
+            ASSERT_TRUE(Changed(host, prefix + QStringLiteral("26-config")));
+            ASSERT_TRUE(
+                Keys(host, Repeat(QStringLiteral("Tab"), 11), prefix + QStringLiteral("26-cancel-focused")));
+            host.Keys({QStringLiteral("space")});
+            ASSERT_TRUE(WaitForPicture(
+                host, [&](const QImage& shown) { return PictureDifference(shown, asked) < 1500; },
+                prefix + QStringLiteral("26-result-again")))
+                << "differs by " << PictureDifference(host.Shown(), asked);
+            EXPECT_EQ(CountShown(host, header), headers);
+            Use(client);
+            client.Keys({QStringLiteral("space")});
             ASSERT_TRUE(AtFleetFormation(host, prefix + QStringLiteral("26-replayed")));
             ASSERT_TRUE(AtFleetFormation(client, prefix + QStringLiteral("26-replayed")));
             for (ProgramDriver* program : {&host, &client})
@@ -815,54 +842,6 @@ TEST_F(LanPlayTest, HostAndClientPlayTwoBattlesAndTheReplayIsRefusedWhenTheClien
             EXPECT_TRUE(host.WaitForShownText(QStringLiteral("Request for a \"Replay\" is rejected.")));
         }
     }
-}
-
-// The host asks for a replay, opens System Config from the menu and
-// cancels it; then the client asks. The host's result went on under Config
-// and comes back as it was left, still waiting: the client's request
-// completes the consent and both go back to the fleet formation.
-TEST_F(LanPlayTest, AReplayAskedBeforeSystemConfigIsAgreedWhenTheClientAsksAfterIt)
-{
-    ProgramDriver& host = Launch(QStringLiteral("host"));
-    ProgramDriver& client = Launch(QStringLiteral("client"), QStringLiteral("127.0.0.2"));
-    ASSERT_FALSE(HasFailure());
-    ASSERT_TRUE(HostAndClientAtFleetFormation(host, client));
-    ASSERT_TRUE(StartTheBattle(host, client, QStringLiteral("1-")));
-    ASSERT_TRUE(TheClientResigns(host, client, QStringLiteral("1-"), 0));
-
-    // "Replay" after the statistics toggle and "Save Log".
-    Use(host);
-    host.Keys({QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("space")});
-    ASSERT_TRUE(host.WaitForShownText(QStringLiteral("Wait until all players select a \"Replay\"")));
-    ASSERT_TRUE(host.WaitForSettled());
-    host.Shot(QStringLiteral("host-30-replay-asked"));
-    const QImage asked = host.Shown();
-    const int headers = CountShown(host, QStringLiteral("header: "));
-
-    // System > Config (the menu is a window of its own), then Config's
-    // Cancel, the twelfth stop from its first box.
-    const int windows = VisibleWindows(host);
-    host.Keys({QStringLiteral("alt+s")});
-    ASSERT_TRUE(WaitForProgram([&] { return VisibleWindows(host) > windows; }, 10000)) << "no System menu";
-    host.Keys({QStringLiteral("c")});
-    ASSERT_TRUE(Changed(host, QStringLiteral("31-config")));
-    ASSERT_TRUE(Keys(host, Repeat(QStringLiteral("Tab"), 11), QStringLiteral("32-cancel-focused")));
-    host.Keys({QStringLiteral("space")});
-    // The result as it was left, still waiting, its lists not made again,
-    // the keys back on the cancel row.
-    ASSERT_TRUE(WaitForPicture(
-        host, [&](const QImage& shown) { return PictureDifference(shown, asked) < 1500; },
-        QStringLiteral("33-result-again")))
-        << "differs by " << PictureDifference(host.Shown(), asked);
-    EXPECT_EQ(CountShown(host, QStringLiteral("header: ")), headers);
-
-    Use(client);
-    client.Keys({QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("space")});
-    ASSERT_TRUE(AtFleetFormation(host, QStringLiteral("34-replayed")));
-    ASSERT_TRUE(AtFleetFormation(client, QStringLiteral("34-replayed")));
-    for (ProgramDriver* program : {&host, &client})
-        EXPECT_TRUE(program->WaitForShownText(QStringLiteral("Request for a \"Replay\" is accepted.")))
-            << NameOf(*program).toStdString();
 }
 
 // A host that takes no audience refuses one while its guest waits to be
