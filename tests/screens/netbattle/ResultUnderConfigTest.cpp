@@ -348,7 +348,7 @@ TEST_P(ReplayAgreedUnderConfigTest, TheReplayWaitsForConfigToClose)
             ASSERT_NO_FATAL_FAILURE(ExpectTheReplayInTheFormation(++replays));
         } else {
             hold.isHeld = false;
-            ASSERT_TRUE(WaitUntil([this] { return Manager()->HasWaitingChange(); }));
+            ASSERT_TRUE(WaitUntil([] { return Manager()->HasWaitingChange(); }));
             ASSERT_TRUE(Idle());
             EXPECT_EQ(Current()->GetType(), SequenceType::SystemConfig);
             EXPECT_TRUE(config->GetView()->isVisible());
