@@ -90,8 +90,6 @@ class CSequenceManager : public QObject {
     // A change of a screen under the overlay waits for it to go.
     bool HasWaitingChange() const { return !m_waiting.empty(); }
     int WaitingChangeCount() const { return static_cast<int>(m_waiting.size()); }
-    // The screen an overlay on view covers; none without one.
-    CGameSequence* GetCoveredSequence() const;
     // Whether the sequence is the one an overlay covers, from the moment
     // it is being covered (so a screen hidden under it knows why).
     bool IsCovered(const CGameSequence* pSequence) const;
@@ -131,6 +129,8 @@ class CSequenceManager : public QObject {
     CSequenceManager();
     ~CSequenceManager() override;
 
+    // The screen an overlay on view covers; none without one.
+    CGameSequence* GetCoveredSequence() const;
     bool IsSequenceIndex(int index) const;
     int ClampIndex(int index) const;
     void RequestMove(const Resolver& target, bool isReturn, const char* error,

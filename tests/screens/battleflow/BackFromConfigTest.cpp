@@ -31,18 +31,8 @@
 namespace Marevane::Testing {
 namespace {
 
-class BackFromConfigTest : public PlayedBattleTest {
+class BackFromConfigTest : public PointedBattleTest {
   protected:
-    void SetUp() override
-    {
-        PlayedBattleTest::SetUp();
-        // Qt drops a move to where it last saw the pointer: pointed to first
-        // here, the place an earlier test left it would hover nothing.
-        PointTo(control->GetMainWindow(), QPoint(0, 0));
-    }
-
-    CMessageScene* Pane() const { return SceneOf<CMessageScene>(SceneSlot::Message); }
-
     // Config from the menu over the screen on view, then its Cancel
     // clicked: the same screen again, at rest.
     void OpenAndCancelConfig()

@@ -21,6 +21,7 @@
 #include "model/UnitFactory.h"
 #include "model/settings/SystemConfig.h"
 #include "screens/battle/map/GameMapScene.h"
+#include "screens/battle/panes/MessageScene.h"
 #include "screens/battle/panes/ShipProfileItems.h"
 #include "screens/battle/panes/ShipSelectionScene.h"
 #include "screens/battle/sequences/BattleEndSequence.h"
@@ -253,6 +254,17 @@ class PlayedBattleTest : public BattleFlowTest {
         EXPECT_TRUE(formation->IsConfirmed());
     }
 
+    // The rule settings on the stack, their Next pressed: the fleet formation.
+    void OpenFormationFromTheRules()
+    {
+        Manager()->Push(CreateSequence(SequenceType::RuleSettings));
+        ASSERT_TRUE(WaitFor<CRuleSettingsSequence>());
+        auto* settings = SceneOf<CRuleSettingsScene>(SceneSlot::RuleSettings);
+        ASSERT_NE(settings, nullptr);
+        Press(settings->GetView(), settings->GetButtons()->GetNextButton());
+        ASSERT_NO_FATAL_FAILURE(WaitForFormation());
+    }
+
     // A single match on a 5 by 5 map of the player, of the type given,
     // against the computer: the rule settings' Next to the fleet formation.
     void OpenFormationOfASingleMatch(std::uint32_t localType)
@@ -262,12 +274,7 @@ class PlayedBattleTest : public BattleFlowTest {
         Rules()->GetInfo().PlayerTypes = {localType, UnitAuto};
         player = Units()->CreateLocalUnit(localType, HostServer, L"Alice", L"");
         computer = Units()->CreateComputerUnit(HostServer, L"Bob", 0);
-        Manager()->Push(CreateSequence(SequenceType::RuleSettings));
-        ASSERT_TRUE(WaitFor<CRuleSettingsSequence>());
-        auto* settings = SceneOf<CRuleSettingsScene>(SceneSlot::RuleSettings);
-        ASSERT_NE(settings, nullptr);
-        Press(settings->GetView(), settings->GetButtons()->GetNextButton());
-        ASSERT_NO_FATAL_FAILURE(WaitForFormation());
+        ASSERT_NO_FATAL_FAILURE(OpenFormationFromTheRules());
     }
 
     // The same, then the fleet placed by the mouse, OK and Yes.
@@ -312,6 +319,21 @@ class PlayedBattleTest : public BattleFlowTest {
     const CTurnManager* turns = nullptr;
     CGameMapScene* map = nullptr;
     CShipSelectionScene* list = nullptr;
+};
+
+// A battle's screens met by the pointer, which starts on the window's
+// corner: Qt drops a move to where it last saw the pointer, so the place an
+// earlier test of the run left it would hover nothing. The message pane is
+// the one the screens share.
+class PointedBattleTest : public PlayedBattleTest {
+  protected:
+    void SetUp() override
+    {
+        PlayedBattleTest::SetUp();
+        PointTo(control->GetMainWindow(), QPoint(0, 0));
+    }
+
+    CMessageScene* Pane() const { return SceneOf<CMessageScene>(SceneSlot::Message); }
 };
 
 } // namespace Marevane::Testing

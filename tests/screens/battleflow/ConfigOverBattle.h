@@ -86,12 +86,7 @@ class ConfigOverBattleTest : public PlayedBattleTest {
             CUnit* side = Units()->CreateComputerUnit(HostServer, names[i - 1], 0);
             if (i == 1) computer = side;
         }
-        Manager()->Push(CreateSequence(SequenceType::RuleSettings));
-        ASSERT_TRUE(WaitFor<CRuleSettingsSequence>());
-        auto* settings = SceneOf<CRuleSettingsScene>(SceneSlot::RuleSettings);
-        ASSERT_NE(settings, nullptr);
-        Press(settings->GetView(), settings->GetButtons()->GetNextButton());
-        ASSERT_NO_FATAL_FAILURE(WaitForFormation());
+        ASSERT_NO_FATAL_FAILURE(OpenFormationFromTheRules());
         Rules()->GetInfo().Mission = MissionDeadline;
         Rules()->GetInfo().DeadlineRounds = rounds;
         ASSERT_NO_FATAL_FAILURE(

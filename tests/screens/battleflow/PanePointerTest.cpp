@@ -45,18 +45,8 @@ class HideWatch : public QObject {
     std::function<void()> m_step;
 };
 
-class PanePointerTest : public PlayedBattleTest {
+class PanePointerTest : public PointedBattleTest {
   protected:
-    void SetUp() override
-    {
-        PlayedBattleTest::SetUp();
-        // Qt drops a move to where it last saw the pointer: pointed to first
-        // here, the place an earlier test of the run left it would hover nothing.
-        PointTo(control->GetMainWindow(), QPoint(0, 0));
-    }
-
-    CMessageScene* Pane() const { return SceneOf<CMessageScene>(SceneSlot::Message); }
-
     // The screen's lines once they are all shown (the player settings
     // show none until a row is pointed at); the pane crossed then shows
     // them still.
