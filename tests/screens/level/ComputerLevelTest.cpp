@@ -36,6 +36,7 @@
 #include "screens/setup/TitleScreen.h"
 #include "tests/screens/kit/ViewInput.h"
 #include "tests/screens/network/NetworkTestSupport.h"
+#include "tests/screens/setup/SystemConfigFromMenu.h"
 
 #include <QComboBox>
 #include <QPointer>
@@ -530,7 +531,8 @@ INSTANTIATE_TEST_SUITE_P(ModesAndLevels, ComputerLevelTest, testing::ValuesIn(Al
 
 // The rules a player sets on the rule settings screen, left by Next and found
 // again on the way back (the fleet formation's "Prev", or "To Rule Settings"
-// on the LAN screen), are the battle's when it starts: the level of every
+// on the LAN screen), then changed and kept over System Config, are the
+// battle's when it starts: the level of every
 // computer side, the mission, the limits, the fleet size and no special
 // panels with Panel Effect OFF. A table over the modes that pass through the
 // screen.
@@ -600,6 +602,19 @@ TEST_P(RulesInForceTest, TheRulesFoundAgainOnTheWayBackAreTheBattles)
     EXPECT_TRUE(advanced->isVisible());
     EXPECT_EQ(advanced->GetPanelEffectBox()->currentData().toBool(), false);
     EXPECT_EQ(advanced->GetFleetSizeBox()->value(), 5);
+    // A rule changed on the way back, then System Config opened from the
+    // menu and cancelled: the screen goes on with every rule as the player
+    // left it.
+    ASSERT_NO_FATAL_FAILURE(Enter(view, basic->GetRoundLimitBox(), 41));
+    CSystemConfigScene* config = OpenSystemConfigFromMenu(*control);
+    ASSERT_NE(config, nullptr);
+    ASSERT_NO_FATAL_FAILURE(PressSystemConfigCancel(config));
+    ASSERT_TRUE(WaitFor<CRuleSettingsSequence>());
+    EXPECT_EQ(basic->GetLevelBox()->currentIndex(), isDeathMatch ? 5 : static_cast<int>(row.levelIndex));
+    EXPECT_EQ(basic->GetMissionBox()->currentData().toUInt(), Mission);
+    EXPECT_EQ(basic->GetRoundLimitBox()->value(), 41);
+    EXPECT_EQ(advanced->GetPanelEffectBox()->currentData().toBool(), false);
+    EXPECT_EQ(advanced->GetFleetSizeBox()->value(), 5);
     ASSERT_NO_FATAL_FAILURE(Press(view, rules->GetButtons()->GetNextButton()));
 
     if (row.mode == Mode::LanHost) {
@@ -608,7 +623,7 @@ TEST_P(RulesInForceTest, TheRulesFoundAgainOnTheWayBackAreTheBattles)
         const GameEditInfo& given = guest.GetReceivedData().Entry.Rules;
         EXPECT_EQ(given.Mission, Mission);
         EXPECT_EQ(given.TimeLimit, timeLimit);
-        EXPECT_EQ(given.DeadlineRounds, 40u);
+        EXPECT_EQ(given.DeadlineRounds, 41u);
         EXPECT_FALSE(given.IsPanelEffectEnabled);
         EXPECT_EQ(given.FleetSize, 5u);
     } else {
@@ -628,7 +643,7 @@ TEST_P(RulesInForceTest, TheRulesFoundAgainOnTheWayBackAreTheBattles)
     EXPECT_EQ(info.Mission, Mission);
     EXPECT_EQ(info.Map.Size, MapPos(7, 7));
     EXPECT_EQ(info.TimeLimit, timeLimit);
-    EXPECT_EQ(info.DeadlineRounds, 40u);
+    EXPECT_EQ(info.DeadlineRounds, 41u);
     EXPECT_FALSE(info.IsPanelEffectEnabled);
     for (const CUnit* unit : turns->GetUnits()) {
         SCOPED_TRACE(QString::fromStdWString(unit->GetProfile().Name).toStdString());
