@@ -397,6 +397,10 @@ void CBattleEndSequence::Answer(MessageCode code)
             code = SendChoice(LanCode::Agreed) ? LanCode::Agreed : LanCode::Declined;
         } else if (code == LanCode::Declined) {
             SendChoice(LanCode::Declined);
+        } else {
+            // A client agrees only by asking for the replay itself: its
+            // menu sends nothing else that the host would act on.
+            return;
         }
     }
     if (code != LanCode::Agreed && code != LanCode::Declined) return;

@@ -4,6 +4,8 @@
 // The machines are joined in memory.
 #include "gui/ScreenTiming.h"
 #include "gui/Widgets.h"
+#include "model/BattleCodes.h"
+#include "model/LanCodes.h"
 #include "model/NetCodes.h"
 #include "model/ScreenCodes.h"
 #include "tests/net/InMemoryTransport.h"
@@ -71,6 +73,28 @@ TEST_F(HostConsentTest, TheReplayStartsWhenEveryClientAskedOnce)
     EXPECT_EQ(Drain(ends[1]), std::vector<MessageCode>{});
 
     ends[1].SendCode(ScreenCode::Replay);
+    ASSERT_TRUE(WaitForCurrent(formation));
+    for (CInMemoryTcpClient& client : ends) EXPECT_EQ(Drain(client), std::vector<MessageCode>{32});
+    EXPECT_EQ(turnManager.resets, 1);
+}
+
+// A client's menu offers only Replay and Exit: any other code it sends, the
+// host's own answers among them, neither agrees for it nor ends the wait.
+TEST_F(HostConsentTest, ACodeNoClientMenuSendsChangesNothing)
+{
+    AskForReplay();
+    for (MessageCode code : {MessageCode{LanCode::Agreed}, MessageCode{ScreenCode::Next},
+                             MessageCode{ScreenCode::Forward}, MessageCode{BattleCode::BattleEnds}}) {
+        SCOPED_TRACE(static_cast<unsigned>(code));
+        ends[0].SendCode(code);
+        ends[1].SendCode(code);
+        WaitUntilRead();
+        EXPECT_EQ(Current(), end);
+        EXPECT_FALSE(end->IsLeaving());
+        for (CInMemoryTcpClient& client : ends) EXPECT_EQ(Drain(client), std::vector<MessageCode>{});
+    }
+    // Both asking, the replay starts as ever.
+    for (CInMemoryTcpClient& client : ends) client.SendCode(ScreenCode::Replay);
     ASSERT_TRUE(WaitForCurrent(formation));
     for (CInMemoryTcpClient& client : ends) EXPECT_EQ(Drain(client), std::vector<MessageCode>{32});
     EXPECT_EQ(turnManager.resets, 1);
